@@ -1,0 +1,45 @@
+// Case: the host's case, an ordered set of items. It keeps one reference on every item it holds.
+// Lookups by name are hashed; when several items share a name, the first added is found.
+// Item counts and indices are `long`, wide enough for any case.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class CTItem;
+class Model;
+
+class Case {
+public:
+    explicit Case(Model* model = nullptr, const char* name = "Case (Main)");
+    ~Case();
+    Case(const Case&) = delete;
+    Case& operator=(const Case&) = delete;
+
+    // True: an import updates the items in place instead of rebuilding the case.
+    bool GetCaseRefresh() const { return m_refresh; }
+    void SetCaseRefresh(bool refresh) { m_refresh = refresh; }
+
+    Model* GetModel() const { return m_model; }
+    void SetModel(Model* model) { m_model = model; }
+    const char* GetName() const { return m_name.c_str(); }
+
+    // Releases every item and empties the case.
+    void Clear(bool releaseItems);
+    // Adds the item, taking the case's own reference. A null item is refused (0).
+    short Add(CTItem* item, int flags);
+    CTItem* FindByName(const char* name) const;
+    CTItem* GetItemByName(const char* name, int flags = 0) const { (void)flags; return FindByName(name); }
+    long GetItemCount() const { return static_cast<long>(m_items.size()); }
+    CTItem* GetItemByIndex(long index) const;
+    // Removes and releases the first item of that name; 1 when one was removed.
+    short DeleteItem(const char* name);
+
+private:
+    Model* m_model;
+    std::string m_name;
+    bool m_refresh = false;
+    std::vector<CTItem*> m_items;
+    std::unordered_map<std::string, std::vector<CTItem*>> m_byName;  // in order of addition
+};

@@ -1,0 +1,27 @@
+// Reference counting for the framework's shared objects (strings, values, items, lists).
+//
+// A new object has count 0. `AddRef` raises the count; `Release` lowers it and deletes the
+// object when it reaches 0 (or would go below). Whoever creates an object takes one reference
+// before handing it to a collection or case, and releases its own reference when done.
+// Copying an object never copies its count.
+#pragma once
+
+class Createable {
+public:
+    long AddRef() { return ++m_nRefs; }
+    long Release() {
+        long n = --m_nRefs;
+        if (n <= 0) delete this;
+        return n < 0 ? 0 : n;
+    }
+    long GetRefCount() const { return m_nRefs; }
+
+protected:
+    Createable() = default;
+    Createable(const Createable&) {}
+    Createable& operator=(const Createable&) { return *this; }
+    virtual ~Createable() = default;
+
+private:
+    long m_nRefs = 0;
+};

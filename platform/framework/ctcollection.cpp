@@ -1,0 +1,92 @@
+#include "platform/framework/ctcollection.h"
+
+#include <algorithm>
+
+namespace {
+long g_liveLists = 0;
+long g_liveDictionaries = 0;
+}  // namespace
+
+CTList::CTList() { ++g_liveLists; }
+CTList::~CTList() { --g_liveLists; }
+long CTList::LiveCount() { return g_liveLists; }
+
+void CTList::Add(void* element) { m_elements.push_back(element); }
+
+void* CTList::RetrieveIDX(long index) const {
+    if (index < 0 || static_cast<size_t>(index) >= m_elements.size()) return nullptr;
+    return m_elements[static_cast<size_t>(index)];
+}
+
+void* CTList::Get() {
+    if (m_cursor >= m_elements.size()) return nullptr;
+    return m_elements[m_cursor++];
+}
+
+void* CTList::Retrieve() const { return m_cursor < m_elements.size() ? m_elements[m_cursor] : nullptr; }
+
+void* CTList::FirstThat(CTMatchCallback match, void* key) const {
+    if (!match) return nullptr;
+    for (void* e : m_elements)
+        if (match(e, key)) return e;
+    return nullptr;
+}
+
+void CTList::Sort(CTCompareCallback compare) {
+    if (!compare) return;
+    std::stable_sort(m_elements.begin(), m_elements.end(),
+                     [compare](void* const& a, void* const& b) { return compare(&a, &b) < 0; });
+    m_cursor = 0;
+}
+
+void CTList::DestroyAll(CTReleaseCallback release, void* context) {
+    std::vector<void*> elements;
+    elements.swap(m_elements);
+    m_cursor = 0;
+    if (release)
+        for (void* e : elements) release(e, context);
+}
+
+bool CTList::Remove(void* element) {
+    auto it = std::find(m_elements.begin(), m_elements.end(), element);
+    if (it == m_elements.end()) return false;
+    m_elements.erase(it);
+    if (m_cursor > m_elements.size()) m_cursor = m_elements.size();
+    return true;
+}
+
+CTDictionary::CTDictionary(int slots) {
+    ++g_liveDictionaries;
+    if (slots > 0) m_first.reserve(static_cast<size_t>(slots));
+}
+CTDictionary::~CTDictionary() { --g_liveDictionaries; }
+long CTDictionary::LiveCount() { return g_liveDictionaries; }
+
+void CTDictionary::AddKeyString(const char* key, void* value, void*) {
+    std::string k = key ? key : "";
+    m_first.try_emplace(k, m_entries.size());
+    m_entries.emplace_back(std::move(k), value);
+}
+
+void* CTDictionary::FindKeyString(const char* key, void*) const {
+    if (!key) return nullptr;
+    auto it = m_first.find(key);
+    return it == m_first.end() ? nullptr : m_entries[it->second].second;
+}
+
+bool CTDictionary::ExistsKeyString(const char* key) const { return key && m_first.count(key) != 0; }
+
+void* CTDictionary::Retrieve() const { return m_cursor < m_entries.size() ? m_entries[m_cursor].second : nullptr; }
+
+const char* CTDictionary::RetrieveKey() const {
+    return m_cursor < m_entries.size() ? m_entries[m_cursor].first.c_str() : nullptr;
+}
+
+void CTDictionary::DestroyAll(CTReleaseCallback release, void* context) {
+    std::vector<std::pair<std::string, void*>> entries;
+    entries.swap(m_entries);
+    m_first.clear();
+    m_cursor = 0;
+    if (release)
+        for (auto& e : entries) release(e.second, context);
+}

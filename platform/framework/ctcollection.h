@@ -1,0 +1,88 @@
+// The framework's collections: CTList (an ordered list of untyped elements with a cursor) and
+// CTDictionary (text keys to untyped values).
+//
+// Elements are not owned: `DestroyAll` hands each element to a release callback and empties the
+// collection. CTList::Sort is stable (elements with equal keys keep their order).
+// CTDictionary keeps every AddKeyString, FindKeyString answers the FIRST entry stored under a key,
+// keys compare exactly and case-sensitively, and iteration visits entries in insertion order.
+// Lookups are hashed.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/framework/createable.h"
+
+using CTReleaseCallback = void (*)(void* element, void* context);
+using CTMatchCallback = int (*)(void* element, void* key);
+using CTCompareCallback = int (*)(const void* a, const void* b);  // a, b point at elements
+
+class CTCollection : public Createable {
+public:
+    virtual long Length() const = 0;
+};
+
+class CTList : public CTCollection {
+public:
+    CTList();
+    ~CTList() override;
+
+    void Add(void* element);
+    long Length() const override { return static_cast<long>(m_elements.size()); }
+    // Element at a 0-based index, or null.
+    void* RetrieveIDX(long index) const;
+
+    void GotoTop() { m_cursor = 0; }
+    void GotoBottom() { m_cursor = m_elements.empty() ? 0 : m_elements.size() - 1; }
+    // The element at the cursor, then advances; null after the last.
+    void* Get();
+    // The element at the cursor without moving; null when past the end.
+    void* Retrieve() const;
+    void Next() { if (m_cursor < m_elements.size()) ++m_cursor; }
+
+    // The first element for which `match(element, key)` is nonzero, or null.
+    void* FirstThat(CTMatchCallback match, void* key) const;
+    // Stable sort; `compare` gets pointers to two elements and answers <0, 0 or >0.
+    void Sort(CTCompareCallback compare);
+    // Hands every element to `release` (when given) and empties the list.
+    void DestroyAll(CTReleaseCallback release, void* context = nullptr);
+    // Removes the first occurrence of `element` without releasing it.
+    bool Remove(void* element);
+
+    static long LiveCount();
+
+private:
+    std::vector<void*> m_elements;
+    size_t m_cursor = 0;
+};
+
+class CTDictionary : public CTCollection {
+public:
+    explicit CTDictionary(int slots = 256);
+    ~CTDictionary() override;
+
+    void AddKeyString(const char* key, void* value, void* reserved = nullptr);
+    // The value first stored under `key`, or null.
+    void* FindKeyString(const char* key, void* reserved = nullptr) const;
+    bool ExistsKeyString(const char* key) const;
+    long Length() const override { return static_cast<long>(m_entries.size()); }
+
+    void GotoTop() { m_cursor = 0; }
+    void Next() { if (m_cursor < m_entries.size()) ++m_cursor; }
+    // The value at the cursor, or null past the end.
+    void* Retrieve() const;
+    // The key at the cursor, or null past the end.
+    const char* RetrieveKey() const;
+
+    // Hands every value to `release` (when given) and empties the dictionary.
+    void DestroyAll(CTReleaseCallback release, void* context = nullptr);
+
+    static long LiveCount();
+
+private:
+    std::vector<std::pair<std::string, void*>> m_entries;
+    std::unordered_map<std::string, size_t> m_first;  // key -> index of its first entry
+    size_t m_cursor = 0;
+};

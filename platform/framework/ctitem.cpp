@@ -1,0 +1,58 @@
+#include "platform/framework/ctitem.h"
+
+#include <cstring>
+
+namespace {
+long g_liveItems = 0;
+}
+
+Navigable::~Navigable() {
+    for (auto& v : m_variables) v.second->Release();
+}
+
+CTValue* Navigable::GetVariable(const char* name) const {
+    if (!name) return nullptr;
+    auto it = m_index.find(name);
+    return it == m_index.end() ? nullptr : m_variables[it->second].second;
+}
+
+CTValue* Navigable::FollowPath(const char* path, int, int) const {
+    if (!path || !*path) return nullptr;
+    if (CTValue* whole = GetVariable(path)) return whole;
+    const char* dot = std::strchr(path, '.');
+    if (!dot) return nullptr;
+    CTValue* v = GetVariable(std::string(path, dot).c_str());
+    while (v && dot) {
+        const char* start = dot + 1;
+        dot = std::strchr(start, '.');
+        std::string part = dot ? std::string(start, dot) : std::string(start);
+        v = v->GetSubvalueByName(part.c_str());
+    }
+    return v;
+}
+
+bool Navigable::AddVariable(const char* name, CTValue* value) {
+    if (!name || !value) return false;
+    if (!m_index.try_emplace(name, m_variables.size()).second) return false;
+    value->AddRef();
+    m_variables.emplace_back(name, value);
+    return true;
+}
+
+CTValue* Navigable::GetVariableByIndex(long index) const {
+    if (index < 0 || static_cast<size_t>(index) >= m_variables.size()) return nullptr;
+    return m_variables[static_cast<size_t>(index)].second;
+}
+
+const char* Navigable::GetVariableName(long index) const {
+    if (index < 0 || static_cast<size_t>(index) >= m_variables.size()) return nullptr;
+    return m_variables[static_cast<size_t>(index)].first.c_str();
+}
+
+CTItem::CTItem(const char* name, const char* className) {
+    ++g_liveItems;
+    _set_szName(name);
+    _set_szClassName(className);
+}
+CTItem::~CTItem() { --g_liveItems; }
+long CTItem::LiveCount() { return g_liveItems; }

@@ -1,0 +1,177 @@
+#include "platform/framework/ctvalue.h"
+
+#include <charconv>
+#include <cstring>
+
+#include "platform/framework/numbertext.h"
+#include "platform/win32/utf8.h"
+
+namespace {
+long g_liveValues = 0;
+}
+
+long CTValue::LiveCount() { return g_liveValues; }
+
+CTValue::CTValue() { ++g_liveValues; }
+
+CTValue::CTValue(const CTValue& other) : Createable(other) {
+    ++g_liveValues;
+    m_units = other.m_units;
+    m_name = other.m_name;
+    m_hasName = other.m_hasName;
+    CopyContentFrom(other);
+}
+
+CTValue::~CTValue() {
+    RemoveAllSubvalues();
+    --g_liveValues;
+}
+
+void CTValue::RemoveAllSubvalues() {
+    for (CTValue* v : m_subvalues) v->Release();
+    m_subvalues.clear();
+}
+
+void CTValue::CopyContentFrom(const CTValue& other) {
+    m_kind = other.m_kind;
+    m_number = other.m_number;
+    m_integer = other.m_integer;
+    m_text = other.m_text;
+    std::vector<CTValue*> copies;
+    copies.reserve(other.m_subvalues.size());
+    for (const CTValue* v : other.m_subvalues) {
+        CTValue* copy = new CTValue(*v);
+        copy->AddRef();
+        copies.push_back(copy);
+    }
+    RemoveAllSubvalues();
+    m_subvalues = std::move(copies);
+}
+
+CTValue& CTValue::operator=(const CTValue& other) {
+    if (this != &other) CopyContentFrom(other);
+    return *this;
+}
+
+CTValue& CTValue::operator=(const char* text) {
+    SetValue(text);
+    return *this;
+}
+
+CTValue& CTValue::operator=(double number) {
+    SetValue(number);
+    return *this;
+}
+
+void CTValue::SetValue(double number) {
+    m_kind = Kind::Number;
+    m_number = number;
+    m_text.clear();
+}
+
+void CTValue::SetValue(const char* text) {
+    m_kind = Kind::Text;
+    m_text = text ? text : "";
+}
+
+void CTValue::SetValue(long number, int) {
+    m_kind = Kind::Integer;
+    m_integer = number;
+    m_text.clear();
+}
+
+short CTValue::SetFromString(const char* text, int, int) {
+    double number = 0.0;
+    if (text && ParseWholeNumber(text, &number))
+        SetValue(number);
+    else
+        SetValue(text);
+    return 1;
+}
+
+void CTValue::ClearScalar() {
+    m_kind = Kind::None;
+    m_text.clear();
+}
+
+void CTValue::AssignUnits(const char* units, int, int) { m_units = units ? units : ""; }
+
+void CTValue::SetName(const char* name) {
+    m_hasName = name != nullptr;
+    m_name = name ? name : "";
+}
+
+CTValue* CTValue::AddSubvalue(double number, const char* name, int) {
+    CTValue* v = new CTValue;
+    v->SetValue(number);
+    return AddSubvalue(v, name, 0);
+}
+
+CTValue* CTValue::AddSubvalue(const char* text, const char* name, int) {
+    CTValue* v = new CTValue;
+    v->SetValue(text);
+    return AddSubvalue(v, name, 0);
+}
+
+CTValue* CTValue::AddSubvalue(CTValue* value, const char* name, int) {
+    if (!value) return nullptr;
+    if (name) value->SetName(name);
+    value->AddRef();
+    m_subvalues.push_back(value);
+    return value;
+}
+
+CTValue* CTValue::GetSubvalueByName(const char* name) const {
+    if (!name) return nullptr;
+    for (auto it = m_subvalues.rbegin(); it != m_subvalues.rend(); ++it)
+        if ((*it)->m_hasName && (*it)->m_name == name) return *it;
+    return nullptr;
+}
+
+CTValue* CTValue::GetSubvalueByIndex(long index) const {
+    if (index < 0 || static_cast<size_t>(index) >= m_subvalues.size()) return nullptr;
+    return m_subvalues[static_cast<size_t>(index)];
+}
+
+double CTValue::GetAsDouble() const {
+    switch (m_kind) {
+        case Kind::Number: return m_number;
+        case Kind::Integer: return static_cast<double>(m_integer);
+        case Kind::Text: {
+            double number = 0.0;
+            return ParseWholeNumber(m_text.c_str(), &number) ? number : 0.0;
+        }
+        case Kind::None: break;
+    }
+    return 0.0;
+}
+
+long CTValue::GetAsLong() const {
+    if (m_kind == Kind::Integer) return m_integer;
+    double d = GetAsDouble();
+    if (!(d > -9.2e18 && d < 9.2e18)) return 0;
+    return static_cast<long>(d);
+}
+
+std::string CTValue::GetAsString() const {
+    switch (m_kind) {
+        case Kind::Number: return ShortestNumberText(m_number);
+        case Kind::Integer: return std::to_string(m_integer);
+        case Kind::Text: return m_text;
+        case Kind::None: break;
+    }
+    return {};
+}
+
+short CTValue::GetAsString(char* buffer, int, size_t size) const {
+    if (!buffer || size == 0) return 0;
+    CopyBounded(buffer, size, GetAsString());
+    return HasValue();
+}
+
+double* CTValue::BuildVectorRepresentation(int, double* array, size_t bytes) const {
+    if (!array) return nullptr;
+    size_t n = std::min(bytes / sizeof(double), m_subvalues.size());
+    for (size_t i = 0; i < n; ++i) array[i] = m_subvalues[i]->GetAsDouble();
+    return array;
+}

@@ -1,0 +1,94 @@
+// CTValue: the framework's value: an optional scalar (number, integer or text), a units text,
+// an optional name, and ordered, optionally named sub-values.
+//
+// Contract the library relies on:
+// - Setting the scalar leaves sub-values and units alone.
+// - Assignment from another value copies its scalar and sub-values (deeply) and leaves the
+//   target's units and name as they were; `AssignUnits` sets units.
+// - `GetSubvalueByName` returns the LAST sub-value of that name: a value added later overrides
+//   an earlier one (a corrected temperature, a reversed duty).
+// - Sub-values are owned by their parent (one reference each).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform/framework/createable.h"
+
+class CTValue : public Createable {
+public:
+    enum class Kind { None, Number, Integer, Text };
+
+    CTValue();
+    CTValue(const CTValue& other);
+    ~CTValue() override;
+
+    CTValue& operator=(const CTValue& other);
+    CTValue& operator=(const char* text);
+    CTValue& operator=(double number);
+
+    // Scalar setters.
+    void Set(const CTValue& other) { *this = other; }
+    void Set(double number) { SetValue(number); }
+    void Set(const char* text) { SetValue(text); }
+    void SetValue(double number);
+    void SetValue(const char* text);
+    void SetValue(long number, int flags);
+    // A text that is wholly a number (after trimming) becomes a number, anything else a text.
+    short SetFromString(const char* text, int flags, int options);
+    // Forgets the scalar (sub-values stay).
+    void ClearScalar();
+
+    void AssignUnits(const char* units, int flags, int options);
+    const char* GetUnits() const { return m_units.c_str(); }
+
+    void SetName(const char* name);
+    bool HasName() const { return m_hasName; }
+    const char* GetName() const { return m_name.c_str(); }
+
+    // Appends a sub-value and returns it (owned by this value). A null name: unnamed.
+    CTValue* AddSubvalue(double number, const char* name, int flags);
+    CTValue* AddSubvalue(const char* text, const char* name, int flags);
+    // Appends `value` itself, taking one reference on it.
+    CTValue* AddSubvalue(CTValue* value, const char* name, int flags);
+    CTValue* GetSubvalueByName(const char* name) const;
+    CTValue* GetSubvalueByIndex(long index) const;
+    long GetSubvalueCount() const { return static_cast<long>(m_subvalues.size()); }
+    long ValueCount() const { return GetSubvalueCount(); }
+    void RemoveAllSubvalues();
+
+    Kind GetKind() const { return m_kind; }
+    // Nonzero when the value holds a scalar.
+    short HasValue() const { return m_kind != Kind::None ? 1 : 0; }
+    bool IsNumber() const { return m_kind == Kind::Number || m_kind == Kind::Integer; }
+    bool IsText() const { return m_kind == Kind::Text; }
+
+    // A number as a double; a text that is wholly a number reads as that number; else 0.
+    double GetAsDouble() const;
+    long GetAsLong() const;
+    // The scalar as text: a number in its shortest round-trip form, a text as it is, "" for none.
+    std::string GetAsString() const;
+    // The same, copied into `buffer` of `size` bytes, cut at a character boundary. The mode
+    // argument is accepted for the framework's callers; every mode gives the plain text form.
+    short GetAsString(char* buffer, int mode, size_t size) const;
+
+    // Writes the sub-values as doubles into `array` (at most `bytes` / 8 of them) and returns
+    // `array`. The type argument names the element type; 32 is "double".
+    double* BuildVectorRepresentation(int type, double* array, size_t bytes) const;
+
+    // Number of CTValue objects alive in the process.
+    static long LiveCount();
+
+private:
+    void CopyContentFrom(const CTValue& other);
+
+    Kind m_kind = Kind::None;
+    double m_number = 0.0;
+    long m_integer = 0;
+    std::string m_text;
+    std::string m_units;
+    std::string m_name;
+    bool m_hasName = false;
+    std::vector<CTValue*> m_subvalues;
+};

@@ -1,0 +1,50 @@
+// Model: the host's class catalogue and data map.
+//
+// A class lists its variables in order, each with an optional units text. The model method
+// "Constructor" gives an item every variable of the item's current class that it lacks (empty
+// values carrying the class's units), so a later FollowPath finds them. The data map may be
+// absent (null).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/framework/datamap.h"
+
+class CTItem;
+
+struct ModelVariable {
+    std::string name;
+    std::string units;
+};
+
+struct ModelClass {
+    std::string name;
+    std::vector<ModelVariable> variables;
+};
+
+class Model {
+public:
+    Model();
+    ~Model();
+
+    // Adds a class, or replaces the variables of one of that name.
+    void AddClass(ModelClass cls);
+    const ModelClass* FindClass(const char* name) const;
+    const std::vector<std::string>& ClassNames() const { return m_classOrder; }
+
+    // Runs a model method on an item. "Constructor" is the one method; it answers 1 when the
+    // item's class is known, 0 otherwise (the item then has no variables added). Any other
+    // method answers 0.
+    short InvokeMethod(CTItem* item, const char* method, void* arguments, void* list);
+
+    Tolvan2ExternalDataMap* _get_pdatamapThe() const { return m_dataMap.get(); }
+    void SetDataMap(std::unique_ptr<Tolvan2ExternalDataMap> map) { m_dataMap = std::move(map); }
+
+private:
+    std::unordered_map<std::string, ModelClass> m_classes;
+    std::vector<std::string> m_classOrder;
+    std::unique_ptr<Tolvan2ExternalDataMap> m_dataMap;
+};

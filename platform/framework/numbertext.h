@@ -1,0 +1,11 @@
+// Numbers as text, the one way the framework reads and writes them.
+#pragma once
+
+#include <string>
+
+// True when `text`, after trimming white space, is wholly a decimal number (as strtod reads it,
+// without hexadecimal forms, infinities or NaN); the number goes to `number`.
+bool ParseWholeNumber(const char* text, double* number);
+
+// The shortest decimal text that reads back as the same double.
+std::string ShortestNumberText(double number);

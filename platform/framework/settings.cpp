@@ -1,0 +1,70 @@
+#include "platform/framework/settings.h"
+
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <variant>
+
+#include "platform/framework/numbertext.h"
+
+namespace {
+struct Entry {
+    bool isNumber = false;
+    double number = 0.0;
+    std::string text;
+};
+std::map<std::string, Entry>& Store() {
+    static std::map<std::string, Entry> store;
+    return store;
+}
+}  // namespace
+
+double GetConfigData(const char* key, int) {
+    if (!key) return 0.0;
+    auto it = Store().find(key);
+    if (it == Store().end()) return 0.0;
+    if (it->second.isNumber) return it->second.number;
+    double n = 0.0;
+    return ParseWholeNumber(it->second.text.c_str(), &n) ? n : 0.0;
+}
+
+const char* GetConfigString(const char* key, int) {
+    if (!key) return "";
+    auto it = Store().find(key);
+    return it == Store().end() ? "" : it->second.text.c_str();
+}
+
+namespace Settings {
+void SetNumber(const std::string& key, double value) {
+    Store()[key] = Entry{true, value, ShortestNumberText(value)};
+}
+void SetText(const std::string& key, const std::string& value) { Store()[key] = Entry{false, 0.0, value}; }
+bool Has(const std::string& key) { return Store().count(key) != 0; }
+void Remove(const std::string& key) { Store().erase(key); }
+void Clear() { Store().clear(); }
+
+bool LoadFile(const std::string& path, std::string* error) {
+    auto fail = [&](const std::string& what) {
+        if (error) *error = path + ": " + what;
+        return false;
+    };
+    std::ifstream in(path);
+    if (!in) return fail("cannot open the settings file");
+    nlohmann::json doc;
+    try {
+        doc = nlohmann::json::parse(in);
+    } catch (const nlohmann::json::parse_error& e) {
+        return fail(std::string("not valid JSON: ") + e.what());
+    }
+    if (!doc.is_object()) return fail("the settings file must hold one JSON object");
+    for (auto it = doc.begin(); it != doc.end(); ++it) {
+        if (it->is_number())
+            SetNumber(it.key(), it->get<double>());
+        else if (it->is_string())
+            SetText(it.key(), it->get<std::string>());
+        else
+            return fail("setting \"" + it.key() + "\" must be a number or a text");
+    }
+    return true;
+}
+}  // namespace Settings
