@@ -1,0 +1,209 @@
+#include "platform/spreadsheet/excelcomwrapper.h"
+
+#include "platform/win32/utf8.h"
+
+#include <cstdint>
+#include <string_view>
+#include <utility>
+
+namespace {
+
+// The error values that automation hands out for error cells: the spreadsheet's own error
+// numbers in the facility that OLE Automation uses for them.
+SCODE ErrorCode(std::string_view text) {
+    static constexpr std::pair<std::string_view, std::uint32_t> kErrors[] = {
+        {"#NULL!", 2000}, {"#DIV/0!", 2007}, {"#VALUE!", 2015}, {"#REF!", 2023},
+        {"#NAME?", 2029}, {"#NUM!", 2036},   {"#N/A", 2042},
+    };
+    std::uint32_t number = 2015;  // an error text of another producer: a value error
+    for (const auto& [name, code] : kErrors)
+        if (name == text) number = code;
+    return static_cast<SCODE>(0x800A0000u | number);
+}
+
+void StoreVariant(const CellValue& cell, VARIANT* value) {
+    VariantInit(value);
+    if (const double* number = std::get_if<double>(&cell)) {
+        value->vt = VT_R8;
+        value->dblVal = *number;
+    } else if (const std::string* text = std::get_if<std::string>(&cell)) {
+        value->vt = VT_BSTR;
+        value->bstrVal = BstrFromUtf8(std::string_view(*text));
+    } else if (const bool* flag = std::get_if<bool>(&cell)) {
+        value->vt = VT_BOOL;
+        value->boolVal = *flag ? VARIANT_TRUE : VARIANT_FALSE;
+    } else if (const CellError* error = std::get_if<CellError>(&cell)) {
+        value->vt = VT_ERROR;
+        value->scode = ErrorCode(error->text);
+    }
+}
+
+}  // namespace
+
+ExcelCOMWrapper::ExcelCOMWrapper(short keepAlive) : m_keepAlive(keepAlive) {}
+
+ExcelCOMWrapper::~ExcelCOMWrapper() = default;
+
+short ExcelCOMWrapper::Open(char* path) {
+    if (!path || !*path) {
+        m_workbook.Close();
+        return Fail("no workbook file name was given");
+    }
+    if (!m_workbook.Open(path)) return Fail(m_workbook.Error());
+    return Succeed();
+}
+
+short ExcelCOMWrapper::Close() {
+    m_workbook.Close();
+    return Succeed();
+}
+
+short ExcelCOMWrapper::SetVisibility(short visible) {
+    if (visible) return Fail("SetVisibility: there is no spreadsheet window to show on this machine");
+    return Succeed();  // hidden is what a workbook read from a file already is
+}
+
+short ExcelCOMWrapper::ReadOnly(const char* operation) {
+    return Fail(std::string(operation) + ": workbooks are read-only on this machine");
+}
+
+short ExcelCOMWrapper::CreateNewWorkbook() { return ReadOnly("CreateNewWorkbook"); }
+short ExcelCOMWrapper::CreateNewSheet(char*) { return ReadOnly("CreateNewSheet"); }
+
+std::optional<CellRef> ExcelCOMWrapper::CellOf(const char* cell) {
+    if (!cell) {
+        Fail("no cell name was given");
+        return std::nullopt;
+    }
+    std::optional<CellRef> ref = ParseCellRef(cell);
+    if (!ref) Fail("\"" + std::string(cell).substr(0, kMaxNameBytes) + "\" is not a cell name");
+    return ref;
+}
+
+std::optional<CellRef> ExcelCOMWrapper::CellOf(long row, long column) {
+    std::string name = FormatCellRef(row, column);
+    if (name.empty()) {
+        Fail("row " + std::to_string(row) + ", column " + std::to_string(column) +
+             " is outside the sheet");
+        return std::nullopt;
+    }
+    return ParseCellRef(name);
+}
+
+const CellValue* ExcelCOMWrapper::ValueOf(const std::optional<CellRef>& ref) {
+    if (!ref) return nullptr;
+    if (!m_workbook.IsOpen()) {
+        Fail("no workbook is open");
+        return nullptr;
+    }
+    return &m_workbook.Cell(*ref);
+}
+
+short ExcelCOMWrapper::GetCellValue(char* cell, double* value) {
+    std::optional<CellRef> ref = CellOf(cell);
+    const CellValue* stored = ValueOf(ref);
+    if (!stored) return 0;
+    std::optional<double> number = CellNumber(*stored);
+    if (!number) return Fail("the cell " + FormatCellRef(ref->row, ref->column) +
+                             " does not hold a number");
+    if (!value) return Fail("no place for the number was given");
+    *value = *number;
+    return Succeed();
+}
+
+short ExcelCOMWrapper::GetCellValue(char* cell, W32String* text) {
+    const CellValue* stored = ValueOf(CellOf(cell));
+    if (!stored) return 0;
+    if (!text) return Fail("no place for the text was given");
+    text->Set(CellText(*stored).c_str());
+    return Succeed();
+}
+
+short ExcelCOMWrapper::ReadText(const std::optional<CellRef>& ref, char* text) {
+    const CellValue* stored = ValueOf(ref);
+    if (!stored) return 0;
+    if (!text) return Fail("no place for the text was given");
+    CopyBounded(text, kCellTextBufferSize, CellText(*stored));
+    return Succeed();
+}
+
+short ExcelCOMWrapper::GetCellValue(long row, long column, char* text) {
+    return ReadText(CellOf(row, column), text);
+}
+
+short ExcelCOMWrapper::GetCellValue(char* cell, char* text) { return ReadText(CellOf(cell), text); }
+
+short ExcelCOMWrapper::ReadVariant(const std::optional<CellRef>& ref, VARIANT* value) {
+    const CellValue* stored = ValueOf(ref);
+    if (!stored) return 0;
+    if (!value) return Fail("no place for the value was given");
+    StoreVariant(*stored, value);
+    return Succeed();
+}
+
+short ExcelCOMWrapper::GetCellValue(long row, long column, VARIANT* value) {
+    return ReadVariant(CellOf(row, column), value);
+}
+
+short ExcelCOMWrapper::GetCellValue(char* cell, VARIANT* value) {
+    return ReadVariant(CellOf(cell), value);
+}
+
+short ExcelCOMWrapper::SetCellValue(long, long, const char*, short) { return ReadOnly("SetCellValue"); }
+short ExcelCOMWrapper::SetCellValue(long, long, char*, short) { return ReadOnly("SetCellValue"); }
+short ExcelCOMWrapper::SetCellValue(char*, const char*, short) { return ReadOnly("SetCellValue"); }
+short ExcelCOMWrapper::SetCellValue(char*, char*, short) { return ReadOnly("SetCellValue"); }
+
+// A formula reads as "=" and its text; a cell without one reads as its value's text, as the
+// formula of a constant does in a spreadsheet.
+short ExcelCOMWrapper::ReadFormula(const std::optional<CellRef>& ref, char* formula) {
+    const CellValue* stored = ValueOf(ref);
+    if (!stored) return 0;
+    if (!formula) return Fail("no place for the formula was given");
+    const CellFormula* own = m_workbook.Formula(*ref);
+    if (own && own->shared)
+        return Fail("the cell " + FormatCellRef(ref->row, ref->column) +
+                    " repeats a formula written at another cell, which is not expanded here");
+    CopyBounded(formula, kCellTextBufferSize, own ? "=" + own->text : CellText(*stored));
+    return Succeed();
+}
+
+short ExcelCOMWrapper::GetCellFormula(long row, long column, char* formula) {
+    return ReadFormula(CellOf(row, column), formula);
+}
+
+short ExcelCOMWrapper::GetCellFormula(char* cell, char* formula) {
+    return ReadFormula(CellOf(cell), formula);
+}
+
+short ExcelCOMWrapper::SetCellFormula(long, long, char*) { return ReadOnly("SetCellFormula"); }
+short ExcelCOMWrapper::SetCellFormula(char*, char*) { return ReadOnly("SetCellFormula"); }
+short ExcelCOMWrapper::SetFontColor(char*, long) { return ReadOnly("SetFontColor"); }
+short ExcelCOMWrapper::SetFontBold(char*, long) { return ReadOnly("SetFontBold"); }
+short ExcelCOMWrapper::SetFontItalic(char*, long) { return ReadOnly("SetFontItalic"); }
+short ExcelCOMWrapper::SetCellAlign(char*, long) { return ReadOnly("SetCellAlign"); }
+
+short ExcelCOMWrapper::GetCellName(char* name, long row, long column) {
+    std::string text = FormatCellRef(row, column);
+    if (text.empty()) return Fail("row " + std::to_string(row) + ", column " +
+                                  std::to_string(column) + " is outside the sheet");
+    if (!name) return Fail("no place for the cell name was given");
+    CopyBounded(name, kCellTextBufferSize, text);
+    return Succeed();
+}
+
+short ExcelCOMWrapper::SetCellStyle(long, long, long, long, long, long) {
+    return ReadOnly("SetCellStyle");
+}
+short ExcelCOMWrapper::SetCellStyle(char*, long, long, long, long) {
+    return ReadOnly("SetCellStyle");
+}
+
+short ExcelCOMWrapper::_set_bKeepAlive(short keepAlive) {
+    m_keepAlive = keepAlive;
+    return Succeed();
+}
+
+short ExcelCOMWrapper::OpenInExcel() {
+    return Fail("OpenInExcel: there is no spreadsheet application on this machine");
+}

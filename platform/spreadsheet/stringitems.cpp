@@ -1,0 +1,105 @@
+#include "platform/spreadsheet/stringitems.h"
+
+#include "platform/spreadsheet/xmlpart.h"
+#include "platform/spreadsheet/zippackage.h"
+
+#include <optional>
+
+namespace {
+
+std::optional<unsigned> HexUnit(std::string_view text, std::size_t at) {
+    if (at + 7 > text.size() || text[at] != '_' || text[at + 1] != 'x' || text[at + 6] != '_')
+        return std::nullopt;
+    unsigned unit = 0;
+    for (std::size_t i = at + 2; i < at + 6; ++i) {
+        char c = text[i];
+        unsigned digit = c >= '0' && c <= '9'   ? unsigned(c - '0')
+                         : c >= 'a' && c <= 'f' ? unsigned(c - 'a' + 10)
+                         : c >= 'A' && c <= 'F' ? unsigned(c - 'A' + 10)
+                                                : 16u;
+        if (digit == 16) return std::nullopt;
+        unit = unit * 16 + digit;
+    }
+    return unit;
+}
+
+void AppendUtf8(std::string& out, char32_t code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+bool IsHighSurrogate(unsigned unit) { return unit >= 0xD800 && unit < 0xDC00; }
+bool IsLowSurrogate(unsigned unit) { return unit >= 0xDC00 && unit < 0xE000; }
+
+void AppendTextOf(std::string& out, pugi::xml_node t) { out += DecodeEscapedText(t.text().get()); }
+
+}  // namespace
+
+std::string DecodeEscapedText(std::string_view text) {
+    if (text.find("_x") == std::string_view::npos) return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        std::optional<unsigned> unit = HexUnit(text, i);
+        if (!unit || IsLowSurrogate(*unit)) {
+            out += text[i++];
+            continue;
+        }
+        if (IsHighSurrogate(*unit)) {
+            std::optional<unsigned> low = HexUnit(text, i + 7);
+            if (!low || !IsLowSurrogate(*low)) {  // a lone half is kept as written
+                out += text[i++];
+                continue;
+            }
+            AppendUtf8(out, 0x10000 + ((*unit - 0xD800) << 10) + (*low - 0xDC00));
+            i += 14;
+            continue;
+        }
+        AppendUtf8(out, *unit);
+        i += 7;
+    }
+    return out;
+}
+
+std::string StringItemText(pugi::xml_node item) {
+    std::string text;
+    for (pugi::xml_node child : item.children()) {
+        if (child.type() != pugi::node_element) continue;
+        std::string_view name = LocalName(child.name());
+        if (name == "t") {
+            AppendTextOf(text, child);
+        } else if (name == "r") {
+            if (pugi::xml_node t = ChildByLocalName(child, "t")) AppendTextOf(text, t);
+        }
+    }
+    return text;
+}
+
+bool ReadSharedStrings(ZipPackage& package, const std::string& partName,
+                       std::vector<std::string>& strings, std::string& error) {
+    strings.clear();
+    std::string bytes;
+    if (!package.ReadPart(partName, bytes)) {
+        error = package.Error();
+        return false;
+    }
+    pugi::xml_document document;
+    if (!ParseXmlPart(bytes, partName, document, error)) return false;
+    for (pugi::xml_node item : document.document_element().children())
+        if (item.type() == pugi::node_element && LocalName(item.name()) == "si")
+            strings.push_back(StringItemText(item));
+    return true;
+}

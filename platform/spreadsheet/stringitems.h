@@ -1,0 +1,25 @@
+// Texts of a workbook: shared-string items, inline strings and the escapes they may carry.
+//
+// A string item is either one <t> or a series of rich-text runs <r><t>...</t></r>, whose text is
+// the concatenation of the runs' texts; phonetic hints (<rPh>) are not part of the text. A
+// character that XML cannot carry is written "_xHHHH_" (a UTF-16 code unit in hexadecimal);
+// those escapes are decoded into UTF-8, and "_x005F_" stands for a literal underscore.
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+class ZipPackage;
+
+// The text of an <si> or <is> element.
+std::string StringItemText(pugi::xml_node item);
+
+// Text with its "_xHHHH_" escapes decoded.
+std::string DecodeEscapedText(std::string_view text);
+
+// Reads the shared-string table of a workbook; false with `error` saying why.
+bool ReadSharedStrings(ZipPackage& package, const std::string& partName,
+                       std::vector<std::string>& strings, std::string& error);

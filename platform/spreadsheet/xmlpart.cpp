@@ -1,0 +1,65 @@
+#include "platform/spreadsheet/xmlpart.h"
+
+namespace {
+
+// Depth of the element tree, walked without recursion so that depth cannot exhaust the stack.
+bool DeeperThan(const pugi::xml_document& document, int limit) {
+    pugi::xml_node node = document.first_child();
+    int depth = 1;
+    while (node) {
+        if (depth > limit) return true;
+        if (pugi::xml_node child = node.first_child()) {
+            node = child;
+            ++depth;
+            continue;
+        }
+        while (node && !node.next_sibling()) {
+            node = node.parent();
+            --depth;
+        }
+        if (node) node = node.next_sibling();
+    }
+    return false;
+}
+
+}  // namespace
+
+bool ParseXmlPart(std::string& bytes, const std::string& partName, pugi::xml_document& document,
+                  std::string& error) {
+    constexpr unsigned options = pugi::parse_default | pugi::parse_ws_pcdata_single;
+    pugi::xml_parse_result result =
+        document.load_buffer_inplace(bytes.data(), bytes.size(), options, pugi::encoding_auto);
+    if (!result) {
+        error = "the part \"" + partName + "\" is not well-formed XML (" + result.description() +
+                " at byte " + std::to_string(result.offset) + ")";
+        return false;
+    }
+    if (!document.document_element()) {
+        error = "the part \"" + partName + "\" has no root element";
+        return false;
+    }
+    if (DeeperThan(document, kMaxXmlDepth)) {
+        error = "the part \"" + partName + "\" is nested deeper than " +
+                std::to_string(kMaxXmlDepth) + " levels";
+        return false;
+    }
+    return true;
+}
+
+std::string_view LocalName(const char* name) {
+    std::string_view text(name);
+    std::size_t colon = text.rfind(':');
+    return colon == std::string_view::npos ? text : text.substr(colon + 1);
+}
+
+pugi::xml_node ChildByLocalName(pugi::xml_node parent, std::string_view name) {
+    for (pugi::xml_node child : parent.children())
+        if (child.type() == pugi::node_element && LocalName(child.name()) == name) return child;
+    return {};
+}
+
+pugi::xml_attribute AttributeByLocalName(pugi::xml_node node, std::string_view name) {
+    for (pugi::xml_attribute attribute : node.attributes())
+        if (LocalName(attribute.name()) == name) return attribute;
+    return {};
+}

@@ -1,0 +1,44 @@
+// Read access to the parts of a zip package (the container of a workbook file).
+//
+// A part is read whole into memory, but never more than the limits allow: each part and the sum
+// of all parts read through one package are capped by the bytes actually decompressed, not by the
+// sizes the archive claims, so a decompression bomb or a lying header ends in an error, not in
+// exhausted memory. Part names compare case-insensitively, as the package format wants.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct zip;
+
+struct ZipLimits {
+    std::uint64_t maxPartBytes = 64ull << 20;    // one decompressed part
+    std::uint64_t maxTotalBytes = 128ull << 20;  // all parts read through one package
+};
+
+class ZipPackage {
+public:
+    explicit ZipPackage(ZipLimits limits = {});
+
+    // Opens the archive; false with Error() saying why.
+    bool Open(const std::string& path);
+
+    bool HasPart(const std::string& name) const;
+
+    // Reads a part whole into `bytes`; false with Error() saying why.
+    bool ReadPart(const std::string& name, std::string& bytes);
+
+    const std::string& Error() const { return error_; }
+
+private:
+    bool Fail(std::string message);
+
+    struct Closer {
+        void operator()(zip* archive) const;
+    };
+    std::unique_ptr<zip, Closer> archive_;
+    ZipLimits limits_;
+    std::uint64_t totalRead_ = 0;
+    std::string error_;
+};
