@@ -1,0 +1,195 @@
+// CorvelWrapper: the extraction wrapper. One object per import: it starts the data-extraction
+// component (from a simulation file, a running simulator or a PRO/II case), walks the extracted
+// objects in six bands (unit operations, feeds, products, process streams, utility streams,
+// generated objects), remembers what it learns about each object in name lists and
+// dictionaries keyed by object name, and answers attribute queries by object type.
+//
+// Promises: every CTString and CTValue put into its lists and dictionaries carries one
+// reference that the wrapper releases exactly once when it is destroyed; a caller's selection
+// list is only borrowed; a wrapper that was never started makes no automation call. Names are
+// 8-bit texts of at most 255 bytes; every name buffer handed to the wrapper holds 256 bytes and
+// longer names are cut at a character boundary. Automation errors of the component are not
+// caught (COleDispatchException reaches the host).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+
+#include "platform/automation/oleauto.h"
+#include "platform/automation/unknwn.h"
+
+class COleDispatchDriver;
+class CTList;
+class CTDictionary;
+class CTValue;
+class CTString;
+
+class CorvelWrapper {
+public:
+    CorvelWrapper();
+    ~CorvelWrapper();
+    CorvelWrapper(const CorvelWrapper&) = delete;
+    CorvelWrapper& operator=(const CorvelWrapper&) = delete;
+
+    // Extraction start: 1 for a started extraction, 0 for a failure.
+    short InitiateCorvelExtraction(const char* fileName, CTList* selection, bool flag);
+    short InitiateCorvelDovaExtraction(IDispatch* simulator, const char* version, CTList* selection, bool flag);
+    short InitiateProIIExtraction(const char* fileName);
+
+    // Walk: 1 and the next object's name in `name` (a buffer of 256 bytes), or 0 at the end.
+    short GetFirstObject(char* name);
+    short GetNextObject(char* name);
+
+    // The type of an object of the category of the object last walked.
+    short GetObjectType(const char* name, char* type, short* category);
+    // One attribute of one object, by object type; the getter's status.
+    short GetAttribute(const char* name, const char* attribute, short category, CTValue* value);
+
+    // The fields, in their fixed order.
+    COleDispatchDriver* pRootDriver;
+    COleDispatchDriver* pDataDriver;
+    int32_t nCurrentIndex;
+    int32_t nFeeds;
+    int32_t nProducts;
+    int32_t nStreams;
+    int32_t nUtilityStreams;
+    int32_t nUnitOps;
+    int32_t nNewObjects;
+    int32_t nMultiSectionColumns;
+    double* pdPropertyVector;
+    char* szSearchPath;
+    CTList* lstSelectedFlowsheets;
+    CTList* lstFeedObjects;
+    CTList* lstProductObjects;
+    CTList* lstProcessStreams;
+    CTList* lstUtilityStreams;
+    CTList* lstNewObjects;
+    CTDictionary* dictUnitOpTypes;
+    CTDictionary* dictStreamTypes;
+    CTDictionary* dictNewObjectTypes;
+    CTDictionary* dictParents;
+    CTDictionary* dictInlets;
+    CTDictionary* dictOutlets;
+    CTDictionary* dictEnergyStreams;
+    CTDictionary* dictStageIndexes;
+    CTDictionary* dictTubeFeeds;
+    CTDictionary* dictTubeProducts;
+    CTDictionary* dictShellFeeds;
+    CTDictionary* dictShellProducts;
+    CTDictionary* dictHxModes;
+    CTDictionary* dictPhases;
+    CTDictionary* dictPumpAroundIDs;
+    CTDictionary* dictObjectProperties;
+    CTDictionary* dictUtilityNames;
+
+private:
+    // Lookup tables and release callbacks.
+    void CreateTolvanTypes();
+    void DestroyTolvanTypes();
+    void SetSelectedFlowsheets(CTList* selection);
+    static void itReleaseString(void* element, void* context);
+    static void itReleaseValue(void* element, void* context);
+    static int cndMatchString(void* element, void* key);
+
+    // Simulator discovery and extraction start.
+    short SetUpCorvelPaths(char* libraryPath, char* version);
+    short GetCorvelDirectory(const char* subKey, const char* valueName, char* out, int size);
+    short GetSystemCommonFilesDirectory(char* out, int size);
+    void GetVantorVersion(char* out);
+    int GetVersionNumberFromString(char* version);
+    bool DoINeedNerixPath(const char* version);
+    void GetProIIVersion(char* out);
+    void GetProIISysFolder(char* out);
+    HRESULT CreateClassInDLL(const char* libraryPath, const GUID& clsid, const GUID& iid, void** out);
+    short StartWithRoot(IDispatch* root, const char* fileName, CTList* selection, bool flag, bool attach,
+                        IDispatch* simulator);
+
+    // Walk.
+    void GetFeedObject(int i, char* name);
+    void GetProductObject(int i, char* name);
+    void GetStreamObject(int i, char* name);
+    void GetUtilityStreamObject(int i, char* name);
+    void GetNewObject(int i, char* name);
+    void PopulateFeedObjectsList(const char* name);
+    void PopulateProductObjectsList(const char* name);
+    void PopulateStreamsList(const char* name);
+    void PopulateUtilityStreamsList(const char* name);
+    bool IsThisFlowSheetSelected(char* flowsheet);
+    std::string GetParentName(const std::string& name);
+    short CategoryOfCurrentObject() const;
+    CTDictionary* TypeDictionaryOf(short category) const;
+
+    // Registry of generated objects and stored facts.
+    short PopulateNewObjectsList(char* name);
+    void PopulateDefDictionaries(const char* name, const char* type, short category, const char* parent);
+    void PopulateInfoDictionaries(const char* name, const char* inlet, const char* outlet, const char* energyStream,
+                                  int stageIndex, const char* phase, const char* pumpAroundID,
+                                  const char* utilityName);
+    void SetHX2SideInfoDictionaries(const char* name, const char* tubeFeed, const char* tubeProduct,
+                                    const char* shellFeed, const char* shellProduct, const char* hxMode);
+    void SetObjectProperty(const char* name, double* values, const char* property, int count);
+    short GetObjectProperty(const char* name, double* value, const char* property, int* count);
+    short GetNewObjectParent(const char* name, char* out);
+    short GetNewObjectStageIndex(const char* name, int* out);
+    short GetNewObjectInlet(const char* name, char* out);
+    short GetNewObjectOutlet(const char* name, char* out);
+    short GetNewObjectEnergyStream(const char* name, char* out);
+    short GetNewObjectPhase(const char* name, char* out);
+    short GetNewObjectPumpAroundID(const char* name, char* out);
+    short GetNewObjectUtilityName(const char* name, char* out);
+    short GetHeatXTubeFeed(const char* name, char* out);
+    short GetHeatXTubeProd(const char* name, char* out);
+    short GetHeatXShellFeed(const char* name, char* out);
+    short GetHeatXShellProd(const char* name, char* out);
+    short GetHeatXHxMode(const char* name, char* out);
+    // Stores a new CTString of `text` (one reference) under `name`.
+    static void StoreText(CTDictionary* dict, const char* name, const char* text);
+    // Copies the text stored under `name` into `out` (256 bytes): 1, or "" and 0.
+    static short CopyStoredText(CTDictionary* dict, const char* name, char* out);
+    // The stored property value of an object, or null.
+    CTValue* FindStoredProperty(const char* name, const char* property) const;
+
+    // Attribute dispatch and setters.
+    void SendErrorMessage(char* key, char* argument);
+    void SetCTValue(CTValue* value, double number);
+    void SetCTValue(CTValue* value, const char* text);
+    void SetCTSubvalue(CTValue* value, double number, const char* name);
+    void SetCTSubvalue(CTValue* value, const char* text);
+
+    // Process streams.
+    void PopulateStreamsTolvanTypes();
+
+    // Feeds and products.
+    void PopulateFeedStreamTolvanTypes(const void* names);
+    void PopulateProductStreamTolvanTypes(const void* names);
+    short GetFeedAttribute(const char* name, const char* attribute, CTValue* value);
+    short GetProductAttribute(const char* name, const char* attribute, CTValue* value);
+
+    // Utility streams.
+    void PopulateUtilityStreamsTolvanTypes();
+    double CalculateHTCfromProps(double viscosity, double density, double conductivity, double heatCapacity,
+                                 bool cooling);
+    short GetUtilityStreamAttribute(const char* name, const char* attribute, CTValue* value);
+
+    // Material, pure-water and energy streams.
+    short GetMaterialStreamAttribute(const char* name, const char* attribute, CTValue* value);
+    short GetPureWaterStreamAttribute(const char* name, const char* attribute, CTValue* value);
+    short GetEnergyStreamAttribute(const char* name, const char* attribute, CTValue* value);
+    // "Inlets"/"Outlets" of a stream: the dictionary's entry, else the component's text.
+    short AddConnection(const char* name, CTDictionary* dict, DISPID dispid, CTValue* value);
+    std::string ParentTextOf(const char* name) const;
+
+    // Unit operations (the walk hands out their names).
+    void GetUnitOpObject(int i, char* name);
+
+    // Beyond the fixed fields: what the wrapper needs for itself.
+    CTList* m_lstOwnSelection;                   // the empty list made at construction
+    std::unordered_set<std::string> m_newNames;  // names in lstNewObjects, for a hashed test
+    friend class CorvelWrapperTestAccess;        // tests reach the private members through it
+};
+
+extern "C" {
+CorvelWrapper* CreateObjectCorvelWrapper();
+void ReleaseObjectCorvelWrapper(CorvelWrapper* wrapper);
+}
