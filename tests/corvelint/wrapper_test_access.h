@@ -1,0 +1,70 @@
+// CorvelWrapperTestAccess: the tests' door to the private members of CorvelWrapper.
+//
+// Each function forwards to one private member, unchanged, so that a test drives exactly the
+// code the walk and the attribute dispatch drive. The fields are public already. Shared by every
+// test of the suite: add functions, never change or remove one that others use.
+#pragma once
+
+#include <string>
+
+#include "corvelint/corvelwrapper.h"
+
+class CorvelWrapperTestAccess {
+public:
+    // ---- stream readers ----
+    static void PopulateStreamsTolvanTypes(CorvelWrapper& w) { w.PopulateStreamsTolvanTypes(); }
+    static void PopulateFeedStreamTolvanTypes(CorvelWrapper& w, const void* names) {
+        w.PopulateFeedStreamTolvanTypes(names);
+    }
+    static void PopulateProductStreamTolvanTypes(CorvelWrapper& w, const void* names) {
+        w.PopulateProductStreamTolvanTypes(names);
+    }
+    static short GetFeedAttribute(CorvelWrapper& w, const char* name, const char* attribute, CTValue* value) {
+        return w.GetFeedAttribute(name, attribute, value);
+    }
+    static short GetProductAttribute(CorvelWrapper& w, const char* name, const char* attribute, CTValue* value) {
+        return w.GetProductAttribute(name, attribute, value);
+    }
+    static void PopulateUtilityStreamsTolvanTypes(CorvelWrapper& w) { w.PopulateUtilityStreamsTolvanTypes(); }
+    static double CalculateHTCfromProps(CorvelWrapper& w, double viscosity, double density, double conductivity,
+                                        double heatCapacity, bool cooling) {
+        return w.CalculateHTCfromProps(viscosity, density, conductivity, heatCapacity, cooling);
+    }
+    static short GetUtilityStreamAttribute(CorvelWrapper& w, const char* name, const char* attribute,
+                                           CTValue* value) {
+        return w.GetUtilityStreamAttribute(name, attribute, value);
+    }
+    static short GetMaterialStreamAttribute(CorvelWrapper& w, const char* name, const char* attribute,
+                                            CTValue* value) {
+        return w.GetMaterialStreamAttribute(name, attribute, value);
+    }
+    static short GetPureWaterStreamAttribute(CorvelWrapper& w, const char* name, const char* attribute,
+                                             CTValue* value) {
+        return w.GetPureWaterStreamAttribute(name, attribute, value);
+    }
+    static short GetEnergyStreamAttribute(CorvelWrapper& w, const char* name, const char* attribute,
+                                          CTValue* value) {
+        return w.GetEnergyStreamAttribute(name, attribute, value);
+    }
+
+    // ---- registry ----
+    static void StoreText(CTDictionary* dict, const char* name, const char* text) {
+        CorvelWrapper::StoreText(dict, name, text);
+    }
+    static short CopyStoredText(CTDictionary* dict, const char* name, char* out) {
+        return CorvelWrapper::CopyStoredText(dict, name, out);
+    }
+    static void SetObjectProperty(CorvelWrapper& w, const char* name, double* values, const char* property,
+                                  int count) {
+        w.SetObjectProperty(name, values, property, count);
+    }
+    static CTValue* FindStoredProperty(const CorvelWrapper& w, const char* name, const char* property) {
+        return w.FindStoredProperty(name, property);
+    }
+
+    // ---- walk ----
+    static std::string GetParentName(CorvelWrapper& w, const std::string& name) { return w.GetParentName(name); }
+    static bool IsThisFlowSheetSelected(CorvelWrapper& w, char* flowsheet) {
+        return w.IsThisFlowSheetSelected(flowsheet);
+    }
+};
