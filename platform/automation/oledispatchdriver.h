@@ -54,7 +54,7 @@ public:
 
     template <class T>
     void Set(T&& value) {
-        using D = std::remove_cvref_t<T>;
+        using D = std::decay_t<T>;  // string literals and char buffers become pointers
         if constexpr (std::is_same_v<D, bool>) {
             m_v.vt = VT_BOOL, m_v.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
         } else if constexpr (std::is_same_v<D, int32_t>) {
@@ -65,9 +65,9 @@ public:
             m_v.vt = VT_BSTR, m_v.bstrVal = BstrFromUtf8(value);
         } else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view>) {
             m_v.vt = VT_BSTR, m_v.bstrVal = BstrFromUtf8(std::string_view(value));
-        } else if constexpr (std::is_same_v<D, IDispatch*>) {
-            m_v.vt = VT_DISPATCH, m_v.pdispVal = value;
-            if (value) value->AddRef();  // the variant's own reference, released with it
+        } else if constexpr (std::is_pointer_v<D> && std::is_convertible_v<D, IDispatch*>) {
+            m_v.vt = VT_DISPATCH, m_v.pdispVal = static_cast<IDispatch*>(value);
+            if (value) m_v.pdispVal->AddRef();  // the variant's own reference, released with it
         } else if constexpr (std::is_same_v<D, int32_t*>) {
             m_v.vt = VT_I4 | VT_BYREF, m_v.plVal = value;
         } else if constexpr (std::is_same_v<D, double*>) {

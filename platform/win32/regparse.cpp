@@ -1,0 +1,263 @@
+#include "platform/win32/regparse.h"
+
+#include <array>
+#include <cstring>
+
+#include "platform/win32/utf8.h"
+
+namespace {
+
+constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00";
+constexpr std::string_view kClassesUnderMachine = "hkey_local_machine\\software\\classes";
+constexpr std::string_view kClassesRoot = "hkey_classes_root";
+
+struct ParseError {
+    std::string what;
+};
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
+    return s.size() >= prefix.size() && RegLowerAscii(s.substr(0, prefix.size())) == prefix;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Reads a quoted text at s[0] with \\ and \" escapes; returns it and removes it from s.
+std::string TakeQuoted(std::string_view& s) {
+    if (s.empty() || s.front() != '"') throw ParseError{"expected '\"'"};
+    std::string out;
+    size_t i = 1;
+    for (; i < s.size() && s[i] != '"'; ++i) {
+        if (s[i] == '\\') {
+            if (i + 1 >= s.size() || (s[i + 1] != '\\' && s[i + 1] != '"'))
+                throw ParseError{"a '\\' in a quoted text must be written '\\\\'"};
+            ++i;
+        }
+        out += s[i];
+    }
+    if (i >= s.size()) throw ParseError{"unterminated quoted text"};
+    s.remove_prefix(i + 1);
+    return out;
+}
+
+std::vector<uint8_t> TextData(std::string_view text) {
+    std::vector<uint8_t> data(text.begin(), text.end());
+    data.push_back(0);
+    return data;
+}
+
+std::vector<uint8_t> ParseHexBytes(std::string_view list) {
+    std::vector<uint8_t> bytes;
+    list = Trim(list);
+    if (list.empty()) return bytes;
+    size_t start = 0;
+    while (true) {
+        size_t comma = list.find(',', start);
+        std::string_view item = Trim(list.substr(start, comma == std::string_view::npos ? comma : comma - start));
+        if (item.size() != 2 || HexDigit(item[0]) < 0 || HexDigit(item[1]) < 0)
+            throw ParseError{"bad hex byte '" + std::string(item) + "'"};
+        bytes.push_back(static_cast<uint8_t>(HexDigit(item[0]) * 16 + HexDigit(item[1])));
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
+    return bytes;
+}
+
+// UTF-16LE bytes (as hex(2) and hex(7) hold them) to UTF-8.
+std::string Utf8FromUtf16Bytes(const std::vector<uint8_t>& bytes) {
+    if (bytes.size() % 2) throw ParseError{"UTF-16 text with an odd number of bytes"};
+    std::u16string text;
+    for (size_t i = 0; i < bytes.size(); i += 2) text += static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
+    return Utf16ToUtf8(text);
+}
+
+// hex(2) and hex(7) hold UTF-16LE texts; the 8-bit reader gets them as UTF-8.
+RegValue HexValue(DWORD type, std::vector<uint8_t> bytes) {
+    RegValue value{type, std::move(bytes)};
+    if (type == 2 || type == 7) {
+        std::string text = Utf8FromUtf16Bytes(value.data);
+        value.data.assign(text.begin(), text.end());
+        if (value.data.empty() || value.data.back() != 0) value.data.push_back(0);
+    }
+    return value;
+}
+
+RegValue ParseData(std::string_view s) {
+    s = Trim(s);
+    if (!s.empty() && s.front() == '"') {
+        std::string text = TakeQuoted(s);
+        if (!Trim(s).empty()) throw ParseError{"text after the quoted value"};
+        return {1, TextData(text)};
+    }
+    if (StartsWithNoCase(s, "dword:")) {
+        std::string_view digits = s.substr(6);
+        if (digits.empty() || digits.size() > 8) throw ParseError{"dword: needs 1 to 8 hex digits"};
+        uint32_t v = 0;
+        for (char c : digits) {
+            if (HexDigit(c) < 0) throw ParseError{"bad dword digit"};
+            v = v * 16 + static_cast<uint32_t>(HexDigit(c));
+        }
+        return {4, {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}};
+    }
+    if (StartsWithNoCase(s, "hex:")) return HexValue(3, ParseHexBytes(s.substr(4)));
+    if (StartsWithNoCase(s, "hex(")) {
+        size_t close = s.find("):");
+        if (close == std::string_view::npos || close == 4 || close > 12) throw ParseError{"bad hex(N): type"};
+        uint32_t type = 0;
+        for (char c : s.substr(4, close - 4)) {
+            if (HexDigit(c) < 0) throw ParseError{"bad hex(N): type"};
+            type = type * 16 + static_cast<uint32_t>(HexDigit(c));
+        }
+        return HexValue(type, ParseHexBytes(s.substr(close + 2)));
+    }
+    throw ParseError{"unknown value data '" + std::string(s.substr(0, 40)) + "'"};
+}
+
+class Parser {
+public:
+    explicit Parser(RegKeyMap* keys) : m_keys(keys) {}
+
+    void Line(std::string_view line) {
+        line = Trim(line);
+        if (line.empty() || line.front() == ';') return;
+        if (line.front() == '[') return Section(line);
+        if (!m_current && !m_skipping) throw ParseError{"a value before the first [key]"};
+        Value(line);
+    }
+
+private:
+    void Section(std::string_view line) {
+        if (line.back() != ']') throw ParseError{"a [key] line must end with ']'"};
+        std::string_view path = line.substr(1, line.size() - 2);
+        bool remove = !path.empty() && path.front() == '-';
+        if (remove) path.remove_prefix(1);
+        std::optional<std::string> canonical = RegCanonicalPath(path);
+        if (!canonical) throw ParseError{"bad key path '" + std::string(path) + "'"};
+        m_current = nullptr;
+        m_skipping = remove;
+        if (remove) return RemoveTree(*canonical);
+        AddWithParents(*canonical);
+        m_current = &(*m_keys)[*canonical];
+    }
+
+    void Value(std::string_view line) {
+        std::string name;
+        if (line.front() == '@') {
+            line.remove_prefix(1);
+        } else {
+            name = TakeQuoted(line);
+        }
+        line = Trim(line);
+        if (line.empty() || line.front() != '=') throw ParseError{"expected '=' after the value name"};
+        line.remove_prefix(1);
+        if (Trim(line) == "-") {
+            if (m_current) m_current->values.erase(RegLowerAscii(name));
+            return;
+        }
+        RegValue value = ParseData(line);
+        if (m_current) m_current->values[RegLowerAscii(name)] = std::move(value);
+    }
+
+    void AddWithParents(const std::string& path) {
+        if (path.compare(0, kClassesRoot.size(), kClassesRoot) == 0) {
+            (*m_keys)["hkey_local_machine"];  // the classes are also under HKLM\SOFTWARE\Classes
+            (*m_keys)["hkey_local_machine\\software"];
+        }
+        for (size_t cut = path.find('\\'); cut != std::string::npos; cut = path.find('\\', cut + 1))
+            (*m_keys)[path.substr(0, cut)];
+        (*m_keys)[path];
+    }
+
+    // Removing a tree is rare in these files, so a scan of the keys is fine here.
+    void RemoveTree(const std::string& path) {
+        std::string prefix = path + "\\";
+        for (auto it = m_keys->begin(); it != m_keys->end();) {
+            if (it->first == path || it->first.compare(0, prefix.size(), prefix) == 0)
+                it = m_keys->erase(it);
+            else
+                ++it;
+        }
+    }
+
+    RegKeyMap* m_keys;
+    RegKeyData* m_current = nullptr;
+    bool m_skipping = false;  // inside a [-key] section: its values are ignored
+};
+
+}  // namespace
+
+std::string RegLowerAscii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+std::optional<std::string> RegCanonicalPath(std::string_view fullPath) {
+    static constexpr std::array<std::string_view, 5> kRoots = {
+        "hkey_local_machine", "hkey_classes_root", "hkey_current_user", "hkey_users", "hkey_current_config"};
+    std::string path = RegLowerAscii(fullPath);
+    if (path.empty() || path.front() == '\\' || path.back() == '\\' || path.find("\\\\") != std::string::npos)
+        return std::nullopt;
+    std::string_view root = std::string_view(path).substr(0, path.find('\\'));
+    bool known = false;
+    for (std::string_view r : kRoots) known = known || r == root;
+    if (!known) return std::nullopt;
+    if (path.compare(0, kClassesUnderMachine.size(), kClassesUnderMachine) == 0 &&
+        (path.size() == kClassesUnderMachine.size() || path[kClassesUnderMachine.size()] == '\\'))
+        path = std::string(kClassesRoot) + path.substr(kClassesUnderMachine.size());
+    return path;
+}
+
+bool ParseRegistryText(std::string_view text, RegKeyMap* keys, std::string* error) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    Parser parser(keys);
+    size_t lineNo = 0;
+    size_t pos = 0;
+    std::string logical;  // a hex list continued over lines ending in '\'
+    size_t logicalStart = 0;
+    try {
+        while (pos <= text.size()) {
+            size_t end = text.find('\n', pos);
+            std::string_view line = text.substr(pos, end == std::string_view::npos ? end : end - pos);
+            pos = end == std::string_view::npos ? text.size() + 1 : end + 1;
+            ++lineNo;
+            if (lineNo == 1) {
+                if (Trim(line) != kHeader) throw ParseError{"the first line must be \"" + std::string(kHeader) + "\""};
+                continue;
+            }
+            std::string_view trimmed = Trim(line);
+            bool continues = !trimmed.empty() && trimmed.back() == '\\';
+            if (continues) trimmed.remove_suffix(1);
+            if (!logical.empty()) {
+                logical.append(trimmed);
+                if (continues) continue;
+                parser.Line(logical);
+                logical.clear();
+                continue;
+            }
+            if (continues && trimmed.find("=hex") != std::string_view::npos) {
+                logicalStart = lineNo;
+                logical.assign(trimmed);
+                continue;
+            }
+            parser.Line(line);
+        }
+        if (!logical.empty()) throw ParseError{"a continued hex list never ends"};
+    } catch (const ParseError& e) {
+        *error = "line " + std::to_string(logical.empty() ? lineNo : logicalStart) + ": " + e.what;
+        keys->clear();
+        return false;
+    }
+    return true;
+}
