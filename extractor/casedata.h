@@ -1,0 +1,106 @@
+// The case a simulator would hold, as read from a case file.
+//
+// This is the in-memory form of the case file (docs/case-format.md): lists in the simulator's
+// order, values in SI as delivered (K, Pa, kg/s, J/kg, W, kg/kmol). A value the file does not give
+// holds kMissingValue, the component's missing-value marker, so that it is answered as missing
+// and never invented. Every name lookup is hashed; a loaded CaseData is immutable and shared by
+// the data objects that serve it, so addresses of its arrays stay valid while one of them lives.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace extrabridge {
+
+// The component's mark for a number it does not have.
+inline constexpr double kMissingValue = 1e35;
+
+struct StreamData {
+    std::string name;
+    std::string streamClass;  // MATERIALSTREAM, PUREWATER, HEATSTREAM or WORKSTREAM
+    double temperature = kMissingValue;      // K
+    double pressure = kMissingValue;         // Pa
+    double vapourFraction = kMissingValue;   // mass-based fraction, 0 .. 1
+    double molecularWeight = kMissingValue;  // kg/kmol
+    double massFlow = kMissingValue;         // kg/s
+    double massEnthalpy = kMissingValue;     // J/kg
+    bool hasComposition = false;
+    std::vector<double> composition;         // mole fractions, in the order of `components`
+    std::string from;                        // the unit it leaves, "" for none
+    std::string to;                          // the unit it enters, "" for none
+};
+
+struct UtilityData {
+    std::string name;
+    std::string mode;  // "HTC-SPECIFY", "PRO-SPECIFY" or any other text
+    double heatTransferCoefficient = kMissingValue;  // W/(m2 K)
+    double viscosity = kMissingValue;                // Pa s
+    double thermalConductivity = kMissingValue;      // W/(m K)
+    double density = kMissingValue;                  // kg/m3
+    double inletTemperature = kMissingValue;         // K
+    double outletTemperature = kMissingValue;        // K
+    double inletState = kMissingValue;               // vapour fraction at the inlet
+    double outletState = kMissingValue;              // vapour fraction at the outlet
+    double costIndex = kMissingValue;                // cost per unit of heat, as the simulator gives it
+    double enthalpyChange = kMissingValue;           // J/kg across the utility
+    double dtMin = kMissingValue;                    // K
+};
+
+struct UnitData {
+    std::string name;
+    std::string type;  // the simulator's block type: HEATER, COOLER, HX2SIDE, DISTILL, ...
+    double duty = kMissingValue;  // W
+    std::string utility;          // the utility it uses, "" for none
+    std::vector<std::string> inlets;
+    std::vector<std::string> outlets;
+    std::vector<std::pair<std::string, std::string>> productOf;  // inlet -> its outlet
+    // Reserved for the unit-operation queries: kept as the file wrote them (JSON text, "" when
+    // absent), checked only for being JSON objects.
+    std::string energyJson;
+    std::string exchangerJson;
+    std::string columnJson;
+};
+
+// Hashed lookup by name with string_view keys (no copy per query).
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+using NameIndex = std::unordered_map<std::string, size_t, NameHash, std::equal_to<>>;
+
+struct CaseData {
+    std::string fileName;  // the file it was read from
+    std::vector<std::string> components;
+    std::vector<std::string> flowsheets;  // the sub-flowsheets, e.g. "HIER"
+    std::vector<StreamData> streams;
+    std::vector<std::string> feeds;
+    std::vector<std::string> products;
+    std::vector<UtilityData> utilities;
+    std::vector<UnitData> units;
+    std::string curvesJson;  // reserved for point-by-point curves, kept as written
+
+    NameIndex streamIndex;
+    NameIndex utilityIndex;
+    NameIndex unitIndex;
+    NameIndex flowsheetIndex;
+
+    const StreamData* FindStream(std::string_view name) const { return Find(streams, streamIndex, name); }
+    const UtilityData* FindUtility(std::string_view name) const {
+        return Find(utilities, utilityIndex, name);
+    }
+    const UnitData* FindUnit(std::string_view name) const { return Find(units, unitIndex, name); }
+    bool HasFlowsheet(std::string_view name) const { return flowsheetIndex.find(name) != flowsheetIndex.end(); }
+
+private:
+    template <class T>
+    static const T* Find(const std::vector<T>& list, const NameIndex& index, std::string_view name) {
+        auto it = index.find(name);
+        return it == index.end() ? nullptr : &list[it->second];
+    }
+};
+
+}  // namespace extrabridge

@@ -1,0 +1,362 @@
+// The case-file reader: JSON syntax by nlohmann-json, then a walk of the document in which each
+// object kind has a table of its fields, so that an unknown field is caught and a new field is
+// one table entry.
+#include "extractor/caseloader.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <sstream>
+#include <unordered_set>
+
+#include <nlohmann/json.hpp>
+
+namespace extrabridge {
+namespace {
+
+using json = nlohmann::json;
+
+// A problem found at a place of the document.
+struct CaseError {
+    std::string place;
+    std::string what;
+};
+
+// RFC 6901 escaping of one reference token.
+std::string PointerToken(std::string_view key) {
+    std::string out;
+    for (char c : key) {
+        if (c == '~') out += "~0";
+        else if (c == '/') out += "~1";
+        else out += c;
+    }
+    return out;
+}
+
+std::string Child(const std::string& place, std::string_view key) { return place + "/" + PointerToken(key); }
+std::string Child(const std::string& place, size_t index) { return place + "/" + std::to_string(index); }
+
+[[noreturn]] void Fail(const std::string& place, std::string what) { throw CaseError{place, std::move(what)}; }
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+const char* TypeName(const json& v) {
+    switch (v.type()) {
+        case json::value_t::null: return "null";
+        case json::value_t::boolean: return "a boolean";
+        case json::value_t::string: return "a text";
+        case json::value_t::array: return "an array";
+        case json::value_t::object: return "an object";
+        case json::value_t::discarded: return "nothing";
+        default: return "a number";
+    }
+}
+
+[[noreturn]] void WrongType(const json& v, const std::string& place, const char* wanted) {
+    Fail(place, std::string("must be ") + wanted + ", not " + TypeName(v));
+}
+
+double Number(const json& v, const std::string& place) {
+    if (!v.is_number()) WrongType(v, place, "a number");
+    return v.get<double>();
+}
+
+std::string Text(const json& v, const std::string& place) {
+    if (!v.is_string()) WrongType(v, place, "a text");
+    return v.get<std::string>();
+}
+
+std::string Name(const json& v, const std::string& place) {
+    std::string name = Text(v, place);
+    if (name.empty()) Fail(place, "must not be empty");
+    return name;
+}
+
+const json& ArrayAt(const json& v, const std::string& place) {
+    if (!v.is_array()) WrongType(v, place, "an array");
+    return v;
+}
+
+std::vector<std::string> TextList(const json& v, const std::string& place) {
+    std::vector<std::string> out;
+    size_t i = 0;
+    for (const json& item : ArrayAt(v, place)) out.push_back(Name(item, Child(place, i++)));
+    return out;
+}
+
+std::string ObjectText(const json& v, const std::string& place) {
+    if (!v.is_object()) WrongType(v, place, "an object");
+    return v.dump();
+}
+
+// Every key of `object` must be among `known`.
+void CheckFields(const json& object, const std::string& place, std::initializer_list<std::string_view> known) {
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        bool found = false;
+        for (std::string_view k : known) found = found || k == it.key();
+        if (!found) Fail(Child(place, it.key()), "unknown field");
+    }
+}
+
+const json& ObjectAt(const json& v, const std::string& place) {
+    if (!v.is_object()) WrongType(v, place, "an object");
+    return v;
+}
+
+// Adds the name to the index; a second use is an error.
+void Index(NameIndex& index, const std::string& name, size_t position, const std::string& place, const char* kind) {
+    if (!index.emplace(name, position).second) Fail(place, std::string("duplicate ") + kind + " name " + Quoted(name));
+}
+
+// ---- field tables: number fields map to members, the rest is handled by name ----
+template <class T>
+struct NumberField {
+    std::string_view key;
+    double T::*member;
+};
+
+template <class T, size_t N>
+bool ReadNumberField(const NumberField<T> (&fields)[N], std::string_view key, const json& v, T& target,
+                     const std::string& place) {
+    for (const auto& f : fields)
+        if (f.key == key) {
+            target.*f.member = Number(v, place);
+            return true;
+        }
+    return false;
+}
+
+const NumberField<StreamData> kStreamNumbers[] = {
+    {"temperature", &StreamData::temperature},       {"pressure", &StreamData::pressure},
+    {"vapourFraction", &StreamData::vapourFraction}, {"molecularWeight", &StreamData::molecularWeight},
+    {"massFlow", &StreamData::massFlow},             {"massEnthalpy", &StreamData::massEnthalpy},
+};
+
+const NumberField<UtilityData> kUtilityNumbers[] = {
+    {"heatTransferCoefficient", &UtilityData::heatTransferCoefficient},
+    {"viscosity", &UtilityData::viscosity},
+    {"thermalConductivity", &UtilityData::thermalConductivity},
+    {"density", &UtilityData::density},
+    {"inletTemperature", &UtilityData::inletTemperature},
+    {"outletTemperature", &UtilityData::outletTemperature},
+    {"inletState", &UtilityData::inletState},
+    {"outletState", &UtilityData::outletState},
+    {"costIndex", &UtilityData::costIndex},
+    {"enthalpyChange", &UtilityData::enthalpyChange},
+    {"dtMin", &UtilityData::dtMin},
+};
+
+const std::string_view kStreamClasses[] = {"MATERIALSTREAM", "PUREWATER", "HEATSTREAM", "WORKSTREAM"};
+
+void RequireField(const json& object, const std::string& place, const char* key) {
+    if (!object.contains(key)) Fail(Child(place, key), "missing required field");
+}
+
+std::vector<double> Composition(const json& v, const std::string& place, size_t components) {
+    ArrayAt(v, place);
+    if (v.size() != components)
+        Fail(place, "has " + std::to_string(v.size()) + " values, but the case has " + std::to_string(components) +
+                        " components");
+    std::vector<double> out;
+    out.reserve(v.size());
+    for (size_t i = 0; i < v.size(); ++i) out.push_back(Number(v[i], Child(place, i)));
+    return out;
+}
+
+StreamData ReadStream(const json& v, const std::string& place, size_t components) {
+    ObjectAt(v, place);
+    RequireField(v, place, "name");
+    RequireField(v, place, "class");
+    StreamData s;
+    for (auto it = v.begin(); it != v.end(); ++it) {
+        const std::string at = Child(place, it.key());
+        const std::string& key = it.key();
+        if (ReadNumberField(kStreamNumbers, key, *it, s, at)) continue;
+        if (key == "name") s.name = Name(*it, at);
+        else if (key == "class") {
+            s.streamClass = Text(*it, at);
+            bool known = false;
+            for (std::string_view c : kStreamClasses) known = known || c == s.streamClass;
+            if (!known)
+                Fail(at, Quoted(s.streamClass) + " is not MATERIALSTREAM, PUREWATER, HEATSTREAM or WORKSTREAM");
+        } else if (key == "composition") {
+            s.composition = Composition(*it, at, components);
+            s.hasComposition = true;
+        } else if (key == "from") s.from = Text(*it, at);
+        else if (key == "to") s.to = Text(*it, at);
+        else Fail(at, "unknown field");
+    }
+    return s;
+}
+
+UtilityData ReadUtility(const json& v, const std::string& place) {
+    ObjectAt(v, place);
+    RequireField(v, place, "name");
+    UtilityData u;
+    for (auto it = v.begin(); it != v.end(); ++it) {
+        const std::string at = Child(place, it.key());
+        if (ReadNumberField(kUtilityNumbers, it.key(), *it, u, at)) continue;
+        if (it.key() == "name") u.name = Name(*it, at);
+        else if (it.key() == "mode") u.mode = Text(*it, at);
+        else Fail(at, "unknown field");
+    }
+    return u;
+}
+
+std::vector<std::pair<std::string, std::string>> ProductOf(const json& v, const std::string& place) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (auto it = ObjectAt(v, place).begin(); it != v.end(); ++it)
+        out.emplace_back(it.key(), Text(*it, Child(place, it.key())));
+    return out;
+}
+
+UnitData ReadUnit(const json& v, const std::string& place) {
+    ObjectAt(v, place);
+    RequireField(v, place, "name");
+    RequireField(v, place, "type");
+    UnitData u;
+    for (auto it = v.begin(); it != v.end(); ++it) {
+        const std::string at = Child(place, it.key());
+        const std::string& key = it.key();
+        if (key == "name") u.name = Name(*it, at);
+        else if (key == "type") u.type = Name(*it, at);
+        else if (key == "duty") u.duty = Number(*it, at);
+        else if (key == "utility") u.utility = Text(*it, at);
+        else if (key == "inlets") u.inlets = TextList(*it, at);
+        else if (key == "outlets") u.outlets = TextList(*it, at);
+        else if (key == "productOf") u.productOf = ProductOf(*it, at);
+        else if (key == "energy") u.energyJson = ObjectText(*it, at);
+        else if (key == "exchanger") u.exchangerJson = ObjectText(*it, at);
+        else if (key == "column") u.columnJson = ObjectText(*it, at);
+        else Fail(at, "unknown field");
+    }
+    return u;
+}
+
+// A list of names that are unique and, when `universe` is given, members of it.
+std::vector<std::string> NameList(const json& v, const std::string& place, const char* kind,
+                                  const NameIndex* universe, const char* universeKind) {
+    std::vector<std::string> names = TextList(v, place);
+    NameIndex seen;
+    for (size_t i = 0; i < names.size(); ++i) {
+        Index(seen, names[i], i, Child(place, i), kind);
+        if (universe && universe->find(names[i]) == universe->end())
+            Fail(Child(place, i), "no " + std::string(universeKind) + " named " + Quoted(names[i]) + " in the case");
+    }
+    return names;
+}
+
+void CheckUnitReference(const std::string& unit, const CaseData& c, const std::string& place) {
+    if (!unit.empty() && !c.FindUnit(unit)) Fail(place, "no unit named " + Quoted(unit) + " in the case");
+}
+
+CaseData ReadCase(const json& root) {
+    const std::string top;
+    ObjectAt(root, "/");
+    CheckFields(root, top,
+                {"format", "components", "flowsheets", "streams", "feeds", "products", "utilities", "units", "curves"});
+    RequireField(root, top, "format");
+    const json& format = root["format"];
+    if (!format.is_number() || format.get<double>() != 1.0)
+        Fail("/format", "must be 1, not " + format.dump());
+
+    CaseData c;
+    if (root.contains("components"))
+        c.components = NameList(root["components"], "/components", "component", nullptr, nullptr);
+    if (root.contains("flowsheets")) {
+        c.flowsheets = NameList(root["flowsheets"], "/flowsheets", "flowsheet", nullptr, nullptr);
+        for (size_t i = 0; i < c.flowsheets.size(); ++i) c.flowsheetIndex.emplace(c.flowsheets[i], i);
+    }
+    if (root.contains("units")) {
+        const json& units = ArrayAt(root["units"], "/units");
+        c.units.reserve(units.size());
+        for (size_t i = 0; i < units.size(); ++i) {
+            c.units.push_back(ReadUnit(units[i], Child("/units", i)));
+            Index(c.unitIndex, c.units.back().name, i, Child(Child("/units", i), "name"), "unit");
+        }
+    }
+    if (root.contains("streams")) {
+        const json& streams = ArrayAt(root["streams"], "/streams");
+        c.streams.reserve(streams.size());
+        for (size_t i = 0; i < streams.size(); ++i) {
+            const std::string at = Child("/streams", i);
+            c.streams.push_back(ReadStream(streams[i], at, c.components.size()));
+            const StreamData& s = c.streams.back();
+            Index(c.streamIndex, s.name, i, Child(at, "name"), "stream");
+            CheckUnitReference(s.from, c, Child(at, "from"));
+            CheckUnitReference(s.to, c, Child(at, "to"));
+        }
+    }
+    if (root.contains("feeds")) c.feeds = NameList(root["feeds"], "/feeds", "feed", &c.streamIndex, "stream");
+    if (root.contains("products"))
+        c.products = NameList(root["products"], "/products", "product", &c.streamIndex, "stream");
+    if (root.contains("utilities")) {
+        const json& utilities = ArrayAt(root["utilities"], "/utilities");
+        c.utilities.reserve(utilities.size());
+        for (size_t i = 0; i < utilities.size(); ++i) {
+            c.utilities.push_back(ReadUtility(utilities[i], Child("/utilities", i)));
+            Index(c.utilityIndex, c.utilities.back().name, i, Child(Child("/utilities", i), "name"), "utility");
+        }
+    }
+    if (root.contains("curves")) c.curvesJson = ArrayAt(root["curves"], "/curves").dump();
+    return c;
+}
+
+// "line L, column C" of the byte at `offset` (0-based) of `text`.
+std::string LineAndColumn(std::string_view text, size_t offset) {
+    size_t line = 1, column = 1;
+    for (size_t i = 0; i < offset && i < text.size(); ++i) {
+        if (text[i] == '\n') ++line, column = 1;
+        else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++column;  // count characters
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// The part of nlohmann's message after its own "parse error at line L, column C: " prefix.
+std::string SyntaxProblem(const json::parse_error& e) {
+    std::string what = e.what();
+    size_t colon = what.find(": ");
+    if (what.find("parse error") != std::string::npos && colon != std::string::npos) what = what.substr(colon + 2);
+    return what;
+}
+
+}  // namespace
+
+CaseLoadResult ParseCaseText(std::string_view text, const std::string& fileLabel) {
+    CaseLoadResult result;
+    json root;
+    try {
+        root = json::parse(text.begin(), text.end());
+    } catch (const json::parse_error& e) {
+        // e.byte counts from 1 and points just past the offending character.
+        size_t offset = e.byte > 0 ? e.byte - 1 : 0;
+        result.error = fileLabel + ": " + LineAndColumn(text, offset) + ": " + SyntaxProblem(e);
+        return result;
+    }
+    try {
+        auto data = std::make_shared<CaseData>(ReadCase(root));
+        data->fileName = fileLabel;
+        result.data = std::move(data);
+    } catch (const CaseError& e) {
+        result.error = fileLabel + ": " + (e.place.empty() ? "/" : e.place) + ": " + e.what;
+    }
+    return result;
+}
+
+CaseLoadResult LoadCaseFile(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return {nullptr, path + ": cannot be read: it is a folder"};
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        int error = errno;
+        return {nullptr, path + ": cannot be opened: " + std::strerror(error)};
+    }
+    std::ostringstream content;
+    content << in.rdbuf();
+    if (in.bad()) return {nullptr, path + ": cannot be read"};
+    return ParseCaseText(content.str(), path);
+}
+
+}  // namespace extrabridge

@@ -1,0 +1,44 @@
+#include "extractor/dataobject.h"
+
+namespace extrabridge {
+namespace {
+
+const DataTable& Table() {
+    static const DataTable table = [] {
+        DataTable t;
+        AddStreamQueries(t);
+        AddFeedProductQueries(t);
+        AddUtilityQueries(t);
+        AddUnitQueries(t);
+        return t;
+    }();
+    return table;
+}
+
+std::shared_ptr<const CaseData> EmptyCase() {
+    static const auto empty = std::make_shared<const CaseData>();
+    return empty;
+}
+
+std::vector<CString> AsCStrings(const std::vector<std::string>& names) {
+    std::vector<CString> out;
+    out.reserve(names.size());
+    for (const std::string& n : names) out.emplace_back(n);
+    return out;
+}
+
+}  // namespace
+
+DataObject* DataObject::Create(std::shared_ptr<const CaseData> data) {
+    return new DataObject(data ? std::move(data) : EmptyCase());
+}
+
+DataObject::DataObject(std::shared_ptr<const CaseData> data)
+    : m_data(std::move(data)), m_feedNames(AsCStrings(m_data->feeds)), m_productNames(AsCStrings(m_data->products)) {}
+
+HRESULT DataObject::Invoke(DISPID dispid, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
+                           UINT*) {
+    return InvokeFromTable(Target::Data, Table(), static_cast<const DataObject&>(*this), dispid, flags, params, result);
+}
+
+}  // namespace extrabridge

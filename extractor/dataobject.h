@@ -1,0 +1,54 @@
+// The data object: the automation object that answers the queries on an extracted case.
+//
+// It shares the loaded CaseData and owns the arrays it hands out by address (the CString arrays
+// of feed and product names); those, and the composition arrays of the case, stay valid until
+// the data object is released. Each query is a method; the handlers live in one file per
+// concern (streamqueries.cpp, feedproductqueries.cpp, utilityqueries.cpp, unitqueries.cpp) and
+// are collected into one table here. A data object made before any successful extraction
+// serves an empty case: every count is 0.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "extractor/casedata.h"
+#include "extractor/dispatchtable.h"
+#include "platform/automation/unknwn.h"
+#include "platform/win32/cstring.h"
+
+namespace extrabridge {
+
+class DataObject;
+using DataTable = DispatchTable<const DataObject>;
+
+class DataObject final : public DispatchObject {
+public:
+    // A new object with one reference, the caller's. Null `data` serves the empty case.
+    static DataObject* Create(std::shared_ptr<const CaseData> data);
+
+    HRESULT Invoke(DISPID dispid, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                   EXCEPINFO* excepInfo, UINT* argErr) override;
+
+    const CaseData& Case() const { return *m_data; }
+    const std::vector<CString>& FeedNames() const { return m_feedNames; }
+    const std::vector<CString>& ProductNames() const { return m_productNames; }
+
+private:
+    explicit DataObject(std::shared_ptr<const CaseData> data);
+    ~DataObject() override = default;
+
+    std::shared_ptr<const CaseData> m_data;
+    std::vector<CString> m_feedNames;
+    std::vector<CString> m_productNames;
+};
+
+// The handlers of each concern, added to the data object's table.
+void AddStreamQueries(DataTable& table);
+void AddFeedProductQueries(DataTable& table);
+void AddUtilityQueries(DataTable& table);
+void AddUnitQueries(DataTable& table);
+
+// A count or index of the case as the I4 the queries answer.
+inline LONG CountAsI4(size_t count) { return count > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<LONG>(count); }
+
+}  // namespace extrabridge

@@ -1,0 +1,91 @@
+// The process-stream queries of the data object: count and names, the conditions of DISPID 86,
+// single values by name, the connections to units and the composition.
+#include "extractor/dataobject.h"
+#include "platform/automation/inproc.h"
+
+namespace extrabridge {
+namespace {
+
+constexpr VARTYPE kText = VT_BSTR;
+constexpr VARTYPE kTextOut = VT_BSTR | VT_BYREF;
+constexpr VARTYPE kR8Out = VT_R8 | VT_BYREF;
+constexpr VARTYPE kI4Out = VT_I4 | VT_BYREF;
+
+const StreamData* Named(const DataObject& data, const DispCall& call) { return data.Case().FindStream(call.Text(0)); }
+
+HRESULT StreamCount(const DataObject& data, const DispCall& call) {
+    call.ReturnI4(CountAsI4(data.Case().streams.size()));
+    return S_OK;
+}
+
+// Counts from 1.
+HRESULT StreamName(const DataObject& data, const DispCall& call) {
+    const auto& streams = data.Case().streams;
+    LONG index = call.I4(0);
+    if (index < 1 || static_cast<size_t>(index) > streams.size()) return DISP_E_BADINDEX;
+    call.ReturnText(streams[index - 1].name);
+    return S_OK;
+}
+
+// Name in; class, two unused texts, mass flow, mass enthalpy, temperature, pressure, vapour
+// fraction and molecular weight out. FALSE, with empty texts and missing numbers, for a name the
+// case does not hold.
+HRESULT StreamConditions(const DataObject& data, const DispCall& call) {
+    const StreamData* s = Named(data, call);
+    call.OutText(1, s ? s->streamClass : "");
+    call.OutText(2, "");
+    call.OutText(3, "");
+    const StreamData none;
+    const StreamData& v = s ? *s : none;
+    call.OutR8(4, v.massFlow);
+    call.OutR8(5, v.massEnthalpy);
+    call.OutR8(6, v.temperature);
+    call.OutR8(7, v.pressure);
+    call.OutR8(8, v.vapourFraction);
+    call.OutR8(9, v.molecularWeight);
+    call.ReturnBool(s != nullptr);
+    return S_OK;
+}
+
+template <double StreamData::*Member>
+HRESULT StreamNumber(const DataObject& data, const DispCall& call) {
+    const StreamData* s = Named(data, call);
+    call.ReturnR8(s ? s->*Member : kMissingValue);
+    return S_OK;
+}
+
+template <std::string StreamData::*Member>
+HRESULT StreamUnit(const DataObject& data, const DispCall& call) {
+    const StreamData* s = Named(data, call);
+    call.ReturnText(s ? s->*Member : "");
+    return S_OK;
+}
+
+// Name in; component count and the address of the case's own mole-fraction array out. 1 with a
+// composition, 0 (count 0, null address) without one.
+HRESULT StreamComposition(const DataObject& data, const DispCall& call) {
+    const StreamData* s = Named(data, call);
+    const bool has = s && s->hasComposition;
+    call.OutI4(1, has ? CountAsI4(s->composition.size()) : 0);
+    PutDoubleArrayInR8Slot(call.R8Slot(2), has ? s->composition.data() : nullptr);
+    call.ReturnI4(has ? 1 : 0);
+    return S_OK;
+}
+
+}  // namespace
+
+void AddStreamQueries(DataTable& t) {
+    t[1] = {DISPATCH_METHOD, {}, StreamCount};
+    t[4] = {DISPATCH_METHOD, {VT_I4}, StreamName};
+    t[86] = {DISPATCH_METHOD,
+             {kText, kTextOut, kTextOut, kTextOut, kR8Out, kR8Out, kR8Out, kR8Out, kR8Out, kR8Out},
+             StreamConditions};
+    t[6] = {DISPATCH_METHOD, {kText}, StreamNumber<&StreamData::massFlow>};
+    t[7] = {DISPATCH_METHOD, {kText}, StreamNumber<&StreamData::massEnthalpy>};
+    t[13] = {DISPATCH_METHOD, {kText}, StreamNumber<&StreamData::molecularWeight>};
+    t[8] = {DISPATCH_METHOD, {kText}, StreamUnit<&StreamData::from>};
+    t[9] = {DISPATCH_METHOD, {kText}, StreamUnit<&StreamData::to>};
+    t[59] = {DISPATCH_METHOD, {kText, kI4Out, kR8Out}, StreamComposition};
+}
+
+}  // namespace extrabridge
