@@ -1,0 +1,281 @@
+// The wrapper's life: construction, its lookup tables and their release, the walk over the
+// extracted objects, and the dispatch of attribute queries by object type.
+
+#include "corvelint/corvelwrapper.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "platform/automation/inproc.h"
+#include "platform/automation/oledispatchdriver.h"
+#include "platform/framework/ctcollection.h"
+#include "platform/framework/ctstring.h"
+#include "platform/framework/ctvalue.h"
+#include "platform/framework/errormsg.h"
+#include "platform/win32/utf8.h"
+
+namespace {
+constexpr DISPID kDispCloseExtraction = 111;
+constexpr DISPID kDispStreamCount = 1;
+constexpr DISPID kDispFeedNames = 2;
+constexpr DISPID kDispProductNames = 3;
+constexpr DISPID kDispUnitOpCount = 14;
+constexpr DISPID kDispUnitOpName = 15;
+constexpr DISPID kDispUtilityCount = 61;
+
+int32_t NotNegative(int32_t n) { return n < 0 ? 0 : n; }
+}  // namespace
+
+CorvelWrapper::CorvelWrapper()
+    : pRootDriver(nullptr),
+      pDataDriver(nullptr),
+      nCurrentIndex(0),
+      nFeeds(0),
+      nProducts(0),
+      nStreams(0),
+      nUtilityStreams(0),
+      nUnitOps(0),
+      nNewObjects(0),
+      nMultiSectionColumns(0),
+      pdPropertyVector(nullptr),
+      szSearchPath(nullptr) {
+    CreateTolvanTypes();
+}
+
+CorvelWrapper::~CorvelWrapper() {
+    if (pRootDriver && pRootDriver->m_lpDispatch) {
+        // The component's close call. A destructor must not throw: a failing close is dropped,
+        // the interface is released all the same.
+        try {
+            pRootDriver->InvokeMethod<void>(kDispCloseExtraction);
+        } catch (...) {
+        }
+        pRootDriver->ReleaseDispatch();
+    }
+    delete pRootDriver;
+    if (pDataDriver) pDataDriver->ReleaseDispatch();
+    delete pDataDriver;
+    std::free(pdPropertyVector);
+    std::free(szSearchPath);
+    DestroyTolvanTypes();
+}
+
+void CorvelWrapper::CreateTolvanTypes() {
+    lstFeedObjects = new CTList;
+    lstProductObjects = new CTList;
+    lstProcessStreams = new CTList;
+    lstUtilityStreams = new CTList;
+    lstNewObjects = new CTList;
+    lstSelectedFlowsheets = new CTList;
+    m_lstOwnSelection = lstSelectedFlowsheets;
+    for (CTDictionary** d : {&dictUnitOpTypes, &dictStreamTypes, &dictNewObjectTypes, &dictParents, &dictInlets,
+                             &dictOutlets, &dictEnergyStreams, &dictStageIndexes, &dictTubeFeeds, &dictTubeProducts,
+                             &dictShellFeeds, &dictShellProducts, &dictHxModes, &dictPhases, &dictPumpAroundIDs,
+                             &dictObjectProperties, &dictUtilityNames})
+        *d = new CTDictionary(256);
+}
+
+void CorvelWrapper::DestroyTolvanTypes() {
+    for (CTList* l : {lstFeedObjects, lstProductObjects, lstProcessStreams, lstUtilityStreams, lstNewObjects}) {
+        l->DestroyAll(itReleaseString);
+        delete l;
+    }
+    for (CTDictionary* d : {dictUnitOpTypes, dictStreamTypes, dictNewObjectTypes, dictParents, dictInlets, dictOutlets,
+                            dictEnergyStreams, dictTubeFeeds, dictTubeProducts, dictShellFeeds, dictShellProducts,
+                            dictHxModes, dictPhases, dictPumpAroundIDs, dictUtilityNames}) {
+        d->DestroyAll(itReleaseString);
+        delete d;
+    }
+    for (CTDictionary* d : {dictStageIndexes, dictObjectProperties}) {
+        d->DestroyAll(itReleaseValue);
+        delete d;
+    }
+    // Only the list made here is deleted; a caller's selection list is borrowed.
+    delete m_lstOwnSelection;
+    m_lstOwnSelection = lstSelectedFlowsheets = nullptr;
+    m_newNames.clear();
+}
+
+void CorvelWrapper::SetSelectedFlowsheets(CTList* selection) { lstSelectedFlowsheets = selection; }
+
+void CorvelWrapper::itReleaseString(void* element, void*) {
+    if (element) static_cast<CTString*>(element)->Release();
+}
+
+void CorvelWrapper::itReleaseValue(void* element, void*) {
+    if (element) static_cast<CTValue*>(element)->Release();
+}
+
+int CorvelWrapper::cndMatchString(void* element, void* key) {
+    if (!element || !key) return 0;
+    return static_cast<CTString*>(element)->StrCmp2(static_cast<const char*>(key)) == 0 ? 1 : 0;
+}
+
+// ---- Walk ----------------------------------------------------------------------------------
+
+short CorvelWrapper::GetFirstObject(char* name) {
+    nStreams = NotNegative(pDataDriver->InvokeMethod<int32_t>(kDispStreamCount));
+    if (nStreams == 0) return 0;
+    PopulateStreamsTolvanTypes();
+    nUtilityStreams = NotNegative(pDataDriver->InvokeMethod<int32_t>(kDispUtilityCount));
+    if (nUtilityStreams != 0) PopulateUtilityStreamsTolvanTypes();
+    nCurrentIndex = 0;
+    // The component writes the address of its own array of names into the slot; the array
+    // stays the component's, so the slot is never freed as a BSTR.
+    BSTR feedSlot = nullptr;
+    nFeeds = NotNegative(pDataDriver->InvokeMethod<int32_t>(kDispFeedNames, &feedSlot));
+    if (!GetStringArrayFromBstrSlot(feedSlot)) nFeeds = 0;  // a count without names lists nothing
+    PopulateFeedStreamTolvanTypes(GetStringArrayFromBstrSlot(feedSlot));
+    BSTR productSlot = nullptr;
+    nProducts = NotNegative(pDataDriver->InvokeMethod<int32_t>(kDispProductNames, &productSlot));
+    if (!GetStringArrayFromBstrSlot(productSlot)) nProducts = 0;
+    PopulateProductStreamTolvanTypes(GetStringArrayFromBstrSlot(productSlot));
+    nUnitOps = NotNegative(pDataDriver->InvokeMethod<int32_t>(kDispUnitOpCount));
+    nNewObjects = 0;
+    nMultiSectionColumns = 0;
+    return GetNextObject(name);
+}
+
+short CorvelWrapper::GetNextObject(char* name) {
+    const int64_t i = ++nCurrentIndex;
+    const int64_t u = nUnitOps, f = u + nFeeds, p = f + nProducts, s = p + nStreams, w = s + nUtilityStreams;
+    if (i > w + nNewObjects) return 0;
+    const int k = static_cast<int>(i);
+    if (i <= u)
+        GetUnitOpObject(k, name);
+    else if (i <= f)
+        GetFeedObject(k, name);
+    else if (i <= p)
+        GetProductObject(k, name);
+    else if (i <= s)
+        GetStreamObject(k, name);
+    else if (i <= w)
+        GetUtilityStreamObject(k, name);
+    else
+        GetNewObject(k, name);
+    return 1;
+}
+
+namespace {
+void CopyListEntry(CTList* list, int64_t entry, char* name) {
+    CTString* s = entry >= 0 && entry < list->Length() ? static_cast<CTString*>(list->RetrieveIDX(static_cast<long>(entry)))
+                                                       : nullptr;
+    CopyBounded(name, kNameBufferSize, s ? s->GetString() : "");
+}
+}  // namespace
+
+void CorvelWrapper::GetFeedObject(int i, char* name) { CopyListEntry(lstFeedObjects, int64_t{i} - nUnitOps - 1, name); }
+
+void CorvelWrapper::GetProductObject(int i, char* name) {
+    CopyListEntry(lstProductObjects, int64_t{i} - nUnitOps - nFeeds - 1, name);
+}
+
+void CorvelWrapper::GetStreamObject(int i, char* name) {
+    CopyListEntry(lstProcessStreams, int64_t{i} - nUnitOps - nFeeds - nProducts - 1, name);
+}
+
+void CorvelWrapper::GetUtilityStreamObject(int i, char* name) {
+    CopyListEntry(lstUtilityStreams, int64_t{i} - nUnitOps - nFeeds - nProducts - nStreams - 1, name);
+}
+
+void CorvelWrapper::GetNewObject(int i, char* name) {
+    CopyListEntry(lstNewObjects, int64_t{i} - nUnitOps - nFeeds - nProducts - nStreams - nUtilityStreams - 1, name);
+}
+
+void CorvelWrapper::GetUnitOpObject(int i, char* name) {
+    // The component counts unit operations from 0.
+    std::string unit = pDataDriver->InvokeMethod<std::string>(kDispUnitOpName, int32_t{i - 1});
+    CopyBounded(name, kNameBufferSize, unit);
+}
+
+namespace {
+void AppendName(CTList* list, const char* name) {
+    CTString* s = new CTString(name ? name : "");
+    s->AddRef();
+    list->Add(s);
+}
+}  // namespace
+
+void CorvelWrapper::PopulateFeedObjectsList(const char* name) { AppendName(lstFeedObjects, name); }
+void CorvelWrapper::PopulateProductObjectsList(const char* name) { AppendName(lstProductObjects, name); }
+void CorvelWrapper::PopulateStreamsList(const char* name) { AppendName(lstProcessStreams, name); }
+void CorvelWrapper::PopulateUtilityStreamsList(const char* name) { AppendName(lstUtilityStreams, name); }
+
+bool CorvelWrapper::IsThisFlowSheetSelected(char* flowsheet) {
+    if (!lstSelectedFlowsheets || lstSelectedFlowsheets->Length() == 0 || !flowsheet || !*flowsheet) return true;
+    for (long k = 0; k < lstSelectedFlowsheets->Length(); ++k) {
+        auto* entry = static_cast<CTString*>(lstSelectedFlowsheets->RetrieveIDX(k));
+        if (entry && entry->ContainsSubString(flowsheet, nullptr, 0)) return true;
+    }
+    return false;
+}
+
+std::string CorvelWrapper::GetParentName(const std::string& name) {
+    if (size_t at = name.rfind('@'); at != std::string::npos) return name.substr(at + 1);
+    if (size_t dot = name.rfind('.'); dot != std::string::npos) return name.substr(0, dot);
+    return {};
+}
+
+short CorvelWrapper::CategoryOfCurrentObject() const {
+    const int64_t u = nUnitOps, w = u + nFeeds + nProducts + nStreams + nUtilityStreams;
+    if (nCurrentIndex <= u) return 2;
+    if (nCurrentIndex <= w) return 1;
+    return 3;
+}
+
+CTDictionary* CorvelWrapper::TypeDictionaryOf(short category) const {
+    switch (category) {
+        case 1: return dictStreamTypes;
+        case 2: return dictUnitOpTypes;
+        case 3: return dictNewObjectTypes;
+        default: return nullptr;
+    }
+}
+
+// ---- Attribute dispatch -------------------------------------------------------------------
+
+short CorvelWrapper::GetObjectType(const char* name, char* type, short* category) {
+    short c = CategoryOfCurrentObject();
+    if (category) *category = c;
+    return CopyStoredText(TypeDictionaryOf(c), name, type);
+}
+
+short CorvelWrapper::GetAttribute(const char* name, const char* attribute, short category, CTValue* value) {
+    CTDictionary* dict = TypeDictionaryOf(category);
+    CTString* type = dict && name ? static_cast<CTString*>(dict->FindKeyString(name, nullptr)) : nullptr;
+    if (!type) return 0;
+    const CTString& t = *type;
+    if (t == "FEED") return GetFeedAttribute(name, attribute, value);
+    if (t == "PRODUCT") return GetProductAttribute(name, attribute, value);
+    if (t == "MATERIALSTREAM") return GetMaterialStreamAttribute(name, attribute, value);
+    if (t == "UTILITYSTREAM") return GetUtilityStreamAttribute(name, attribute, value);
+    if (t == "PUREWATER") return GetPureWaterStreamAttribute(name, attribute, value);
+    if (t == "HEATSTREAM" || t == "WORKSTREAM") return GetEnergyStreamAttribute(name, attribute, value);
+    // Distillation columns, their generated units and streams, virtual mixers and the
+    // simulator's other block types have getters of their own that this build does not carry
+    // yet: such objects answer no attribute.
+    return 0;
+}
+
+void CorvelWrapper::SendErrorMessage(char* key, char* argument) { ErrorMsg(key, argument); }
+void CorvelWrapper::SetCTValue(CTValue* value, double number) { value->SetValue(number); }
+void CorvelWrapper::SetCTValue(CTValue* value, const char* text) { value->SetValue(text); }
+void CorvelWrapper::SetCTSubvalue(CTValue* value, double number, const char* name) {
+    value->AddSubvalue(number, name, 0);
+}
+void CorvelWrapper::SetCTSubvalue(CTValue* value, const char* text) {
+    if (text && *text) value->AddSubvalue(text, nullptr, 0);
+}
+
+// ---- Factory -----------------------------------------------------------------------------
+
+extern "C" CorvelWrapper* CreateObjectCorvelWrapper() {
+    try {
+        return new CorvelWrapper;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+extern "C" void ReleaseObjectCorvelWrapper(CorvelWrapper* wrapper) { delete wrapper; }
