@@ -45,3 +45,16 @@ short Case::DeleteItem(const char* name) {
     item->Release();
     return 1;
 }
+
+short Case::Remove(CTItem* item) {
+    auto at = std::find(m_items.begin(), m_items.end(), item);
+    if (!item || at == m_items.end()) return 0;
+    m_items.erase(at);
+    auto it = m_byName.find(item->_get_szName());
+    if (it != m_byName.end()) {
+        std::erase(it->second, item);
+        if (it->second.empty()) m_byName.erase(it);
+    }
+    item->Release();
+    return 1;
+}

@@ -35,6 +35,8 @@ public:
     CTItem* GetItemByIndex(long index) const;
     // Removes and releases the first item of that name; 1 when one was removed.
     short DeleteItem(const char* name);
+    // Removes and releases exactly this item (when several share a name); 1 when it was held.
+    short Remove(CTItem* item);
 
 private:
     Model* m_model;

@@ -1,0 +1,228 @@
+// The simulator and PRO/II entry points and their translation loops.
+
+#include "corvelint/corvelbuild.h"
+
+#include <memory>
+#include <string>
+
+#include "corvelint/corvelwrapper.h"
+#include "corvelint/duplicates.h"
+#include "platform/framework/case.h"
+#include "platform/framework/ctcollection.h"
+#include "platform/framework/ctitem.h"
+#include "platform/framework/ctstring.h"
+#include "platform/framework/ctvalue.h"
+#include "platform/framework/exceptions.h"
+#include "platform/framework/model.h"
+#include "platform/framework/tolvaninterface.h"
+#include "platform/win32/utf8.h"
+
+namespace {
+constexpr const char* kSource = "corvelbuild";
+constexpr const char* kNewItemClass = "stream";
+
+struct WrapperRelease {
+    void operator()(CorvelWrapper* w) const { ReleaseObjectCorvelWrapper(w); }
+};
+using WrapperPtr = std::unique_ptr<CorvelWrapper, WrapperRelease>;
+
+// A map set name: the item class, "::" and the suffix, at most 255 bytes.
+std::string MapSetName(const char* itemClass, const char* suffix) {
+    std::string name = std::string(itemClass) + "::" + suffix;
+    name.resize(Utf8CutLength(name, kMaxNameBytes));
+    return name;
+}
+
+// Fills an item from a map set, one attribute per mapping. `current` names the mapping being
+// read, so that a failure can be traced to it.
+void FillFromMapSet(CorvelWrapper* wrapper, CTItem* item, const char* objectName, short category, MapSet* set,
+                    CTValue* scratch, const VariableMapping** current) {
+    for (VariableMapping* m = set->GetFirstMapping(); m; m = set->GetNextMapping()) {
+        *current = m;
+        // Every mapping starts from a value holding only "<empty>": nothing of the previous
+        // mapping's answer (a sub-value, a number) leaks into the next variable.
+        scratch->RemoveAllSubvalues();
+        scratch->SetValue("<empty>");
+        const char* attribute = *m->szExternalName ? m->szExternalName : m->szVariablePath;
+        if (!*attribute) continue;
+        if (wrapper->GetAttribute(objectName, attribute, category, scratch) == 0) continue;
+        CTValue* variable = item->FollowPath(m->szVariablePath, 1, 0);
+        if (!variable) continue;
+        *variable = *scratch;
+        if (*m->szUnits) variable->AssignUnits(m->szUnits, 0, 0);
+    }
+    *current = nullptr;
+}
+
+void AppendFailedName(CTList* failedNames, const char* name) {
+    if (!failedNames) return;
+    CTString* s = new CTString(name);
+    s->AddRef();
+    failedNames->Add(s);
+}
+
+// Removes exactly this item: when several items share its name, deleting by name alone would
+// take the first of them, which may be another object's item.
+void DeleteThisItem(Case* target, CTItem* item) {
+    if (target->FindByName(item->_get_szName()) == item)
+        target->DeleteItem(item->_get_szName());
+    else
+        target->Remove(item);
+}
+
+// A new item named after the object, of the class "stream", added to the case; the caller
+// releases its own reference.
+CTItem* NewStreamItem(Case* target, const char* name) {
+    CTItem* item = new CTItem(nullptr, nullptr);
+    item->AddRef();
+    item->_set_szName(name);
+    item->_set_szClassName(kNewItemClass);
+    target->Add(item, 0);
+    return item;
+}
+
+// Gives the item its class from the data map and fills it from the class's map set.
+void ClassAndFill(CorvelWrapper* wrapper, Model* model, Tolvan2ExternalDataMap* map, CTItem* item, const char* name,
+                  short category, const char* type, const char* suffix, CTValue* scratch,
+                  const VariableMapping** current) {
+    model->InvokeMethod(item, "Constructor", nullptr, nullptr);
+    if (!map) {
+        item->_set_szClassName(type);
+        return;
+    }
+    const char* itemClass = map->RetrieveItemMapping(type);
+    item->_set_szClassName(itemClass ? itemClass : type);
+    if (!itemClass) return;
+    if (MapSet* set = map->RetrieveMapSet(MapSetName(itemClass, suffix).c_str()))
+        FillFromMapSet(wrapper, item, name, category, set, scratch, current);
+}
+
+void Require(const void* pointer, int line, const char* name) {
+    if (!pointer) _get_gexeptnsThe()->FailIfNIL(kSource, line, name);
+}
+
+struct ScratchValue {
+    CTValue* value = new CTValue;
+    ScratchValue() { value->AddRef(); }
+    ~ScratchValue() { value->Release(); }
+    ScratchValue(const ScratchValue&) = delete;
+    ScratchValue& operator=(const ScratchValue&) = delete;
+};
+}  // namespace
+
+extern "C" short TranslateCorvelCaseToTolvan(CorvelWrapper* wrapper, Case* target, Model* model,
+                                             CTList* failedNames) {
+    Require(target, 195, "pcaseThe");
+    Require(model, 196, "pmdlThe");
+    Require(wrapper, 197, "pawFrom");
+    const bool refresh = target->GetCaseRefresh();
+    if (!refresh) target->Clear(true);
+    Tolvan2ExternalDataMap* map = model->_get_pdatamapThe();
+    short status = 0;
+    ScratchValue scratch;
+    DuplicateTracker duplicates(target);
+    char name[kNameBufferSize] = "";
+    for (short more = wrapper->GetFirstObject(name); more == 1; more = wrapper->GetNextObject(name)) {
+        status = 1;
+        char type[kNameBufferSize] = "";
+        short category = 0;
+        wrapper->GetObjectType(name, type, &category);
+        const VariableMapping* current = nullptr;
+        if (refresh) {
+            try {
+                CTItem* item = target->FindByName(name);
+                const char* itemClass = item && map ? map->RetrieveItemMapping(type) : nullptr;
+                if (itemClass) {
+                    if (MapSet* set = map->RetrieveMapSet(MapSetName(itemClass, "TalkToCorvelRefresh").c_str()))
+                        FillFromMapSet(wrapper, item, name, category, set, scratch.value, &current);
+                }
+            } catch (int) {
+                // A refreshed item keeps what it had; the next object follows.
+            }
+            duplicates.AfterObject(name);
+            continue;
+        }
+        CTItem* item = NewStreamItem(target, name);
+        try {
+            ClassAndFill(wrapper, model, map, item, name, category, type, "TalkToCorvel", scratch.value, &current);
+        } catch (int code) {
+            if (code == 1) {
+                DeleteThisItem(target, item);
+                AppendFailedName(failedNames, name);
+            }
+        }
+        item->Release();
+    }
+    return status;
+}
+
+extern "C" short TranslateProIICaseToTolvan(CorvelWrapper* wrapper, Case* target, Model* model,
+                                            CTList* failedNames) {
+    Require(target, 583, "pcaseThe");
+    Require(model, 584, "pmdlThe");
+    Require(wrapper, 585, "pawFrom");
+    target->Clear(true);
+    Tolvan2ExternalDataMap* map = model->_get_pdatamapThe();
+    short status = 0;
+    ScratchValue scratch;
+    char name[kNameBufferSize] = "";
+    for (short more = wrapper->GetFirstObject(name); more == 1; more = wrapper->GetNextObject(name)) {
+        status = 1;
+        char type[kNameBufferSize] = "";
+        short category = 0;
+        wrapper->GetObjectType(name, type, &category);
+        const VariableMapping* current = nullptr;
+        CTItem* item = NewStreamItem(target, name);
+        try {
+            ClassAndFill(wrapper, model, map, item, name, category, type, "TalkToProII", scratch.value, &current);
+        } catch (int code) {
+            if (code == 1) {
+                if (failedNames) {
+                    AppendFailedName(failedNames, item->_get_szName());
+                } else if (current && *current->szDefaultValue) {
+                    if (CTValue* variable = item->FollowPath(current->szVariablePath, 1, 0))
+                        variable->SetFromString(current->szDefaultValue, 0, 0);
+                }
+            }
+        }
+        item->Release();
+    }
+    return status;
+}
+
+namespace {
+TolvanInterface* InterfaceOrLatest(TolvanInterface* tolvan, int line) {
+    if (!tolvan) tolvan = TolvanInterface::_get_ppiLatest();
+    Require(tolvan, line, "piThe");
+    return tolvan;
+}
+}  // namespace
+
+extern "C" Case* ReadCorvelCase(const char* fileName, Case* target, TolvanInterface* tolvan, IDispatch* simulator,
+                                const char* version, CTList* selection, bool flag) {
+    tolvan = InterfaceOrLatest(tolvan, 190);
+    Case* defaultCase = tolvan->TOLVANGetDefaultCase();
+    Model* model = tolvan->CASEGetModel(defaultCase);
+    WrapperPtr wrapper(CreateObjectCorvelWrapper());
+    if (!wrapper) return nullptr;
+    short started = simulator ? wrapper->InitiateCorvelDovaExtraction(simulator, version, selection, flag)
+                              : wrapper->InitiateCorvelExtraction(fileName, selection, flag);
+    if (!started) return nullptr;
+    Case* into = target ? target : defaultCase;
+    short translated = TranslateCorvelCaseToTolvan(wrapper.get(), into, model, nullptr);
+    wrapper.reset();
+    return translated ? into : nullptr;
+}
+
+extern "C" Case* ReadProIICase(const char* fileName, Case* target, TolvanInterface* tolvan) {
+    tolvan = InterfaceOrLatest(tolvan, 578);
+    Case* defaultCase = tolvan->TOLVANGetDefaultCase();
+    Model* model = tolvan->CASEGetModel(defaultCase);
+    WrapperPtr wrapper(CreateObjectCorvelWrapper());
+    if (!wrapper) return nullptr;
+    if (!wrapper->InitiateProIIExtraction(fileName)) return nullptr;
+    Case* into = target ? target : defaultCase;
+    short translated = TranslateProIICaseToTolvan(wrapper.get(), into, model, nullptr);
+    wrapper.reset();
+    return translated ? into : nullptr;
+}

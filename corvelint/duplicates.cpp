@@ -1,0 +1,106 @@
+#include "corvelint/duplicates.h"
+
+#include <unordered_set>
+
+#include "corvelint/corvelbuild.h"
+#include "platform/framework/case.h"
+#include "platform/framework/ctitem.h"
+#include "platform/framework/ctstring.h"
+
+namespace {
+constexpr const char* kDuplicateClass = "ppMaterialStream";
+constexpr const char* kCopiedVariables[] = {"Temperature",   "MassFlow", "HeatFlow",        "MolarEnthalpy",
+                                            "MassEnthalpy", "Pressure", "MolecularWeight", "VapourFraction"};
+
+std::string BriscaNameOf(CTItem* item) {
+    CTValue* v = item->GetVariable("BriscaName");
+    if (!v) return {};
+    char buffer[2048];
+    v->GetAsString(buffer, 6, sizeof buffer);
+    return buffer;
+}
+}  // namespace
+
+bool IsDuplicateStreamItem(CTItem* item) {
+    if (!item || CTString(item->_get_szClassName()) != kDuplicateClass) return false;
+    return CTString(item->_get_szName()).ContainsSubString("Duplicate", nullptr, 0);
+}
+
+extern "C" void UpdateDuplicateStrmItem(CTItem* copy, CTItem* source) {
+    if (!copy || !source) return;
+    for (const char* name : kCopiedVariables) {
+        CTValue* from = source->GetVariable(name);
+        if (!from || !from->HasValue()) continue;
+        if (CTValue* to = copy->GetVariable(name)) to->SetValue(from->GetAsDouble());
+    }
+}
+
+extern "C" void UpdateAllDuplicateItems(Case* target) {
+    if (!target) return;
+    for (long i = 0; i < target->GetItemCount(); ++i) {
+        CTItem* item = target->GetItemByIndex(i);
+        if (!item || CTString(item->_get_szClassName()) != kDuplicateClass || !target->GetCaseRefresh()) continue;
+        if (!CTString(item->_get_szName()).ContainsSubString("Duplicate", nullptr, 0)) continue;
+        if (!item->GetVariable("BriscaName")) continue;
+        std::string sourceName = BriscaNameOf(item);
+        if (CTItem* source = target->GetItemByName(sourceName.c_str(), 0)) UpdateDuplicateStrmItem(item, source);
+    }
+}
+
+DuplicateTracker::DuplicateTracker(Case* target) : m_case(target) {}
+
+std::string DuplicateTracker::SourceNameOf(CTItem* duplicate) const { return BriscaNameOf(duplicate); }
+
+void DuplicateTracker::Index() {
+    m_dependents.clear();
+    m_sourceOf.clear();
+    for (long i = 0; i < m_case->GetItemCount(); ++i) {
+        CTItem* item = m_case->GetItemByIndex(i);
+        if (!IsDuplicateStreamItem(item) || !item->GetVariable("BriscaName")) continue;
+        std::string source = SourceNameOf(item);
+        m_dependents[source].push_back(item);
+        m_sourceOf[item] = std::move(source);
+    }
+}
+
+void DuplicateTracker::UpdateDependents(CTItem* source) {
+    // A chain of duplicates is followed once; a cycle stops where it closes.
+    std::vector<CTItem*> work{source};
+    std::unordered_set<CTItem*> seen{source};
+    while (!work.empty()) {
+        CTItem* from = work.back();
+        work.pop_back();
+        auto it = m_dependents.find(from->_get_szName());
+        if (it == m_dependents.end()) continue;
+        for (CTItem* dup : it->second) {
+            // Only a duplicate whose source is found by name as the full update finds it.
+            if (m_case->GetItemByName(from->_get_szName(), 0) != from) continue;
+            UpdateDuplicateStrmItem(dup, from);
+            if (seen.insert(dup).second) work.push_back(dup);
+        }
+    }
+}
+
+void DuplicateTracker::AfterObject(const char* refreshed) {
+    if (!m_case || !m_case->GetCaseRefresh()) return;
+    if (m_first) {
+        m_first = false;
+        Index();
+        UpdateAllDuplicateItems(m_case);
+        return;
+    }
+    CTItem* item = refreshed ? m_case->FindByName(refreshed) : nullptr;
+    if (!item) return;
+    if (auto it = m_sourceOf.find(item); it != m_sourceOf.end()) {
+        // The refresh may have rewritten the duplicate's own "BriscaName".
+        std::string now = SourceNameOf(item);
+        if (now != it->second) {
+            auto& old = m_dependents[it->second];
+            std::erase(old, item);
+            m_dependents[now].push_back(item);
+            it->second = now;
+        }
+        if (CTItem* source = m_case->GetItemByName(now.c_str(), 0)) UpdateDuplicateStrmItem(item, source);
+    }
+    UpdateDependents(item);
+}
