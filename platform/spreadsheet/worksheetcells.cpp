@@ -4,12 +4,34 @@
 #include "platform/spreadsheet/xmlpart.h"
 #include "platform/spreadsheet/zippackage.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <optional>
 #include <string_view>
 
 namespace {
+
+// What a <c> element says, gathered in one pass over its attributes and children.
+struct CellNode {
+    pugi::xml_attribute reference, type;
+    pugi::xml_node value, formula, inlineString;
+
+    explicit CellNode(pugi::xml_node c) {
+        for (pugi::xml_attribute attribute : c.attributes()) {
+            std::string_view name = attribute.name();
+            if (name == "r") reference = attribute;
+            else if (name == "t") type = attribute;
+        }
+        for (pugi::xml_node child : c.children()) {
+            if (child.type() != pugi::node_element) continue;
+            std::string_view name = LocalName(child.name());
+            if (name == "v") value = child;
+            else if (name == "f") formula = child;
+            else if (name == "is") inlineString = child;
+        }
+    }
+};
 
 struct SheetReader {
     const std::string& partName;
@@ -26,9 +48,9 @@ struct SheetReader {
 
     bool ReadRow(pugi::xml_node rowNode);
     bool ReadCell(pugi::xml_node cellNode);
-    bool Position(pugi::xml_node cellNode, CellRef& ref);
-    bool Value(pugi::xml_node cellNode, const CellRef& ref, CellValue& value);
-    void Formula(pugi::xml_node cellNode, const CellRef& ref);
+    bool Position(const CellNode& cell, CellRef& ref);
+    bool Value(const CellNode& cell, const CellRef& ref, CellValue& value);
+    void Formula(const CellNode& cell, const CellRef& ref);
 };
 
 std::optional<std::uint64_t> ParseUnsigned(std::string_view text) {
@@ -63,8 +85,8 @@ bool SheetReader::ReadRow(pugi::xml_node rowNode) {
     return true;
 }
 
-bool SheetReader::Position(pugi::xml_node cellNode, CellRef& ref) {
-    if (pugi::xml_attribute r = cellNode.attribute("r")) {
+bool SheetReader::Position(const CellNode& cell, CellRef& ref) {
+    if (pugi::xml_attribute r = cell.reference) {
         std::optional<CellRef> parsed = ParseCellRef(r.value());
         if (!parsed) return Fail("the cell reference \"" + std::string(r.value()) + "\" is not valid");
         ref = *parsed;
@@ -79,37 +101,35 @@ bool SheetReader::Position(pugi::xml_node cellNode, CellRef& ref) {
 }
 
 bool SheetReader::ReadCell(pugi::xml_node cellNode) {
+    CellNode cell(cellNode);
     CellRef ref;
-    if (!Position(cellNode, ref)) return false;
+    if (!Position(cell, ref)) return false;
     CellValue value;
-    if (!Value(cellNode, ref, value)) return false;
-    Formula(cellNode, ref);
-    if (std::holds_alternative<std::monostate>(value))
-        cells.values.erase(ref.Key());
-    else
-        cells.values.insert_or_assign(ref.Key(), std::move(value));
+    if (!Value(cell, ref, value)) return false;
+    Formula(cell, ref);
+    cells.values.emplace_back(ref.Key(), std::move(value));
     return true;
 }
 
-bool SheetReader::Value(pugi::xml_node cellNode, const CellRef& ref, CellValue& value) {
-    std::string_view type = cellNode.attribute("t").value();
+bool SheetReader::Value(const CellNode& cell, const CellRef& ref, CellValue& value) {
+    std::string_view type = cell.type.value();
     if (type == "inlineStr") {
-        if (pugi::xml_node is = ChildByLocalName(cellNode, "is")) value = StringItemText(is);
+        if (cell.inlineString) value = StringItemText(cell.inlineString);
         return true;
     }
-    pugi::xml_node v = ChildByLocalName(cellNode, "v");
+    pugi::xml_node v = cell.value;
     if (!v) return true;  // no value: an empty cell (a formula not yet calculated, say)
     std::string_view text = v.text().get();
-    std::string where = " of the cell " + FormatCellRef(ref.row, ref.column);
+    auto where = [&ref] { return " of the cell " + FormatCellRef(ref.row, ref.column); };
     if (type.empty() || type == "n") {
         if (text.empty()) return true;
         std::optional<double> number = ParseStoredNumber(text);
-        if (!number) return Fail("the number \"" + std::string(text) + "\"" + where + " is not valid");
+        if (!number) return Fail("the number \"" + std::string(text) + "\"" + where() + " is not valid");
         value = *number;
     } else if (type == "s") {
         std::optional<std::uint64_t> index = ParseUnsigned(text);
         if (!index || *index >= sharedStrings.size())
-            return Fail("the shared-string index \"" + std::string(text) + "\"" + where +
+            return Fail("the shared-string index \"" + std::string(text) + "\"" + where() +
                         " is not in the table of " + std::to_string(sharedStrings.size()) +
                         " strings");
         value = sharedStrings[static_cast<std::size_t>(*index)];
@@ -118,18 +138,18 @@ bool SheetReader::Value(pugi::xml_node cellNode, const CellRef& ref, CellValue& 
     } else if (type == "b") {
         bool isTrue = text == "1" || text == "true";
         if (!isTrue && text != "0" && text != "false")
-            return Fail("the boolean \"" + std::string(text) + "\"" + where + " is not valid");
+            return Fail("the boolean \"" + std::string(text) + "\"" + where() + " is not valid");
         value = isTrue;
     } else if (type == "e") {
         value = CellError{std::string(text)};
     } else {
-        return Fail("the cell type \"" + std::string(type) + "\"" + where + " is not known");
+        return Fail("the cell type \"" + std::string(type) + "\"" + where() + " is not known");
     }
     return true;
 }
 
-void SheetReader::Formula(pugi::xml_node cellNode, const CellRef& ref) {
-    pugi::xml_node f = ChildByLocalName(cellNode, "f");
+void SheetReader::Formula(const CellNode& cell, const CellRef& ref) {
+    pugi::xml_node f = cell.formula;
     if (!f) return;
     CellFormula formula{f.text().get(), std::string_view(f.attribute("t").value()) == "shared"};
     // The cell that writes a shared formula out is its own formula; the others only point to it.
@@ -137,7 +157,29 @@ void SheetReader::Formula(pugi::xml_node cellNode, const CellRef& ref) {
     cells.formulas.insert_or_assign(ref.Key(), std::move(formula));
 }
 
+// Producers write cells in row order, so sorting is rarely needed; when it is, a stable sort
+// keeps the cells written twice in file order, and the last of each key wins.
+void SortByPosition(std::vector<std::pair<std::uint64_t, CellValue>>& values) {
+    auto byKey = [](const auto& a, const auto& b) { return a.first < b.first; };
+    auto sameKey = [](const auto& a, const auto& b) { return a.first == b.first; };
+    if (std::adjacent_find(values.begin(), values.end(), [](const auto& a, const auto& b) {
+            return a.first >= b.first;
+        }) == values.end())
+        return;
+    std::stable_sort(values.begin(), values.end(), byKey);
+    std::reverse(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end(), sameKey), values.end());
+    std::reverse(values.begin(), values.end());
+}
+
 }  // namespace
+
+const CellValue* WorksheetCells::Find(const CellRef& ref) const {
+    std::uint64_t key = ref.Key();
+    auto found = std::lower_bound(values.begin(), values.end(), key,
+                                  [](const auto& entry, std::uint64_t k) { return entry.first < k; });
+    return found != values.end() && found->first == key ? &found->second : nullptr;
+}
 
 bool ReadWorksheet(ZipPackage& package, const std::string& partName,
                    const std::vector<std::string>& sharedStrings, WorksheetCells& cells,
@@ -155,9 +197,12 @@ bool ReadWorksheet(ZipPackage& package, const std::string& partName,
         error = "the part \"" + partName + "\" is not a worksheet";
         return false;
     }
+    // A cell takes at least a dozen bytes of XML; reserving spares the copies of a growing table.
+    cells.values.reserve(bytes.size() / 48);
     SheetReader reader{partName, sharedStrings, cells, error};
     for (pugi::xml_node rowNode : ChildByLocalName(root, "sheetData").children())
         if (rowNode.type() == pugi::node_element && LocalName(rowNode.name()) == "row")
             if (!reader.ReadRow(rowNode)) return false;
+    SortByPosition(cells.values);
     return true;
 }

@@ -1,6 +1,6 @@
-// The cells of one worksheet, read from its part into hashed tables.
+// The cells of one worksheet, read from its part into a table sorted by position.
 //
-// Every stored cell is found by its row and column in constant time. A cell whose reference is
+// Cells are kept sorted by row and column, so a lookup is a binary search. A cell whose reference is
 // malformed or outside the sheet, a shared-string index that the table does not have, a number
 // that is not a number or a cell type the format does not define makes the whole sheet an
 // error: a workbook that lies about one cell is not trusted for the others.
@@ -22,8 +22,13 @@ struct CellFormula {
 };
 
 struct WorksheetCells {
-    std::unordered_map<std::uint64_t, CellValue> values;  // by CellRef::Key(); no empty cells
+    // By CellRef::Key(), ascending, one entry per cell (the last one written, when a producer
+    // wrote a cell twice). Cells that a sheet lists without a value are kept as empty values.
+    std::vector<std::pair<std::uint64_t, CellValue>> values;
     std::unordered_map<std::uint64_t, CellFormula> formulas;
+
+    // The value of a cell, or null when the sheet does not list it.
+    const CellValue* Find(const CellRef& ref) const;
 };
 
 bool ReadWorksheet(ZipPackage& package, const std::string& partName,

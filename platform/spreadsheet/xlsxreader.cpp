@@ -109,8 +109,8 @@ bool XlsxWorkbook::LocateSheet(ZipPackage& package, const std::string& workbookP
 }
 
 const CellValue& XlsxWorkbook::Cell(const CellRef& ref) const {
-    auto found = cells_.values.find(ref.Key());
-    return found == cells_.values.end() ? kEmptyCell : found->second;
+    const CellValue* value = cells_.Find(ref);
+    return value ? *value : kEmptyCell;
 }
 
 const CellFormula* XlsxWorkbook::Formula(const CellRef& ref) const {

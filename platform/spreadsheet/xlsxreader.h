@@ -1,9 +1,9 @@
 // A workbook file (.xlsx, .xlsm) read into memory: the cells of its active sheet.
 //
 // `Open` reads the package's main part, the shared strings and the sheet that the workbook shows
-// when it opens (its active tab, else the first sheet), and keeps that sheet's cells hashed by
-// row and column. It never trusts the file: a file that is not a package, a missing part, bad
-// XML, a bad reference, a shared-string index out of range, a part that inflates beyond the
+// when it opens (its active tab, else the first sheet), and keeps that sheet's cells sorted by
+// row and column for binary search. It never trusts the file: a file that is not a package, a
+// missing part, bad XML, a bad reference, a shared-string index out of range, a part that inflates beyond the
 // limits or a document nested too deeply all make `Open` answer false with `Error()` saying
 // why, and leave no workbook open. Reading is read-only; nothing is ever written back.
 #pragma once
@@ -37,6 +37,7 @@ public:
     // The formula of a cell, or null when it has none.
     const CellFormula* Formula(const CellRef& ref) const;
 
+    // The cells that the sheet lists (styled blanks included).
     std::size_t CellCount() const { return cells_.values.size(); }
 
 private:

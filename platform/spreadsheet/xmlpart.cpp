@@ -26,7 +26,9 @@ bool DeeperThan(const pugi::xml_document& document, int limit) {
 
 bool ParseXmlPart(std::string& bytes, const std::string& partName, pugi::xml_document& document,
                   std::string& error) {
-    constexpr unsigned options = pugi::parse_default | pugi::parse_ws_pcdata_single;
+    // Embedding a value in its element saves a node per cell, a third of the tree of a sheet.
+    constexpr unsigned options =
+        pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_embed_pcdata;
     pugi::xml_parse_result result =
         document.load_buffer_inplace(bytes.data(), bytes.size(), options, pugi::encoding_auto);
     if (!result) {

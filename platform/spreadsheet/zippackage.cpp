@@ -55,10 +55,14 @@ bool ZipPackage::ReadPart(const std::string& name, std::string& bytes) {
     std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(archive_.get(), index, 0));
     if (!file) return Fail("cannot read the part \"" + name + "\": " + zip_strerror(archive_.get()));
 
-    // The claimed size only sizes the first allocation; the real bytes are counted as they come.
+    // The claimed size is checked against the real bytes as they come; it is never trusted to
+    // bound memory, which the limits do.
     zip_stat_t stat;
-    if (zip_stat_index(archive_.get(), index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE))
-        bytes.reserve(std::min<std::uint64_t>(stat.size, limits_.maxPartBytes));
+    bool sized = zip_stat_index(archive_.get(), index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE);
+    if (sized) bytes.reserve(std::min<std::uint64_t>(stat.size, limits_.maxPartBytes));
+    auto damaged = [&] {
+        return Fail("the part \"" + name + "\" is damaged: its size does not match its header");
+    };
     char chunk[64 * 1024];
     for (;;) {
         zip_int64_t got = zip_fread(file.get(), chunk, sizeof chunk);
@@ -66,6 +70,7 @@ bool ZipPackage::ReadPart(const std::string& name, std::string& bytes) {
             return Fail("cannot read the part \"" + name + "\": " + zip_file_strerror(file.get()));
         if (got == 0) break;
         auto count = static_cast<std::uint64_t>(got);
+        if (sized && bytes.size() + count > stat.size) return damaged();
         if (bytes.size() + count > limits_.maxPartBytes)
             return Fail("the part \"" + name + "\" is larger than " +
                         std::to_string(limits_.maxPartBytes) + " bytes uncompressed");
@@ -75,5 +80,6 @@ bool ZipPackage::ReadPart(const std::string& name, std::string& bytes) {
         totalRead_ += count;
         bytes.append(chunk, static_cast<std::size_t>(count));
     }
+    if (sized && bytes.size() != stat.size) return damaged();
     return true;
 }

@@ -143,23 +143,19 @@ def make_crafted():
         }, main=main)
 
 
-def patch_sizes(path, claimed):
-    """Makes every header of the archive claim `claimed` uncompressed bytes."""
+def patch_sizes(path, part, claimed):
+    """Makes the headers of one part claim `claimed` uncompressed bytes."""
     data = bytearray(open(path, "rb").read())
-    i = 0
-    while True:
-        i = data.find(b"PK\x03\x04", i)
-        if i < 0:
-            break
-        struct.pack_into("<I", data, i + 22, claimed)
-        i += 4
-    i = 0
-    while True:
-        i = data.find(b"PK\x01\x02", i)
-        if i < 0:
-            break
-        struct.pack_into("<I", data, i + 24, claimed)
-        i += 4
+    name = part.encode()
+    # (signature, offset of the size field, offset of the name length, offset of the name)
+    for signature, size_at, length_at, name_at in ((b"PK\x03\x04", 22, 26, 30),
+                                                   (b"PK\x01\x02", 24, 28, 46)):
+        i = data.find(signature)
+        while i >= 0:
+            length = struct.unpack_from("<H", data, i + length_at)[0]
+            if data[i + name_at:i + name_at + length] == name:
+                struct.pack_into("<I", data, i + size_at, claimed)
+            i = data.find(signature, i + 4)
     open(path, "wb").write(data)
 
 
@@ -214,7 +210,7 @@ def make_hostile():
     # The headers claim 100 bytes while the sheet inflates to 2 MiB.
     parts = minimal_parts("")
     parts["xl/worksheets/sheet1.xml"] = sheet_xml(" " * (2 << 20))
-    patch_sizes(write_package("hostile_lying_size.xlsx", parts), 100)
+    patch_sizes(write_package("hostile_lying_size.xlsx", parts), "xl/worksheets/sheet1.xml", 100)
 
 
 if __name__ == "__main__":

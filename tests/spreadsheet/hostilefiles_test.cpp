@@ -1,0 +1,88 @@
+// Broken and malicious workbook files: each fails to open with a reason, none crashes or hangs.
+#include "platform/spreadsheet/excelcomwrapper.h"
+#include "platform/spreadsheet/xlsxreader.h"
+#include "testworkbooks.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+TEST(HostileFiles, EachFailsToOpenWithItsReason) {
+    struct Case {
+        const char* file;
+        const char* reason;  // a part of the error text
+    };
+    const Case cases[] = {
+        {"does_not_exist.xlsx", "cannot open"},
+        {"hostile_not_a_zip.xlsx", "is not a workbook file"},
+        {"hostile_truncated.xlsx", "is not a workbook file"},
+        {"hostile_no_workbook.xlsx", "has no workbook part \"xl/workbook.xml\""},
+        {"hostile_no_sheet.xlsx", "lists no sheet"},
+        {"hostile_missing_sheet_part.xlsx", "\"xl/worksheets/sheet1.xml\" of the sheet \"Sheet1\" is missing"},
+        {"hostile_bad_xml.xlsx", "is not well-formed XML"},
+        {"hostile_column_out_of_range.xlsx", "the cell reference \"XFE1\" is not valid"},
+        {"hostile_row_out_of_range.xlsx", "the cell reference \"A1048577\" is not valid"},
+        {"hostile_malformed_ref.xlsx", "the cell reference \"1A\" is not valid"},
+        {"hostile_bad_row_number.xlsx", "the row number \"-3\" is not valid"},
+        {"hostile_bad_number.xlsx", "the number \"12abc\" of the cell A1 is not valid"},
+        {"hostile_sst_out_of_range.xlsx", "the shared-string index \"2\" of the cell A1 is not in the table of 2 strings"},
+        {"hostile_sst_huge.xlsx", "the shared-string index \"99999999999999999999999999\""},
+        {"hostile_sst_negative.xlsx", "the shared-string index \"-1\""},
+        {"hostile_deep.xlsx", "nested deeper than 128 levels"},
+        {"hostile_bomb.xlsx", "is larger than 67108864 bytes uncompressed"},
+        {"hostile_lying_size.xlsx", "\"xl/worksheets/sheet1.xml\" is damaged: its size does not match its header"},
+    };
+    for (const Case& c : cases) {
+        XlsxWorkbook workbook;
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(workbook.Open(Fixture(c.file))) << c.file;
+        auto elapsed = std::chrono::steady_clock::now() - start;
+        EXPECT_NE(workbook.Error().find(c.reason), std::string::npos)
+            << c.file << ": " << workbook.Error();
+        EXPECT_FALSE(workbook.IsOpen()) << c.file;
+        EXPECT_LT(elapsed, std::chrono::seconds(5)) << c.file;
+    }
+}
+
+TEST(HostileFiles, LimitsCountTheBytesOfEveryPartRead) {
+    ScratchFolder folder;
+    std::string path = folder.File("big.xlsx");
+    // About 600 KB of sheet XML that compresses well.
+    ASSERT_TRUE(WriteXlsx(path, [](lxw_workbook* workbook) {
+        lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
+        for (lxw_row_t row = 0; row < 4000; ++row)
+            for (lxw_col_t column = 0; column < 5; ++column)
+                worksheet_write_number(sheet, row, column, 1.0, nullptr);
+    }));
+    XlsxWorkbook unlimited;
+    ASSERT_TRUE(unlimited.Open(path)) << unlimited.Error();
+    EXPECT_EQ(unlimited.CellCount(), 20000u);
+
+    XlsxWorkbook partCapped(ZipLimits{100 * 1024, 64ull << 20});
+    EXPECT_FALSE(partCapped.Open(path));
+    EXPECT_NE(partCapped.Error().find("is larger than 102400 bytes"), std::string::npos)
+        << partCapped.Error();
+
+    XlsxWorkbook totalCapped(ZipLimits{64ull << 20, 100 * 1024});
+    EXPECT_FALSE(totalCapped.Open(path));
+    EXPECT_NE(totalCapped.Error().find("the workbook is larger than 102400 bytes"),
+              std::string::npos)
+        << totalCapped.Error();
+}
+
+TEST(HostileFiles, AFailedOpenLeavesNoWorkbookBehind) {
+    ExcelCOMWrapper excel(1);
+    std::string good = Fixture("crafted_rich.xlsx");
+    std::string bad = Fixture("hostile_bad_xml.xlsx");
+    char a1[] = "A1";
+    W32String text;
+    ASSERT_EQ(excel.Open(good.data()), 1);
+    ASSERT_EQ(excel.GetCellValue(a1, &text), 1);
+    EXPECT_EQ(excel.Open(bad.data()), 0);
+    EXPECT_NE(excel.LastError().find("not well-formed"), std::string::npos);
+    // Reading on would mistake the old workbook's cells for the new one's.
+    EXPECT_EQ(excel.GetCellValue(a1, &text), 0);
+    EXPECT_EQ(excel.LastError(), "no workbook is open");
+    EXPECT_EQ(excel.Open(nullptr), 0);
+    EXPECT_EQ(excel.LastError(), "no workbook file name was given");
+}
