@@ -9,6 +9,7 @@
 #pragma once
 
 #include "extractor/calllog.h"
+#include "extractor/casedata.h"
 #include "platform/automation/unknwn.h"
 
 namespace extrabridge {

@@ -1,0 +1,132 @@
+// Malformed case files: the extraction answers FALSE and reports one "CaseFileError" that names
+// the file, the place and the problem. Also: a large case loads and is served in linear time.
+#include <chrono>
+
+#include "extractor/caseloader.h"
+#include "extractortest.h"
+
+namespace {
+
+class CaseFileTest : public ComponentTest {};
+
+TEST_F(CaseFileTest, MalformedFilesFailWithPlaceAndProblem) {
+    const std::string two = R"("components": ["A", "B"], )";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string place;    // expected right after "<file>: "
+        std::string problem;  // expected somewhere after the place
+    } cases[] = {
+        {"syntax error", "{\n  \"format\": 1,\n  \"streams\": [ {\"name\" \"S1\"} ]\n}", "line 3, column 27", "syntax error"},
+        {"truncated file", "{\"format\": 1, \"streams\": [", "line 1, column 27", ""},
+        {"not an object", "[1, 2]", "/", "must be an object"},
+        {"no format", "{}", "/format", "missing required field"},
+        {"format 2", "{\"format\": 2}", "/format", "must be 1"},
+        {"format as text", "{\"format\": \"1\"}", "/format", "must be 1"},
+        {"unknown top-level field", "{\"format\": 1, \"stream\": []}", "/stream", "unknown field"},
+        {"unknown stream field", "{\"format\": 1, \"streams\": [{\"name\": \"S1\", \"class\": \"MATERIALSTREAM\"}, "
+                                 "{\"name\": \"S2\", \"class\": \"MATERIALSTREAM\", \"massFlw\": 1}]}",
+         "/streams/1/massFlw", "unknown field"},
+        {"wrong type", "{\"format\": 1, \"streams\": [{\"name\": \"S1\", \"class\": \"MATERIALSTREAM\", "
+                       "\"massFlow\": \"4.0\"}]}",
+         "/streams/0/massFlow", "must be a number, not a text"},
+        {"streams not an array", "{\"format\": 1, \"streams\": {}}", "/streams", "must be an array"},
+        {"wrong composition length", "{\"format\": 1, " + two + "\"streams\": [{\"name\": \"S1\", \"class\": "
+                                     "\"MATERIALSTREAM\", \"composition\": [1.0, 0.0, 0.0]}]}",
+         "/streams/0/composition", "has 3 values, but the case has 2 components"},
+        {"composition element", "{\"format\": 1, " + two + "\"streams\": [{\"name\": \"S1\", \"class\": "
+                                "\"MATERIALSTREAM\", \"composition\": [1.0, null]}]}",
+         "/streams/0/composition/1", "must be a number, not null"},
+        {"duplicate stream", "{\"format\": 1, \"streams\": [{\"name\": \"S1\", \"class\": \"PUREWATER\"}, "
+                             "{\"name\": \"S1\", \"class\": \"PUREWATER\"}]}",
+         "/streams/1/name", "duplicate stream name \"S1\""},
+        {"stream without class", "{\"format\": 1, \"streams\": [{\"name\": \"S1\"}]}", "/streams/0/class",
+         "missing required field"},
+        {"unknown class", "{\"format\": 1, \"streams\": [{\"name\": \"S1\", \"class\": \"MATERIAL\"}]}",
+         "/streams/0/class", "is not MATERIALSTREAM"},
+        {"empty name", "{\"format\": 1, \"streams\": [{\"name\": \"\", \"class\": \"PUREWATER\"}]}",
+         "/streams/0/name", "must not be empty"},
+        {"feed not a stream", "{\"format\": 1, \"feeds\": [\"S9\"]}", "/feeds/0", "no stream named \"S9\""},
+        {"stream from unknown unit", "{\"format\": 1, \"streams\": [{\"name\": \"S1\", \"class\": \"PUREWATER\", "
+                                     "\"from\": \"B7\"}]}",
+         "/streams/0/from", "no unit named \"B7\""},
+        {"unknown utility field", "{\"format\": 1, \"utilities\": [{\"name\": \"CW\", \"dTmin\": 5}]}",
+         "/utilities/0/dTmin", "unknown field"},
+        {"duplicate unit", "{\"format\": 1, \"units\": [{\"name\": \"B1\", \"type\": \"HEATER\"}, "
+                           "{\"name\": \"B1\", \"type\": \"COOLER\"}]}",
+         "/units/1/name", "duplicate unit name"},
+        {"unit inlets not texts", "{\"format\": 1, \"units\": [{\"name\": \"B1\", \"type\": \"MIXER\", "
+                                  "\"inlets\": [\"S1\", 2]}]}",
+         "/units/0/inlets/1", "must be a text"},
+        {"reserved section of another type", "{\"format\": 1, \"units\": [{\"name\": \"B1\", \"type\": \"HX2SIDE\", "
+                                             "\"exchanger\": []}]}",
+         "/units/0/exchanger", "must be an object"},
+        {"field name escaped in the pointer", "{\"format\": 1, \"a/b~c\": 1}", "/a~1b~0c", "unknown field"},
+    };
+    for (const Case& c : cases) {
+        messages.clear();
+        const std::string path = WriteCase(c.text);
+        EXPECT_FALSE(Extract(path)) << c.what;
+        ASSERT_EQ(messages.size(), 1u) << c.what;
+        EXPECT_EQ(messages[0].key, "CaseFileError") << c.what;
+        const std::string& arg = messages[0].argument;
+        const std::string head = path + ": " + c.place + ": ";
+        EXPECT_EQ(arg.rfind(head, 0), 0u) << c.what << ": " << arg;
+        EXPECT_NE(arg.find(c.problem, head.size()), std::string::npos) << c.what << ": " << arg;
+        EXPECT_EQ(data->InvokeMethod<int32_t>(1), 0) << c.what;
+    }
+}
+
+TEST_F(CaseFileTest, MissingFileAndFolderAndNoFileAreReported) {
+    EXPECT_FALSE(Extract("/no/such/file.json"));
+    EXPECT_FALSE(Extract(CORVEL_TEST_DATA));
+    EXPECT_FALSE(Extract(""));
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[0].argument, "/no/such/file.json: cannot be opened: No such file or directory");
+    EXPECT_NE(messages[1].argument.find("it is a folder"), std::string::npos);
+    EXPECT_NE(messages[2].argument.find("no case file was named"), std::string::npos);
+}
+
+TEST_F(CaseFileTest, MinimalCaseAndAbsentListsServeNothing) {
+    ASSERT_TRUE(Extract(WriteCase("{\"format\": 1}")));
+    for (DISPID count : {1, 61, 14}) EXPECT_EQ(data->InvokeMethod<int32_t>(count), 0);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(CaseFileTest, LargeCaseLoadsAndServesInLinearTime) {
+    extrabridge::SetCallLogEnabled(false);
+    constexpr int kStreams = 100000;
+    std::string text = "{\"format\": 1, \"components\": [\"A\", \"B\"], \"streams\": [";
+    for (int i = 0; i < kStreams; ++i)
+        text += (i ? ",\n" : "") + std::string("{\"name\": \"S") + std::to_string(i) +
+                "\", \"class\": \"MATERIALSTREAM\", \"massFlow\": " + std::to_string(i + 1) +
+                ", \"composition\": [0.5, 0.5]}";
+    text += "], \"feeds\": [\"S0\"], \"products\": [\"S99999\"]}";
+    const std::string path = WriteCase(text);
+
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Extract(path));
+    double sum = 0;
+    for (int i = 0; i < kStreams; i += 1) sum += data->InvokeMethod<double>(6, "S" + std::to_string(i));
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    extrabridge::SetCallLogEnabled(true);
+    EXPECT_EQ(sum, double(kStreams) * (kStreams + 1) / 2);
+    // A scan per lookup would take minutes here; hashed lookups take well under a second.
+    EXPECT_LT(seconds, 20.0);
+}
+
+TEST(CaseLoader, ReservedSectionsAreKeptAsWritten) {
+    auto loaded = extrabridge::ParseCaseText(
+        R"({"format": 1, "curves": [{"unit": "E-1"}], "units": [{"name": "E-1", "type": "HX2SIDE",
+            "energy": {"fromSimulation": true}, "productOf": {"S1": "S2"}}]})",
+        "inline.json");
+    ASSERT_TRUE(loaded.data) << loaded.error;
+    const auto& unit = loaded.data->units.at(0);
+    EXPECT_EQ(unit.energyJson, R"({"fromSimulation":true})");
+    EXPECT_EQ(unit.productOf.at(0), std::make_pair(std::string("S1"), std::string("S2")));
+    EXPECT_EQ(loaded.data->curvesJson, R"([{"unit":"E-1"}])");
+    EXPECT_EQ(loaded.data->FindUnit("E-1"), &unit);
+    EXPECT_EQ(loaded.data->FindUnit("E-2"), nullptr);
+}
+
+}  // namespace
