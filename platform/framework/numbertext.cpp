@@ -11,7 +11,10 @@ bool ParseWholeNumber(const char* text, double* number) {
     while (begin < end && std::isspace(static_cast<unsigned char>(*begin))) ++begin;
     while (end > begin && std::isspace(static_cast<unsigned char>(end[-1]))) --end;
     if (begin == end) return false;
-    if (*begin == '+') ++begin;  // from_chars refuses a leading plus
+    if (*begin == '+') {  // from_chars refuses a leading plus
+        ++begin;
+        if (begin < end && (*begin == '-' || *begin == '+')) return false;
+    }
     const char* digits = (begin < end && *begin == '-') ? begin + 1 : begin;
     if (digits == end || !(std::isdigit(static_cast<unsigned char>(*digits)) || *digits == '.'))
         return false;  // no sign twice, no "inf" or "nan"

@@ -1,0 +1,120 @@
+// Lists, dictionaries and the case: order, first-entry lookups, stable sorting, hashed lookups.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/framework/case.h"
+#include "platform/framework/ctcollection.h"
+#include "platform/framework/ctitem.h"
+#include "platform/framework/ctstring.h"
+
+namespace {
+TEST(CTDictionaryTest, FirstEntryOfAKeyWinsAndIterationKeepsInsertionOrder) {
+    CTDictionary d(256);
+    int a = 1, b = 2, c = 3;
+    d.AddKeyString("S1", &a);
+    d.AddKeyString("s1", &b);
+    d.AddKeyString("S1", &c);
+    EXPECT_EQ(d.FindKeyString("S1"), &a);
+    EXPECT_EQ(d.FindKeyString("s1"), &b);
+    EXPECT_EQ(d.FindKeyString("S1 "), nullptr);
+    EXPECT_TRUE(d.ExistsKeyString("S1"));
+    EXPECT_FALSE(d.ExistsKeyString("S2"));
+    EXPECT_EQ(d.Length(), 3);
+    std::vector<void*> seen;
+    std::vector<std::string> keys;
+    for (d.GotoTop(); d.Retrieve(); d.Next()) {
+        seen.push_back(d.Retrieve());
+        keys.push_back(d.RetrieveKey());
+    }
+    EXPECT_EQ(seen, (std::vector<void*>{&a, &b, &c}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"S1", "s1", "S1"}));
+    int released = 0;
+    d.DestroyAll([](void*, void* ctx) { ++*static_cast<int*>(ctx); }, &released);
+    EXPECT_EQ(released, 3);
+    EXPECT_EQ(d.FindKeyString("S1"), nullptr);
+}
+
+TEST(CTListTest, CursorWalks) {
+    CTList l;
+    int v[3] = {10, 20, 30};
+    for (int& x : v) l.Add(&x);
+    l.GotoTop();
+    EXPECT_EQ(l.Get(), &v[0]);
+    EXPECT_EQ(l.Retrieve(), &v[1]);
+    EXPECT_EQ(l.Get(), &v[1]);
+    EXPECT_EQ(l.Get(), &v[2]);
+    EXPECT_EQ(l.Get(), nullptr);
+    l.GotoBottom();
+    EXPECT_EQ(l.Retrieve(), &v[2]);
+    EXPECT_EQ(l.RetrieveIDX(1), &v[1]);
+    EXPECT_EQ(l.RetrieveIDX(3), nullptr);
+    EXPECT_EQ(l.RetrieveIDX(-1), nullptr);
+    int key = 20;
+    auto equal = [](void* e, void* k) { return *static_cast<int*>(e) == *static_cast<int*>(k) ? 1 : 0; };
+    EXPECT_EQ(l.FirstThat(equal, &key), &v[1]);
+    CTList empty;
+    empty.GotoBottom();
+    EXPECT_EQ(empty.Retrieve(), nullptr);
+}
+
+TEST(CTListTest, SortIsStable) {
+    struct Hx {
+        double key;
+        int row;
+    } hx[] = {{60, 0}, {20, 1}, {60, 2}, {20, 3}, {40, 4}, {20, 5}};
+    CTList l;
+    for (Hx& h : hx) l.Add(&h);
+    l.Sort([](const void* a, const void* b) {
+        double ka = (*static_cast<Hx* const*>(a))->key, kb = (*static_cast<Hx* const*>(b))->key;
+        return ka > kb ? 1 : ka < kb ? -1 : 0;
+    });
+    std::vector<int> rows;
+    for (long i = 0; i < l.Length(); ++i) rows.push_back(static_cast<Hx*>(l.RetrieveIDX(i))->row);
+    EXPECT_EQ(rows, (std::vector<int>{1, 3, 5, 4, 0, 2}));
+}
+
+TEST(CaseTest, ItemsByNameIndexAndDeletion) {
+    const long items = CTItem::LiveCount();
+    {
+        Case c;
+        for (const char* n : {"A", "B", "A", "C"}) {
+            CTItem* item = new CTItem(n, "stream");
+            item->AddRef();
+            c.Add(item, 0);
+            item->Release();
+        }
+        EXPECT_EQ(c.GetItemCount(), 4);
+        CTItem* firstA = c.GetItemByIndex(0);
+        EXPECT_EQ(c.FindByName("A"), firstA);
+        EXPECT_EQ(c.DeleteItem("A"), 1);
+        EXPECT_EQ(c.FindByName("A"), c.GetItemByIndex(1));  // the second A is now found
+        EXPECT_EQ(c.GetItemCount(), 3);
+        EXPECT_EQ(c.DeleteItem("missing"), 0);
+        CTItem* b = c.FindByName("B");
+        EXPECT_EQ(c.Remove(b), 1);
+        EXPECT_EQ(c.FindByName("B"), nullptr);
+        EXPECT_EQ(c.GetItemByIndex(5), nullptr);
+        EXPECT_EQ(c.Add(nullptr, 0), 0);
+    }
+    EXPECT_EQ(CTItem::LiveCount(), items);
+}
+
+TEST(CTItemTest, VariablesAndPaths) {
+    CTItem item("E1", "htHeatExchanger");
+    CTValue* table = new CTValue;
+    item.AddVariable("PropertyTable", table);
+    CTValue* second = new CTValue;
+    second->AddRef();
+    EXPECT_FALSE(item.AddVariable("PropertyTable", second));  // a second variable of one name is refused
+    second->Release();
+    CTValue* stream = table->AddSubvalue(0.0, "W$E1In", 0);
+    stream->AddSubvalue(0.0, "prpTemperature", 0)->AddSubvalue(20.0, nullptr, 0);
+    EXPECT_EQ(item.FollowPath("PropertyTable", 1, 0), table);
+    EXPECT_EQ(item.FollowPath("Duty", 1, 0), nullptr);
+    EXPECT_EQ(item.GetVariableCount(), 1);
+    ASSERT_NE(item.FollowPath("PropertyTable.W$E1In.prpTemperature", 1, 0), nullptr);
+    EXPECT_EQ(item.FollowPath("PropertyTable.W$E1In.prpTemperature", 1, 0)->GetSubvalueByIndex(0)->GetAsDouble(), 20.0);
+}
+}  // namespace

@@ -1,0 +1,134 @@
+// The framework's counted objects and values: the choices the library relies on.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/framework/ctstring.h"
+#include "platform/framework/ctvalue.h"
+
+namespace {
+TEST(CTValueTest, LastSubvalueOfANameWins) {
+    CTValue v;
+    v.AddSubvalue(10.0, "Duty", 0);
+    v.AddSubvalue(1.0, "Other", 0);
+    v.AddSubvalue(-20.0, "Duty", 0);
+    ASSERT_NE(v.GetSubvalueByName("Duty"), nullptr);
+    EXPECT_EQ(v.GetSubvalueByName("Duty")->GetAsDouble(), -20.0);
+    EXPECT_EQ(v.GetSubvalueByName("duty"), nullptr);  // names are case-sensitive
+    EXPECT_EQ(v.GetSubvalueCount(), 3);
+}
+
+TEST(CTValueTest, AssignmentCopiesScalarAndSubvaluesButKeepsUnitsAndName) {
+    CTValue source;
+    source.SetValue(42.5);
+    source.AssignUnits("kPa", 0, 0);
+    source.AddSubvalue("S1", nullptr, 0)->AddSubvalue(3.0, "inner", 0);
+    CTValue target;
+    target.AssignUnits("C", 0, 0);
+    target.SetName("Temperature");
+    target.AddSubvalue(1.0, "stale", 0);
+    target = source;
+    EXPECT_EQ(target.GetAsDouble(), 42.5);
+    EXPECT_STREQ(target.GetUnits(), "C");
+    EXPECT_STREQ(target.GetName(), "Temperature");
+    ASSERT_EQ(target.GetSubvalueCount(), 1);
+    EXPECT_EQ(target.GetSubvalueByIndex(0)->GetAsString(), "S1");
+    // A deep copy: changing the source's sub-values leaves the target alone.
+    source.GetSubvalueByIndex(0)->SetValue("changed");
+    EXPECT_EQ(target.GetSubvalueByIndex(0)->GetAsString(), "S1");
+    EXPECT_EQ(target.GetSubvalueByIndex(0)->GetSubvalueByName("inner")->GetAsDouble(), 3.0);
+}
+
+TEST(CTValueTest, SettingTheScalarLeavesSubvaluesAlone) {
+    CTValue v;
+    v.AddSubvalue(1.0, nullptr, 0);
+    v.SetValue("text");
+    v.SetValue(2.0);
+    EXPECT_EQ(v.GetSubvalueCount(), 1);
+    EXPECT_TRUE(v.IsNumber());
+}
+
+TEST(CTValueTest, TextAndNumberConversions) {
+    struct Case {
+        const char* text;
+        bool number;
+        double value;
+    } cases[] = {{"12.5", true, 12.5}, {" -3e2 ", true, -300.0}, {"+7", true, 7.0}, {"12 kW", false, 0.0},
+                 {"", false, 0.0},     {"nan", false, 0.0},      {"inf", false, 0.0}, {"+-5", false, 0.0},
+                 {".5", true, 0.5}};
+    for (const auto& c : cases) {
+        CTValue v;
+        v.SetFromString(c.text, 0, 0);
+        EXPECT_EQ(v.IsNumber(), c.number) << c.text;
+        EXPECT_EQ(v.GetAsDouble(), c.value) << c.text;
+    }
+    CTValue n;
+    n.SetValue(0.1);
+    EXPECT_EQ(n.GetAsString(), "0.1");  // the shortest round-trip text
+    n.SetValue(7L, 0);
+    EXPECT_EQ(n.GetAsLong(), 7);
+    EXPECT_EQ(n.GetAsString(), "7");
+}
+
+TEST(CTValueTest, GetAsStringIsBoundedAtACharacterBoundary) {
+    std::string text(254, 'a');
+    text += "\xc3\xa4";  // a two-byte character across the 255-byte bound
+    CTValue v;
+    v.SetValue(text.c_str());
+    char buffer[256];
+    std::memset(buffer, 'x', sizeof buffer);
+    v.GetAsString(buffer, 6, sizeof buffer);
+    EXPECT_EQ(std::strlen(buffer), 254u);
+}
+
+TEST(CTValueTest, VectorRepresentation) {
+    CTValue v;
+    for (double d : {1.5, 2.5, 3.5}) v.AddSubvalue(d, nullptr, 0);
+    double out[3] = {};
+    EXPECT_EQ(v.BuildVectorRepresentation(32, out, sizeof out), out);
+    EXPECT_EQ(out[0], 1.5);
+    EXPECT_EQ(out[2], 3.5);
+    double two[2] = {};
+    v.BuildVectorRepresentation(32, two, sizeof two);  // never past the bytes given
+    EXPECT_EQ(two[1], 2.5);
+}
+
+TEST(ReferenceCountTest, CountsAreBalanced) {
+    const long strings = CTString::LiveCount(), values = CTValue::LiveCount();
+    {
+        CTString* s = new CTString("x");
+        EXPECT_EQ(s->GetRefCount(), 0);
+        s->AddRef();
+        s->AddRef();
+        EXPECT_EQ(CTString::LiveCount(), strings + 1);
+        s->Release();
+        EXPECT_EQ(CTString::LiveCount(), strings + 1);
+        s->Release();
+        EXPECT_EQ(CTString::LiveCount(), strings);
+        CTValue* v = new CTValue;
+        v->AddRef();
+        v->AddSubvalue(1.0, "a", 0)->AddSubvalue(2.0, "b", 0);
+        EXPECT_EQ(CTValue::LiveCount(), values + 3);
+        v->Release();  // its sub-values go with it
+    }
+    EXPECT_EQ(CTValue::LiveCount(), values);
+}
+
+TEST(CTStringTest, NameBuilding) {
+    CTString s("W$E1In");
+    EXPECT_TRUE(s.TerminateAfterSubString("$"));
+    EXPECT_EQ(s.str(), "W$");
+    EXPECT_EQ(s.ReplaceSubString("$", ""), 1);
+    EXPECT_EQ(s.str(), "W");
+    s += "$Splitter";
+    s += 12;
+    EXPECT_EQ(s.str(), "W$Splitter12");
+    EXPECT_FALSE(s.TerminateAfterSubString("#"));
+    long at = -1;
+    EXPECT_TRUE(s.ContainsSubString("Splitter", &at, 0));
+    EXPECT_EQ(at, 2);
+    EXPECT_FALSE(s.ContainsSubString("splitter"));
+    EXPECT_TRUE(s == "W$Splitter12");
+    EXPECT_FALSE(s == "W$Splitter1");
+}
+}  // namespace
