@@ -76,7 +76,13 @@ std::optional<CellRef> ExcelCOMWrapper::CellOf(const char* cell) {
         return std::nullopt;
     }
     std::optional<CellRef> ref = ParseCellRef(cell);
-    if (!ref) Fail("\"" + std::string(cell).substr(0, kMaxNameBytes) + "\" is not a cell name");
+    if (!ref) {
+        std::string_view shown(cell);
+        shown = shown.substr(0, Utf8CutLength(shown, kMaxNameBytes));
+        std::string message;
+        message.append("\"").append(shown).append("\" is not a cell name");
+        Fail(std::move(message));
+    }
     return ref;
 }
 
@@ -164,7 +170,15 @@ short ExcelCOMWrapper::ReadFormula(const std::optional<CellRef>& ref, char* form
     if (own && own->shared)
         return Fail("the cell " + FormatCellRef(ref->row, ref->column) +
                     " repeats a formula written at another cell, which is not expanded here");
-    CopyBounded(formula, kCellTextBufferSize, own ? "=" + own->text : CellText(*stored));
+    std::string text;
+    if (own) {
+        text.reserve(own->text.size() + 1);
+        text.push_back('=');
+        text.append(own->text);
+    } else {
+        text = CellText(*stored);
+    }
+    CopyBounded(formula, kCellTextBufferSize, text);
     return Succeed();
 }
 

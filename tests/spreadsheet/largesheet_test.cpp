@@ -7,6 +7,15 @@
 #include <chrono>
 #include <cstdio>
 
+namespace {
+// Sanitizer instrumentation slows the reader about threefold; the bound is for plain builds.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kSlowdown = 3;
+#else
+constexpr int kSlowdown = 1;
+#endif
+}  // namespace
+
 TEST(LargeSheet, TenThousandRowsLoadWellUnderASecond) {
     constexpr int kRows = 10000, kColumns = 19;
     ScratchFolder folder;
@@ -47,6 +56,6 @@ TEST(LargeSheet, TenThousandRowsLoadWellUnderASecond) {
     auto ms = [](auto d) { return std::chrono::duration<double, std::milli>(d).count(); };
     std::printf("load %.1f ms, %d number reads %.1f ms\n", ms(loaded - start),
                 kRows * (kColumns - 2), ms(read - loaded));
-    EXPECT_LT(loaded - start, std::chrono::milliseconds(1000));
-    EXPECT_LT(read - loaded, std::chrono::milliseconds(1000));
+    EXPECT_LT(loaded - start, std::chrono::milliseconds(1000 * kSlowdown));
+    EXPECT_LT(read - loaded, std::chrono::milliseconds(1000 * kSlowdown));
 }
