@@ -179,6 +179,17 @@ private:
     // "Inlets"/"Outlets" of a stream: the dictionary's entry, else the component's text.
     short AddConnection(const char* name, CTDictionary* dict, DISPID dispid, CTValue* value);
     std::string ParentTextOf(const char* name) const;
+    // "MySubFlowsheet", "BriscaName", "Outlets" and "Inlets", answered alike by material and
+    // pure-water streams: true with the status when `attribute` is one of them.
+    bool AnswerStreamIdentity(const char* name, const char* attribute, const std::string& parent, CTValue* value,
+                              short* status);
+    // A stored condition, converted (value / divisor + offset); throws 1 when range-tested and
+    // not above 0 or a missing mark. 0 when nothing is stored.
+    short AnswerStoredCondition(const char* name, const char* attribute, double divisor, double offset,
+                                bool rangeTested, CTValue* value);
+    // "CompMolarFraction" of a material stream (throws 1 on a 0 status) and of pure water.
+    short AddComponentFractions(const char* name, CTValue* value);
+    short AddPureWaterFractions(const char* name, CTValue* value);
 
     // Unit operations (the walk hands out their names).
     void GetUnitOpObject(int i, char* name);

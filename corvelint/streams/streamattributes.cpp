@@ -1,0 +1,191 @@
+// Attributes of process streams: material streams answer from the conditions stored when the
+// walk started, pure-water streams ask the component for flow, enthalpy and molecular weight,
+// energy streams answer from what the wrapper connected itself. Units are converted for the
+// host here: kelvin to degrees Celsius, pressures, heat flows and enthalpies per 1000.
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "corvelint/corvelwrapper.h"
+#include "platform/automation/inproc.h"
+#include "platform/automation/oledispatchdriver.h"
+#include "platform/framework/ctcollection.h"
+#include "platform/framework/ctstring.h"
+#include "platform/framework/ctvalue.h"
+#include "platform/win32/utf8.h"
+
+namespace {
+
+constexpr const char* kMainCase = "Case (Main)";
+constexpr double kMissingMark = 1e35;  // a delivered value at or above it is no value
+
+constexpr DISPID kDispWaterMassFlow = 6;
+constexpr DISPID kDispWaterEnthalpy = 7;
+constexpr DISPID kDispInlets = 8;
+constexpr DISPID kDispOutlets = 9;
+constexpr DISPID kDispWaterMolecularWeight = 13;
+constexpr DISPID kDispComposition = 59;
+
+// How a stored condition reaches the host. The range test is made on the stored value, before
+// any conversion: a flow or temperature at or below 0, or a missing mark, must not be used.
+struct StoredRule {
+    const char* attribute;
+    double divisor;
+    double offset;
+    bool rangeTested;
+};
+
+constexpr StoredRule kMaterialRules[] = {
+    {"MassFlow", 1, 0, true},         {"HeatFlow", 1, 0, false},       {"MolarEnthalpy", 1, 0, false},
+    {"MassEnthalpy", 1000, 0, false}, {"Temperature", 1, -273.15, true}, {"Pressure", 1000, 0, false},
+    {"VapourFraction", 1, 0, false},  {"MolecularWeight", 1, 0, false},
+};
+// Pure water has its flow, enthalpy and molecular weight from the component.
+constexpr StoredRule kPureWaterRules[] = {
+    {"Temperature", 1, -273.15, true}, {"Pressure", 1000, 0, false}, {"VapourFraction", 1, 0, false}};
+constexpr StoredRule kEnergyRules[] = {{"HeatFlow", 1000, 0, false}};
+
+template <size_t N>
+const StoredRule* FindRule(const StoredRule (&rules)[N], std::string_view attribute) {
+    for (const StoredRule& rule : rules)
+        if (attribute == rule.attribute) return &rule;
+    return nullptr;
+}
+
+double Converted(double stored, const StoredRule& rule) {
+    if (rule.rangeTested && (!(stored > 0) || stored >= kMissingMark)) throw 1;
+    return stored / rule.divisor + rule.offset;
+}
+
+double UsableFlow(double flow) {
+    if (!(flow > 0) || flow >= kMissingMark) throw 1;
+    return flow;
+}
+
+}  // namespace
+
+std::string CorvelWrapper::ParentTextOf(const char* name) const {
+    const auto* parent = static_cast<const CTString*>(dictParents->FindKeyString(name, nullptr));
+    return parent ? parent->str() : kMainCase;
+}
+
+// The wrapper's own connection (feeder and product blocks, generated blocks) wins over the
+// component's.
+short CorvelWrapper::AddConnection(const char* name, CTDictionary* dict, DISPID dispid, CTValue* value) {
+    char stored[kNameBufferSize];
+    if (CopyStoredText(dict, name, stored)) {
+        SetCTSubvalue(value, stored);
+        return 1;
+    }
+    SetCTSubvalue(value, pDataDriver->InvokeMethod<std::string>(dispid, name).c_str());
+    return 1;
+}
+
+bool CorvelWrapper::AnswerStreamIdentity(const char* name, const char* attribute, const std::string& parent,
+                                         CTValue* value, short* status) {
+    const std::string_view wanted = attribute;
+    if (wanted == "MySubFlowsheet")
+        SetCTValue(value, parent.c_str()), *status = 1;
+    else if (wanted == "BriscaName")
+        SetCTValue(value, name), *status = 1;
+    else if (wanted == "Outlets")
+        *status = AddConnection(name, dictOutlets, kDispOutlets, value);
+    else if (wanted == "Inlets")
+        *status = AddConnection(name, dictInlets, kDispInlets, value);
+    else
+        return false;
+    return true;
+}
+
+short CorvelWrapper::AnswerStoredCondition(const char* name, const char* attribute, double divisor, double offset,
+                                           bool rangeTested, CTValue* value) {
+    const CTValue* stored = FindStoredProperty(name, attribute);
+    if (!stored) return 0;
+    SetCTValue(value, Converted(stored->GetAsDouble(), {attribute, divisor, offset, rangeTested}));
+    return 1;
+}
+
+short CorvelWrapper::GetMaterialStreamAttribute(const char* name, const char* attribute, CTValue* value) {
+    if (!attribute) return 0;
+    std::string parent = ParentTextOf(name);
+    if (parent != kMainCase && !IsThisFlowSheetSelected(parent.data())) return 0;
+    short status = 0;
+    if (AnswerStreamIdentity(name, attribute, parent, value, &status)) return status;
+    if (std::strcmp(attribute, "CompMolarFraction") == 0) return AddComponentFractions(name, value);
+    if (const StoredRule* rule = FindRule(kMaterialRules, attribute))
+        return AnswerStoredCondition(name, attribute, rule->divisor, rule->offset, rule->rangeTested, value);
+    return 0;
+}
+
+// The composition as the component gives it; a failed composition makes the stream unusable,
+// after its fractions were added.
+short CorvelWrapper::AddComponentFractions(const char* name, CTValue* value) {
+    int32_t count = 0;
+    double slot = 0.0;
+    const int32_t status = pDataDriver->InvokeMethod<int32_t>(kDispComposition, name, &count, &slot);
+    if (const double* fractions = GetDoubleArrayFromR8Slot(slot))
+        for (int32_t i = 0; i < count; ++i) SetCTSubvalue(value, fractions[i], nullptr);
+    if (status == 0) throw 1;
+    return static_cast<short>(status);
+}
+
+short CorvelWrapper::GetPureWaterStreamAttribute(const char* name, const char* attribute, CTValue* value) {
+    if (!attribute) return 0;
+    const std::string_view wanted = attribute;
+    short status = 0;
+    if (AnswerStreamIdentity(name, attribute, ParentTextOf(name), value, &status)) return status;
+    if (wanted == "MassFlow") {
+        SetCTValue(value, UsableFlow(pDataDriver->InvokeMethod<double>(kDispWaterMassFlow, name)));
+        return 1;
+    }
+    if (wanted == "HeatFlow") {
+        const double enthalpy = pDataDriver->InvokeMethod<double>(kDispWaterEnthalpy, name);
+        SetCTValue(value, (enthalpy / 1000) * pDataDriver->InvokeMethod<double>(kDispWaterMassFlow, name));
+        return 1;
+    }
+    if (wanted == "MolarEnthalpy") {
+        SetCTValue(value, pDataDriver->InvokeMethod<double>(kDispWaterEnthalpy, name) / 1000);
+        return 1;
+    }
+    if (wanted == "MolecularWeight") {
+        SetCTValue(value, pDataDriver->InvokeMethod<double>(kDispWaterMolecularWeight, name));
+        return 1;
+    }
+    if (wanted == "CompMolarFraction") return AddPureWaterFractions(name, value);
+    if (const StoredRule* rule = FindRule(kPureWaterRules, wanted))
+        return AnswerStoredCondition(name, attribute, rule->divisor, rule->offset, rule->rangeTested, value);
+    return 0;
+}
+
+// Pure water is all water whatever the component's array holds: 1.0 for "H2O", 0 for the rest.
+short CorvelWrapper::AddPureWaterFractions(const char* name, CTValue* value) {
+    int32_t count = 0;
+    double slot = 0.0;
+    const int32_t status = pDataDriver->InvokeMethod<int32_t>(kDispComposition, name, &count, &slot);
+    SetCTSubvalue(value, 1.0, "H2O");
+    for (int32_t i = 1; i < count; ++i) SetCTSubvalue(value, 0.0, nullptr);
+    return static_cast<short>(status);
+}
+
+short CorvelWrapper::GetEnergyStreamAttribute(const char* name, const char* attribute, CTValue* value) {
+    if (!attribute) return 0;
+    const std::string_view wanted = attribute;
+    char text[kNameBufferSize];
+    if (wanted == "MySubFlowsheet") {
+        SetCTValue(value, ParentTextOf(name).c_str());
+        return 1;
+    }
+    if (wanted == "Outlets" || wanted == "Inlets") {
+        const short found = CopyStoredText(wanted == "Outlets" ? dictOutlets : dictInlets, name, text);
+        SetCTSubvalue(value, text);
+        return found;
+    }
+    if (wanted == "UtilityType") {
+        const short found = GetNewObjectUtilityName(name, text);
+        SetCTValue(value, text);
+        return found;
+    }
+    if (const StoredRule* rule = FindRule(kEnergyRules, wanted))
+        return AnswerStoredCondition(name, attribute, rule->divisor, rule->offset, rule->rangeTested, value);
+    return 0;
+}
