@@ -109,7 +109,9 @@ ImportResult SimulatorImport(Host& host, const Options& o) {
                        ? TranslateProIICaseToTolvan(wrapper.get(), &host.TheCase(), &host.TheModel(), &failed)
                        : TranslateCorvelCaseToTolvan(wrapper.get(), &host.TheCase(), &host.TheModel(), &failed);
     r.failed = Names(failed);
-    for (const std::string& f : r.failed) Report("failed: " + f + " (its values are unusable; left out of the case)");
+    const char* fate = o.command == Command::ProII ? "kept with the values read before the failure"
+                                                   : "left out of the case";
+    for (const std::string& f : r.failed) Report("failed: " + f + " (its values are unusable; " + fate + ")");
     if (!walked) {
         Report(o.file + " holds no process stream: nothing was imported");
         return r;

@@ -19,7 +19,7 @@ std::string Scalar(const CTValue& v) {
     switch (v.GetKind()) {
         case CTValue::Kind::Number: return Number(v.GetAsDouble());
         case CTValue::Kind::Integer: return std::to_string(v.GetAsLong());
-        case CTValue::Kind::Text: return v.GetAsString();
+        case CTValue::Kind::Text: return v.GetAsString() == "<empty>" ? std::string() : v.GetAsString();
         case CTValue::Kind::None: break;
     }
     return {};
@@ -51,7 +51,8 @@ std::string Render(const CTValue& v, bool top) {
     return out;
 }
 
-bool HoldsSomething(const CTValue& v) { return v.HasValue() || v.GetSubvalueCount() > 0; }
+// "<empty>" is the import's placeholder for a value that an attribute did not set.
+bool HoldsSomething(const CTValue& v) { return !Scalar(v).empty() || v.GetSubvalueCount() > 0; }
 }  // namespace
 
 std::string RenderCaseTable(const Case& c, const std::string& title, const std::vector<std::string>& failed,
@@ -69,7 +70,7 @@ std::string RenderCaseTable(const Case& c, const std::string& title, const std::
     }
     for (const std::string& cls : order) {
         const auto& items = byClass[cls];
-        out << "\n" << cls << " (" << items.size() << ")\n";
+        out << "\n" << (cls.empty() ? "(no class)" : cls) << " (" << items.size() << ")\n";
         for (const CTItem* item : items) {
             out << "  " << item->_get_szName() << "\n";
             size_t width = 0;
