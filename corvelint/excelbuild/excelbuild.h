@@ -1,0 +1,131 @@
+// ExcelBuild: imports a heat-exchanger network from a workbook into a case.
+//
+// One workbook row is one exchanger (docs/workbook-format.md gives the layout). The import builds
+// the exchanger items, the process streams that enter and leave them, the splitters and mixers of
+// parallel branches, a feeder block at the start and a product block at the end of every process
+// stream, and gives every stream it made a heat content (a running sum from the workbook's total
+// duty) and every splitter its split fractions.
+//
+// Promises:
+// - Every lookup by name is hashed; an import grows about linearly with the number of rows.
+// - Names and texts are bounded to 255 bytes, cut at a character boundary; no buffer is overrun.
+//   The caller's `text` buffer of ReadExcelCase must hold 256 bytes.
+// - The importer owns its spreadsheet object and its tables; the items belong to the case. The
+//   tables keep pointers to the items of the last translation until the next one starts.
+// - Calling order: construct, OpenExcelFile, ReadExcelCase (any number of times), destroy.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+
+#include "platform/framework/ctcollection.h"
+#include "platform/framework/unitconv.h"
+
+class Case;
+class CTItem;
+class ExcelWrapper;
+class Model;
+class TolvanInterface;
+
+class ExcelBuild {
+public:
+    ExcelBuild();
+    ~ExcelBuild();
+    ExcelBuild(const ExcelBuild&) = delete;
+    ExcelBuild& operator=(const ExcelBuild&) = delete;
+
+    // The owned spreadsheet object; ownership stays with the importer.
+    ExcelWrapper* GetExcelWrapper() const { return pExcelWrapper; }
+    // Opens the workbook and classifies it by cell "A1": 2 for "Heat Exchanger" (a network
+    // workbook), 3 for "Name", otherwise the spreadsheet object's own Open result.
+    short OpenExcelFile(const char* path);
+    // Translates the open network workbook into `pcase` (the default case of `pi` when null) and
+    // answers that case, or null when the workbook has no first exchanger row. `pi` null: the
+    // latest interface object. Writes the "S2" text (or "Automatic") into `text`, 256 bytes.
+    Case* ReadExcelCase(Case* pcase, TolvanInterface* pi, char* text);
+
+private:
+    // Tests reach the tables and may put a spreadsheet object of their own in place.
+    friend class ExcelBuildTestAccess;
+
+    // The tables and variable names of one side (cold: tube side, hot: shell side).
+    struct Side {
+        const char* szFeed;
+        const char* szProduct;
+        CTDictionary& dictDestinations;
+        CTDictionary& dictStreamHXs;
+        CTDictionary& dictSplitters;
+        CTDictionary& dictMixers;
+        CTCompareCallback compare;
+    };
+    // What a row's side needs from the row: the column letters and the temperatures read.
+    struct RowSide {
+        char cStream, cIn, cOut, cDestination;
+        const char* szSkipType;  // the exchanger type that has no process stream on this side
+        double* pdIn;
+        double* pdOut;
+    };
+
+    Side ColdSide();
+    Side HotSide();
+
+    short TranslateExcelCaseToTolvan(Case* pcase, Model* pmodel, char* text);
+    double TrueValue(double value, char* szUnits, VariableType type);
+
+    // Row steps (excelrows.cpp).
+    void ResetTables();
+    CTItem* CreateExchangerRow(const char* szName, const char* szType, Case* pcase, Model* pmodel);
+    void ReadDuty(CTItem* pExchanger, long nRow, double* pdDuty);
+    void ReadRowSide(CTItem* pExchanger, const char* szType, long nRow, const RowSide& row,
+                     const Side& side, Case* pcase, Model* pmodel);
+    bool ReadCellText(char column, long nRow, char* szText);
+    bool ReadCellText(const char* szCell, char* szText);
+    void ReadNumber(char column, long nRow, VariableType type, double* pdValue);
+
+    // Destinations and mixers (exceldestinations.cpp).
+    void RowDestination(CTItem* pExchanger, const char* szDestination, const char* szStream,
+                        double dOutlet, const Side& side, Case* pcase, Model* pmodel);
+    CTItem* CreateDestinationMixer(CTItem* pFirst, const char* szDestination, const char* szStream,
+                                   const Side& side, Case* pcase, Model* pmodel);
+    void CompleteDestinations();
+    void CompleteDestinationSide(CTItem* pExchanger, const Side& side);
+
+    // Network construction (excelnetwork.cpp).
+    void BuildHeatExchangerNetwork(Case* pcase, Model* pmodel);
+    void FindProcessStreamSplitters(Case* pcase, Model* pmodel);
+    void FindSplittersOfStream(CTList* plist, const Side& side, Case* pcase, Model* pmodel);
+    void AddFeederAndProductBlocks(Case* pcase, Model* pmodel);
+    void AddBlocksOfStream(CTList* plist, const Side& side, Case* pcase, Model* pmodel);
+
+    // Stream properties and enthalpies (excelenthalpies.cpp).
+    void AddStreamProperties();
+    void CalculateProcessStreamEnthalpies();
+    void CalculateStreamEnthalpies(CTList* plist, const Side& side);
+
+    // Items (excelitems.cpp).
+    CTItem* CreateItem(const char* szName, const char* szClass, Case* pcase, Model* pmodel);
+    void AddStream(CTItem* pstream);
+    CTItem* FindStream(const char* szName) const;
+
+    static int itFindsStreamItem(void* pitem, void* szName);
+    static int itSortsColdStreamHXs(const void* a, const void* b);
+    static int itSortsHotStreamHXs(const void* a, const void* b);
+    static void itKillsStreamHXLists(void* plist, void* context);
+
+    CTList lstHeatExchangers;
+    CTList lstStreams;
+    CTDictionary dictColdDestinations{256};
+    CTDictionary dictHotDestinations{256};
+    CTDictionary dictColdStreamHXs{256};
+    CTDictionary dictHotStreamHXs{256};
+    CTDictionary dictColdSplitters{256};
+    CTDictionary dictHotSplitters{256};
+    CTDictionary dictColdMixers{256};
+    CTDictionary dictHotMixers{256};
+    ExcelWrapper* pExcelWrapper = nullptr;
+    double dTotalDuty = 0.0;
+
+    // Beside lstStreams: the name of a stream to the index of the FIRST stream of that name, so
+    // that a lookup finds what a walk of the list from the top would find, without the walk.
+    std::unordered_map<std::string, long> m_streamIndex;
+};

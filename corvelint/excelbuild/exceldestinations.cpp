@@ -1,0 +1,86 @@
+// Destinations: an exchanger's outlet sent to another exchanger (directly when one exchanger
+// names it, through a mixer when several do) or to "MIXER", a mixer at the end of its process
+// stream with its own outlet stream and product block.
+#include <cstring>
+#include <string>
+
+#include "corvelint/excelbuild/excelbuild.h"
+#include "corvelint/excelbuild/excelitems.h"
+#include "platform/framework/ctitem.h"
+
+using namespace excelbuild;
+
+void ExcelBuild::RowDestination(CTItem* pExchanger, const char* szDestination, const char* szStream,
+                                double dOutlet, const Side& side, Case* pcase, Model* pmodel) {
+    if (!side.dictDestinations.ExistsKeyString(szDestination)) {
+        // The first exchanger to name a destination waits: the completion step or a later row
+        // decides where its outlet goes.
+        side.dictDestinations.AddKeyString(szDestination, pExchanger);
+        return;
+    }
+    auto* mixer = static_cast<CTItem*>(side.dictMixers.FindKeyString(szDestination));
+    if (!mixer) {
+        auto* first = static_cast<CTItem*>(side.dictDestinations.FindKeyString(szDestination));
+        mixer = CreateDestinationMixer(first, szDestination, szStream, side, pcase, pmodel);
+    }
+    const std::string name = std::string(szStream) + "$" + pExchanger->_get_szName() + "Out";
+    CTItem* outlet = CreateItem(name.c_str(), "ppMaterialStream", pcase, pmodel);
+    SetText(pExchanger, side.szProduct, outlet->_get_szName());
+    Connect(pExchanger, outlet);
+    SetNumber(outlet, "Temperature", dOutlet, "C");
+    Connect(outlet, mixer);
+    outlet->Release();
+}
+
+CTItem* ExcelBuild::CreateDestinationMixer(CTItem* pFirst, const char* szDestination, const char* szStream,
+                                           const Side& side, Case* pcase, Model* pmodel) {
+    CTItem* mixer = CreateItem((std::string(szDestination) + "Mixer").c_str(), "ppMixer", pcase, pmodel);
+
+    const std::string name = std::string(szStream) + "$" + pFirst->_get_szName() + "Out";
+    CTItem* first = CreateItem(name.c_str(), "ppMaterialStream", pcase, pmodel);
+    SetText(pFirst, side.szProduct, first->_get_szName());
+    Connect(pFirst, first);
+    double outletTemperature = 0.0;
+    if (PropertyTemperature(pFirst, side.szFeed, 1, &outletTemperature))
+        SetNumber(first, "Temperature", outletTemperature, "C");
+    Connect(first, mixer);
+    first->Release();
+
+    if (std::strcmp(szDestination, szStream) == 0) {
+        // "MIXER": the joined stream leaves the network here.
+        CTItem* out = CreateItem((std::string(szStream) + "$Out").c_str(), "ppMaterialStream", pcase, pmodel);
+        Connect(mixer, out);
+        CTItem* block = CreateItem((std::string(out->_get_szName()) + "_ProductBlock").c_str(),
+                                   "ppFeedOrProductBlock", pcase, pmodel);
+        Connect(out, block);
+        block->Release();
+        out->Release();
+    }
+    side.dictMixers.AddKeyString(szDestination, mixer);
+    mixer->Release();  // the case keeps the mixer
+    return mixer;
+}
+
+void ExcelBuild::CompleteDestinations() {
+    const Side cold = ColdSide(), hot = HotSide();
+    lstHeatExchangers.GotoTop();
+    while (auto* exchanger = static_cast<CTItem*>(lstHeatExchangers.Get())) {
+        CompleteDestinationSide(exchanger, cold);
+        CompleteDestinationSide(exchanger, hot);
+    }
+}
+
+void ExcelBuild::CompleteDestinationSide(CTItem* pExchanger, const Side& side) {
+    char feed[kTextSize];
+    if (!VariableText(pExchanger, side.szFeed, feed)) return;
+    CTItem* inlet = FindStream(feed);
+    if (!inlet) return;
+    const char* name = pExchanger->_get_szName();
+    if (auto* mixer = static_cast<CTItem*>(side.dictMixers.FindKeyString(name))) {
+        Connect(mixer, inlet);
+    } else if (auto* from = static_cast<CTItem*>(side.dictDestinations.FindKeyString(name))) {
+        // The predecessor's outlet is this exchanger's inlet stream itself.
+        SetText(from, side.szProduct, feed);
+        Connect(from, inlet);
+    }
+}

@@ -1,0 +1,145 @@
+// The row loop: one exchanger per workbook row, its inlet and outlet streams on each process side
+// and its property table entries; then the network completion and the text handed back.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "corvelint/excelbuild/excelbuild.h"
+#include "corvelint/excelbuild/excelitems.h"
+#include "platform/framework/case.h"
+#include "platform/framework/ctitem.h"
+#include "platform/framework/exceptions.h"
+#include "platform/framework/model.h"
+#include "platform/spreadsheet/excelwrapper.h"
+#include "platform/win32/utf8.h"
+
+using namespace excelbuild;
+
+namespace {
+const char* ExchangerClass(const char* type) {
+    if (std::strcmp(type, "heater") == 0) return "htHeater";
+    if (std::strcmp(type, "cooler") == 0) return "htCooler";
+    return "htHeatExchanger";
+}
+
+void AddPropertyTableEntry(CTItem* exchanger, const char* inlet, double in, double out) {
+    CTValue* table = Variable(exchanger, "PropertyTable");
+    if (!table) return;
+    CTValue* temperatures = table->AddSubvalue(0.0, inlet, 0)->AddSubvalue(0.0, "prpTemperature", 0);
+    temperatures->AddSubvalue(in, nullptr, 0);
+    temperatures->AddSubvalue(out, nullptr, 0);
+}
+}  // namespace
+
+short ExcelBuild::TranslateExcelCaseToTolvan(Case* pcase, Model* pmodel, char* text) {
+    if (!pcase) _get_gexeptnsThe()->FailIfNIL("excelbuild", 149, "pcaseThe");
+    if (!pmodel) _get_gexeptnsThe()->FailIfNIL("excelbuild", 150, "pmdlThe");
+    pcase->Clear(true);
+    // The tables of an earlier translation point at items the case has just released.
+    ResetTables();
+
+    char name[kTextSize];
+    if (!ReadCellText('A', 3, name) || CountsAsEmpty(name)) return 0;
+
+    dTotalDuty = 0.0;
+    // A number that no row has supplied yet is 0.
+    double duty = 0.0, coldIn = 0.0, coldOut = 0.0, hotIn = 0.0, hotOut = 0.0;
+    const RowSide cold{'C', 'D', 'F', 'G', "cooler", &coldIn, &coldOut};
+    const RowSide hot{'H', 'I', 'K', 'L', "heater", &hotIn, &hotOut};
+    const Side coldSide = ColdSide(), hotSide = HotSide();
+
+    for (long row = 3; !CountsAsEmpty(name);) {
+        char type[kTextSize];
+        if (!ReadCellText('B', row, type)) type[0] = '\0';  // unreadable: an ordinary exchanger
+        CTItem* exchanger = CreateExchangerRow(name, type, pcase, pmodel);
+        ReadDuty(exchanger, row, &duty);
+        ReadRowSide(exchanger, type, row, cold, coldSide, pcase, pmodel);
+        ReadRowSide(exchanger, type, row, hot, hotSide, pcase, pmodel);
+        exchanger->Release();
+        ++row;
+        if (!ReadCellText('A', row, name)) name[0] = '\0';
+    }
+
+    BuildHeatExchangerNetwork(pcase, pmodel);
+    dictColdStreamHXs.DestroyAll(itKillsStreamHXLists);
+    dictHotStreamHXs.DestroyAll(itKillsStreamHXLists);
+
+    char s2[kTextSize];
+    if (ReadCellText("S2", s2) && text) CopyBounded(text, kTextSize, CountsAsEmpty(s2) ? "Automatic" : s2);
+    return 1;
+}
+
+void ExcelBuild::ResetTables() {
+    lstHeatExchangers.DestroyAll(nullptr);
+    lstStreams.DestroyAll(nullptr);
+    m_streamIndex.clear();
+    for (CTDictionary* d : {&dictColdDestinations, &dictHotDestinations, &dictColdSplitters, &dictHotSplitters,
+                            &dictColdMixers, &dictHotMixers})
+        d->DestroyAll(nullptr);
+    dictColdStreamHXs.DestroyAll(itKillsStreamHXLists);
+    dictHotStreamHXs.DestroyAll(itKillsStreamHXLists);
+}
+
+CTItem* ExcelBuild::CreateExchangerRow(const char* szName, const char* szType, Case* pcase, Model* pmodel) {
+    CTItem* exchanger = new CTItem;
+    exchanger->AddRef();
+    exchanger->_set_szName(szName);
+    exchanger->_set_szClassName(ExchangerClass(szType));
+    pcase->Add(exchanger, 0);
+    lstHeatExchangers.Add(exchanger);
+    pmodel->InvokeMethod(exchanger, "Constructor", nullptr, nullptr);
+    SetText(exchanger, "MySubFlowsheet", "Case (Main)");
+    return exchanger;
+}
+
+void ExcelBuild::ReadDuty(CTItem* pExchanger, long nRow, double* pdDuty) {
+    char cell[32];
+    std::snprintf(cell, sizeof cell, "M%ld", nRow);
+    double number = 0.0;
+    if (pExcelWrapper->GetCellValue(cell, &number)) {
+        char units[kTextSize];
+        if (ReadCellText('M', 2, units)) *pdDuty = TrueValue(number, units, kVarTypeDuty);
+        dTotalDuty += *pdDuty;
+    }
+    SetNumber(pExchanger, "Duty", *pdDuty, "kJ*s^-1");
+}
+
+void ExcelBuild::ReadRowSide(CTItem* pExchanger, const char* szType, long nRow, const RowSide& row,
+                             const Side& side, Case* pcase, Model* pmodel) {
+    char stream[kTextSize];
+    if (!ReadCellText(row.cStream, nRow, stream)) stream[0] = '\0';
+    if (std::strcmp(szType, row.szSkipType) == 0) {
+        // A heater's shell side and a cooler's tube side only keep the cell's text.
+        SetText(pExchanger, side.szFeed, stream);
+        return;
+    }
+    auto* exchangers = static_cast<CTList*>(side.dictStreamHXs.FindKeyString(stream));
+    if (!exchangers) {
+        exchangers = new CTList;
+        side.dictStreamHXs.AddKeyString(stream, exchangers);
+    }
+    exchangers->Add(pExchanger);
+
+    const std::string base = std::string(stream) + "$" + pExchanger->_get_szName();
+    CTItem* inlet = CreateItem((base + "In").c_str(), "ppMaterialStream", pcase, pmodel);
+    SetText(pExchanger, side.szFeed, inlet->_get_szName());
+    Connect(inlet, pExchanger);
+    ReadNumber(row.cIn, nRow, kVarTypeTemperature, row.pdIn);
+    SetNumber(inlet, "Temperature", *row.pdIn, "C");
+    ReadNumber(row.cOut, nRow, kVarTypeTemperature, row.pdOut);
+
+    char destination[kTextSize];
+    if (!ReadCellText(row.cDestination, nRow, destination)) destination[0] = '\0';
+    if (std::strcmp(destination, "MIXER") == 0) CopyBounded(destination, kTextSize, stream);
+    if (CountsAsEmpty(destination)) {
+        CTItem* outlet = CreateItem((base + "Out").c_str(), "ppMaterialStream", pcase, pmodel);
+        SetText(pExchanger, side.szProduct, outlet->_get_szName());
+        Connect(pExchanger, outlet);
+        SetNumber(outlet, "Temperature", *row.pdOut, "C");
+        outlet->Release();
+    } else {
+        RowDestination(pExchanger, destination, stream, *row.pdOut, side, pcase, pmodel);
+    }
+    AddPropertyTableEntry(pExchanger, inlet->_get_szName(), *row.pdIn, *row.pdOut);
+    inlet->Release();
+}

@@ -1,0 +1,140 @@
+// Destinations: exchangers in series, several outlets joined in a mixer in front of an exchanger,
+// and the "MIXER" end of a process stream.
+#include "networkfixture.h"
+
+namespace {
+
+TEST_F(NetworkTest, ADestinationConnectsTheOutletToTheNamedExchangersInlet) {
+    NetworkSheet sheet;
+    sheet.Heat("E1", "W", 20, 60, 100, "E2");
+    sheet.Heat("E2", "W", 60, 90, 50);
+    ASSERT_NE(Import(sheet), nullptr);
+    EXPECT_EQ(Text("E1", "TubeSideProduct"), "W$E2In");
+    EXPECT_EQ(Entries("E1", "Outlets"), Strings{"W$E2In"});
+    EXPECT_EQ(Entries("W$E2In", "Inlets"), Strings{"E1"});
+    EXPECT_EQ(Item("W$E1Out"), nullptr);
+    EXPECT_TRUE(NamesOfClass("ppTee").empty());
+    EXPECT_EQ(NamesOfClass("ppFeedOrProductBlock"), (Strings{"W$E1In_FeederBlock", "W$E2Out_ProductBlock"}));
+}
+
+TEST_F(NetworkTest, SeveralExchangersNamingOneDestinationJoinInAMixer) {
+    NetworkSheet sheet;
+    sheet.Heat("E1", "W", 20, 60, 10, "E2");
+    sheet.Heat("E3", "W", 20, 40, 15, "E2");
+    sheet.Heat("E2", "W", 45, 90, 5);
+    ASSERT_NE(Import(sheet), nullptr);
+    EXPECT_EQ(Entries("E2Mixer", "Inlets"), (Strings{"W$E1Out", "W$E3Out"}));
+    EXPECT_EQ(Entries("E2Mixer", "Outlets"), Strings{"W$E2In"});
+    EXPECT_EQ(Entries("W$E2In", "Inlets"), Strings{"E2Mixer"});
+    EXPECT_EQ(Text("E1", "TubeSideProduct"), "W$E1Out");
+    EXPECT_EQ(Text("E3", "TubeSideProduct"), "W$E3Out");
+    EXPECT_EQ(Entries("W$E1Out", "Outlets"), Strings{"E2Mixer"});
+    EXPECT_EQ(Entries("W$E3Out", "Inlets"), Strings{"E3"});
+    EXPECT_EQ(Number("W$E1Out", "Temperature"), 60);
+    EXPECT_EQ(Number("W$E3Out", "Temperature"), 40);
+}
+
+// Both sides: the hot side reads H, I, K, L and uses the shell-side variables.
+struct SideCase {
+    const char* label;
+    bool hot;
+};
+
+class MixerEnd : public NetworkTest, public ::testing::WithParamInterface<SideCase> {
+protected:
+    void AddRow(NetworkSheet& s, const std::string& name, double in, double out, double duty) {
+        if (GetParam().hot) s.Cool(name, "W", in, out, duty, "MIXER");
+        else s.Heat(name, "W", in, out, duty, "MIXER");
+    }
+    const char* Product() const { return GetParam().hot ? "ShellSideProduct" : "TubeSideProduct"; }
+};
+
+TEST_P(MixerEnd, BranchesEndingInMIXERJoinAtTheStreamsEnd) {
+    NetworkSheet sheet;
+    const double in = GetParam().hot ? 150 : 20;
+    AddRow(sheet, "E1", in, 60, 30);
+    AddRow(sheet, "E2", in, 40, 10);
+    ASSERT_NE(Import(sheet), nullptr);
+    EXPECT_EQ(Text("E1", Product()), "W$E1Out");
+    EXPECT_EQ(Text("E2", Product()), "W$E2Out");
+    EXPECT_EQ(Entries("WMixer", "Inlets"), (Strings{"W$E1Out", "W$E2Out"}));
+    EXPECT_EQ(Entries("WMixer", "Outlets"), Strings{"W$Out"});
+    EXPECT_EQ(Entries("W$Out", "Outlets"), Strings{"W$Out_ProductBlock"});
+    EXPECT_EQ(Entries("W$Out_ProductBlock", "Inlets"), Strings{"W$Out"});
+    EXPECT_EQ(Number("W$E1Out", "Temperature"), 60);
+    EXPECT_EQ(Number("W$E2Out", "Temperature"), 40);
+    // The branches start at a common splitter; their shares of the 40 added are 30 and 10.
+    EXPECT_EQ(Entries("W$Splitter1", "Outlets"), (Strings{"W$E1In", "W$E2In"}));
+    EXPECT_EQ(Numbers("W$Splitter1", "Splits"), (Doubles{0.75, 0.25}));
+    EXPECT_DOUBLE_EQ(Number("W$Out", "Temperature"), 55);
+    EXPECT_EQ(Var("W$Out", "Temperature")->GetUnits(), std::string("C"));
+    EXPECT_EQ(Heat("W$Out"), 80);
+    // One product block only: the mixer's.
+    EXPECT_EQ(NamesOfClass("ppFeedOrProductBlock"), (Strings{"W$Out_ProductBlock", "W$Splitter1In_FeederBlock"}));
+}
+
+TEST_P(MixerEnd, AThirdMIXERExchangerOnlyAddsItsOutlet) {
+    NetworkSheet sheet;
+    const double in = GetParam().hot ? 150 : 20;
+    AddRow(sheet, "E1", in, 60, 30);
+    AddRow(sheet, "E2", in, 40, 10);
+    AddRow(sheet, "E3", in, 50, 10);
+    ASSERT_NE(Import(sheet), nullptr);
+    EXPECT_EQ(Entries("WMixer", "Inlets"), (Strings{"W$E1Out", "W$E2Out", "W$E3Out"}));
+    EXPECT_EQ(NamesOfClass("ppMixer"), Strings{"WMixer"});
+    EXPECT_EQ(Entries("W$E3Out", "Outlets"), Strings{"WMixer"});
+    EXPECT_EQ(Numbers("W$Splitter1", "Splits"), (Doubles{0.6, 0.2, 0.2}));
+    EXPECT_DOUBLE_EQ(Number("W$Out", "Temperature"), 0.6 * 60 + 0.2 * 40 + 0.2 * 50);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, MixerEnd, ::testing::Values(SideCase{"cold", false}, SideCase{"hot", true}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(NetworkTest, ASingleMIXERExchangerStaysUnconnectedOnThatSide) {
+    NetworkSheet sheet;
+    sheet.Heat("E1", "W", 20, 60, 30, "MIXER");
+    ASSERT_NE(Import(sheet), nullptr);
+    EXPECT_EQ(Text("E1", "TubeSideProduct"), "");
+    EXPECT_EQ(Item("WMixer"), nullptr);
+    // No outlet was settled, so there is no product block to name.
+    EXPECT_EQ(NamesOfClass("ppFeedOrProductBlock"), Strings{"W$E1In_FeederBlock"});
+}
+
+TEST_F(NetworkTest, AMIXEREndWithoutASplitterLeavesTheJoinedTemperatureUnset) {
+    // Different inlet temperatures: no splitter, so no fractions to weigh the branches with.
+    NetworkSheet sheet;
+    sheet.Heat("E1", "W", 20, 60, 30, "MIXER");
+    sheet.Heat("E2", "W", 30, 40, 10, "MIXER");
+    ASSERT_NE(Import(sheet), nullptr);
+    EXPECT_TRUE(NamesOfClass("ppTee").empty());
+    EXPECT_FALSE(Var("W$Out", "Temperature")->HasValue());
+    EXPECT_EQ(Heat("W$Out"), 80);
+}
+
+TEST_F(NetworkTest, TheHotSideMixerTakesTheFirstExchangersHotOutletTemperature) {
+    NetworkSheet sheet;
+    sheet.Add({"E1", "", "C1", 20, 30, "", "H", 150, 90, "E2", 10});
+    sheet.Add({"E3", "", "C2", 20, 30, "", "H", 140, 95, "E2", 10});
+    sheet.Cool("E2", "H", 92, 60, 5);
+    ASSERT_NE(Import(sheet), nullptr);
+    EXPECT_EQ(Number("H$E1Out", "Temperature"), 90);
+    EXPECT_EQ(Number("H$E3Out", "Temperature"), 95);
+    EXPECT_EQ(Text("E1", "ShellSideProduct"), "H$E1Out");
+    EXPECT_EQ(Entries("E2Mixer", "Outlets"), Strings{"H$E2In"});
+    EXPECT_EQ(Text("E1", "TubeSideProduct"), "C1$E1Out");
+}
+
+TEST_F(NetworkTest, AnUnknownDestinationIsRecordedButConnectsNothing) {
+    NetworkSheet sheet;
+    sheet.Heat("E1", "W", 20, 60, 10, "E9");
+    sheet.Heat("E2", "V", 20, 60, 10, "E8");
+    sheet.Heat("E3", "V", 30, 70, 10, "E8");
+    ASSERT_NE(Import(sheet), nullptr);
+    EXPECT_EQ(Text("E1", "TubeSideProduct"), "");
+    EXPECT_TRUE(Entries("E8Mixer", "Outlets").empty());
+    EXPECT_EQ(Entries("E8Mixer", "Inlets"), (Strings{"V$E2Out", "V$E3Out"}));
+    // The completion step finds no stream for a heater's utility text.
+    EXPECT_EQ(Entries("E1", "Inlets"), Strings{"W$E1In"});
+}
+
+}  // namespace
