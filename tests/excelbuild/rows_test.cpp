@@ -182,7 +182,9 @@ TEST_F(NetworkTest, LongNamesAreCutAtACharacterBoundary) {
     // from it is cut to 255 bytes, after its "$".
     EXPECT_EQ(Text("E1", "TubeSideFeed"), e + "$");
     ASSERT_NE(Item(e + "$"), nullptr);
-    EXPECT_EQ(Entries(e + "$", "Outlets"), Strings{"E1"});
+    // Inlet and outlet names are cut to the same text; the first of them is the inlet.
+    EXPECT_EQ(Entries(e + "$", "Outlets").at(0), "E1");
+    EXPECT_EQ(Entries("E1", "Inlets"), Strings{e + "$"});
     for (const std::string& n : Names()) EXPECT_LE(n.size(), 255u);
 }
 
