@@ -67,4 +67,40 @@ public:
     static bool IsThisFlowSheetSelected(CorvelWrapper& w, char* flowsheet) {
         return w.IsThisFlowSheetSelected(flowsheet);
     }
+
+    // ---- lookup tables, start and registry (added for the wrapper's own tests) ----
+    static int cndMatchString(void* element, void* key) { return CorvelWrapper::cndMatchString(element, key); }
+    static int GetVersionNumberFromString(CorvelWrapper& w, const char* version) {
+        std::string copy = version;
+        return w.GetVersionNumberFromString(copy.data());
+    }
+    static bool DoINeedNerixPath(CorvelWrapper& w, const char* version) { return w.DoINeedNerixPath(version); }
+    static void GetVantorVersion(CorvelWrapper& w, char* out) { w.GetVantorVersion(out); }
+    static short SetUpCorvelPaths(CorvelWrapper& w, char* libraryPath, char* version) {
+        return w.SetUpCorvelPaths(libraryPath, version);
+    }
+    static short GetCorvelDirectory(CorvelWrapper& w, const char* key, const char* value, char* out, int size) {
+        return w.GetCorvelDirectory(key, value, out, size);
+    }
+    static short PopulateNewObjectsList(CorvelWrapper& w, char* name) { return w.PopulateNewObjectsList(name); }
+    static void PopulateDefDictionaries(CorvelWrapper& w, const char* name, const char* type, short category,
+                                        const char* parent) {
+        w.PopulateDefDictionaries(name, type, category, parent);
+    }
+    static void PopulateInfoDictionaries(CorvelWrapper& w, const char* name, const char* inlet, const char* outlet,
+                                         const char* energy, int stage, const char* phase, const char* pumpAround,
+                                         const char* utility) {
+        w.PopulateInfoDictionaries(name, inlet, outlet, energy, stage, phase, pumpAround, utility);
+    }
+    static short GetNewObjectStageIndex(CorvelWrapper& w, const char* name, int* out) {
+        return w.GetNewObjectStageIndex(name, out);
+    }
+    static short GetNewObjectParent(CorvelWrapper& w, const char* name, char* out) {
+        return w.GetNewObjectParent(name, out);
+    }
+    static short GetObjectProperty(CorvelWrapper& w, const char* name, double* value, const char* property,
+                                   int* count) {
+        return w.GetObjectProperty(name, value, property, count);
+    }
+    static void SetCTSubvalue(CorvelWrapper& w, CTValue* value, const char* text) { w.SetCTSubvalue(value, text); }
 };
