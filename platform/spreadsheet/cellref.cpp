@@ -2,9 +2,15 @@
 
 namespace {
 
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-int LetterValue(char c) { return (c >= 'a' ? c - 'a' : c - 'A') + 1; }
+bool IsLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+int LetterValue(char c) {
+    return (c >= 'a' ? c - 'a' : c - 'A') + 1;
+}
 
 }  // namespace
 

@@ -1,8 +1,8 @@
 // Cell references of a worksheet: "B3", "AA12", "XFD1048576".
 //
 // A reference is one to three column letters (A..XFD, either case) followed by the row number in
-// decimal (1..1048576, no leading zero) and nothing else. Parsing never reads past the text it is given and never
-// overflows: anything else, including an absolute "$B$3" form or a range, is not a reference.
+// decimal (1..1048576, no leading zero) and nothing else. Parsing never reads past the text it is given and
+// never overflows: anything else, including an absolute "$B$3" form or a range, is not a reference.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-inline constexpr std::uint32_t kMaxSheetRow = 1048576;  // the last row of a worksheet
+inline constexpr std::uint32_t kMaxSheetRow = 1048576;   // the last row of a worksheet
 inline constexpr std::uint32_t kMaxSheetColumn = 16384;  // column XFD
 
 struct CellRef {

@@ -5,7 +5,9 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 std::string_view Trim(std::string_view text) {
     while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
@@ -17,8 +19,7 @@ std::string_view Trim(std::string_view text) {
 // counts as a number only when it is plain decimal notation.
 bool IsDecimalNotation(std::string_view text) {
     for (char c : text) {
-        bool allowed = (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' ||
-                       c == '-';
+        bool allowed = (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
         if (!allowed) return false;
     }
     return true;
@@ -36,8 +37,7 @@ std::optional<double> ParseNumberText(std::string_view text) {
     if (text.empty() || !IsDecimalNotation(text)) return std::nullopt;
     double number = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
-    if (ec != std::errc{} || end != text.data() + text.size() || !std::isfinite(number))
-        return std::nullopt;
+    if (ec != std::errc{} || end != text.data() + text.size() || !std::isfinite(number)) return std::nullopt;
     return number;
 }
 

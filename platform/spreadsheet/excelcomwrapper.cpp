@@ -1,10 +1,10 @@
 #include "platform/spreadsheet/excelcomwrapper.h"
 
-#include "platform/win32/utf8.h"
-
 #include <cstdint>
 #include <string_view>
 #include <utility>
+
+#include "platform/win32/utf8.h"
 
 namespace {
 
@@ -67,8 +67,12 @@ short ExcelCOMWrapper::ReadOnly(const char* operation) {
     return Fail(std::string(operation) + ": workbooks are read-only on this machine");
 }
 
-short ExcelCOMWrapper::CreateNewWorkbook() { return ReadOnly("CreateNewWorkbook"); }
-short ExcelCOMWrapper::CreateNewSheet(char*) { return ReadOnly("CreateNewSheet"); }
+short ExcelCOMWrapper::CreateNewWorkbook() {
+    return ReadOnly("CreateNewWorkbook");
+}
+short ExcelCOMWrapper::CreateNewSheet(char*) {
+    return ReadOnly("CreateNewSheet");
+}
 
 std::optional<CellRef> ExcelCOMWrapper::CellOf(const char* cell) {
     if (!cell) {
@@ -89,8 +93,7 @@ std::optional<CellRef> ExcelCOMWrapper::CellOf(const char* cell) {
 std::optional<CellRef> ExcelCOMWrapper::CellOf(long row, long column) {
     std::string name = FormatCellRef(row, column);
     if (name.empty()) {
-        Fail("row " + std::to_string(row) + ", column " + std::to_string(column) +
-             " is outside the sheet");
+        Fail("row " + std::to_string(row) + ", column " + std::to_string(column) + " is outside the sheet");
         return std::nullopt;
     }
     return ParseCellRef(name);
@@ -110,8 +113,7 @@ short ExcelCOMWrapper::GetCellValue(char* cell, double* value) {
     const CellValue* stored = ValueOf(ref);
     if (!stored) return 0;
     std::optional<double> number = CellNumber(*stored);
-    if (!number) return Fail("the cell " + FormatCellRef(ref->row, ref->column) +
-                             " does not hold a number");
+    if (!number) return Fail("the cell " + FormatCellRef(ref->row, ref->column) + " does not hold a number");
     if (!value) return Fail("no place for the number was given");
     *value = *number;
     return Succeed();
@@ -137,7 +139,9 @@ short ExcelCOMWrapper::GetCellValue(long row, long column, char* text) {
     return ReadText(CellOf(row, column), text);
 }
 
-short ExcelCOMWrapper::GetCellValue(char* cell, char* text) { return ReadText(CellOf(cell), text); }
+short ExcelCOMWrapper::GetCellValue(char* cell, char* text) {
+    return ReadText(CellOf(cell), text);
+}
 
 short ExcelCOMWrapper::ReadVariant(const std::optional<CellRef>& ref, VARIANT* value) {
     const CellValue* stored = ValueOf(ref);
@@ -155,10 +159,18 @@ short ExcelCOMWrapper::GetCellValue(char* cell, VARIANT* value) {
     return ReadVariant(CellOf(cell), value);
 }
 
-short ExcelCOMWrapper::SetCellValue(long, long, const char*, short) { return ReadOnly("SetCellValue"); }
-short ExcelCOMWrapper::SetCellValue(long, long, char*, short) { return ReadOnly("SetCellValue"); }
-short ExcelCOMWrapper::SetCellValue(char*, const char*, short) { return ReadOnly("SetCellValue"); }
-short ExcelCOMWrapper::SetCellValue(char*, char*, short) { return ReadOnly("SetCellValue"); }
+short ExcelCOMWrapper::SetCellValue(long, long, const char*, short) {
+    return ReadOnly("SetCellValue");
+}
+short ExcelCOMWrapper::SetCellValue(long, long, char*, short) {
+    return ReadOnly("SetCellValue");
+}
+short ExcelCOMWrapper::SetCellValue(char*, const char*, short) {
+    return ReadOnly("SetCellValue");
+}
+short ExcelCOMWrapper::SetCellValue(char*, char*, short) {
+    return ReadOnly("SetCellValue");
+}
 
 // A formula reads as "=" and its text; a cell without one reads as its value's text, as the
 // formula of a constant does in a spreadsheet.
@@ -190,17 +202,30 @@ short ExcelCOMWrapper::GetCellFormula(char* cell, char* formula) {
     return ReadFormula(CellOf(cell), formula);
 }
 
-short ExcelCOMWrapper::SetCellFormula(long, long, char*) { return ReadOnly("SetCellFormula"); }
-short ExcelCOMWrapper::SetCellFormula(char*, char*) { return ReadOnly("SetCellFormula"); }
-short ExcelCOMWrapper::SetFontColor(char*, long) { return ReadOnly("SetFontColor"); }
-short ExcelCOMWrapper::SetFontBold(char*, long) { return ReadOnly("SetFontBold"); }
-short ExcelCOMWrapper::SetFontItalic(char*, long) { return ReadOnly("SetFontItalic"); }
-short ExcelCOMWrapper::SetCellAlign(char*, long) { return ReadOnly("SetCellAlign"); }
+short ExcelCOMWrapper::SetCellFormula(long, long, char*) {
+    return ReadOnly("SetCellFormula");
+}
+short ExcelCOMWrapper::SetCellFormula(char*, char*) {
+    return ReadOnly("SetCellFormula");
+}
+short ExcelCOMWrapper::SetFontColor(char*, long) {
+    return ReadOnly("SetFontColor");
+}
+short ExcelCOMWrapper::SetFontBold(char*, long) {
+    return ReadOnly("SetFontBold");
+}
+short ExcelCOMWrapper::SetFontItalic(char*, long) {
+    return ReadOnly("SetFontItalic");
+}
+short ExcelCOMWrapper::SetCellAlign(char*, long) {
+    return ReadOnly("SetCellAlign");
+}
 
 short ExcelCOMWrapper::GetCellName(char* name, long row, long column) {
     std::string text = FormatCellRef(row, column);
-    if (text.empty()) return Fail("row " + std::to_string(row) + ", column " +
-                                  std::to_string(column) + " is outside the sheet");
+    if (text.empty())
+        return Fail("row " + std::to_string(row) + ", column " + std::to_string(column) +
+                    " is outside the sheet");
     if (!name) return Fail("no place for the cell name was given");
     CopyBounded(name, kCellTextBufferSize, text);
     return Succeed();

@@ -18,14 +18,14 @@
 // kept, readable through KeepAlive() and settable through _set_bKeepAlive; it changes no read.
 #pragma once
 
-#include "platform/spreadsheet/excelwrapper.h"
-#include "platform/spreadsheet/xlsxreader.h"
-
 #include <optional>
 #include <string>
 
+#include "platform/spreadsheet/excelwrapper.h"
+#include "platform/spreadsheet/xlsxreader.h"
+
 class ExcelCOMWrapper : public ExcelWrapper {
-public:
+  public:
     explicit ExcelCOMWrapper(short keepAlive);
     ~ExcelCOMWrapper() override;
 
@@ -57,8 +57,7 @@ public:
     short SetFontItalic(char* cell, long italic) override;
     short SetCellAlign(char* cell, long align) override;
     short GetCellName(char* name, long row, long column) override;
-    short SetCellStyle(long row, long column, long color, long bold, long italic,
-                       long align) override;
+    short SetCellStyle(long row, long column, long color, long bold, long italic, long align) override;
     short SetCellStyle(char* cell, long color, long bold, long italic, long align) override;
 
     short _set_bKeepAlive(short keepAlive) override;
@@ -69,7 +68,7 @@ public:
     // The reader behind the wrapper (the open workbook, its sheet name and cell count).
     const XlsxWorkbook& Workbook() const { return m_workbook; }
 
-private:
+  private:
     // The cell a name or a (row, column) pair stands for, with LastError set when there is none.
     std::optional<CellRef> CellOf(const char* cell);
     std::optional<CellRef> CellOf(long row, long column);

@@ -11,16 +11,16 @@
 // cut, never overrun. Rows and columns count from 1, as on a worksheet.
 #pragma once
 
-#include "platform/automation/oleauto.h"
-#include "platform/win32/w32string.h"
-
 #include <cstddef>
 #include <string>
+
+#include "platform/automation/oleauto.h"
+#include "platform/win32/w32string.h"
 
 inline constexpr std::size_t kCellTextBufferSize = 256;
 
 class ExcelWrapper {
-public:
+  public:
     ExcelWrapper() = default;
     ExcelWrapper(const ExcelWrapper&) = delete;
     ExcelWrapper& operator=(const ExcelWrapper&) = delete;
@@ -54,8 +54,7 @@ public:
     virtual short SetFontItalic(char* cell, long italic) = 0;
     virtual short SetCellAlign(char* cell, long align) = 0;
     virtual short GetCellName(char* name, long row, long column) = 0;
-    virtual short SetCellStyle(long row, long column, long color, long bold, long italic,
-                               long align) = 0;
+    virtual short SetCellStyle(long row, long column, long color, long bold, long italic, long align) = 0;
     virtual short SetCellStyle(char* cell, long color, long bold, long italic, long align) = 0;
 
     virtual short _set_bKeepAlive(short keepAlive) = 0;
@@ -64,7 +63,7 @@ public:
     // Why the last operation failed; "" when it succeeded.
     const std::string& LastError() const { return m_lastError; }
 
-protected:
+  protected:
     short Succeed() {
         m_lastError.clear();
         return 1;
@@ -74,6 +73,6 @@ protected:
         return 0;
     }
 
-private:
+  private:
     std::string m_lastError;
 };

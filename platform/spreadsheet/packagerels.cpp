@@ -49,8 +49,7 @@ std::optional<std::string> ResolvePartTarget(std::string_view sourcePart, std::s
     return resolved;
 }
 
-bool PackageRelationships::Read(ZipPackage& package, const std::string& partName,
-                                std::string& error) {
+bool PackageRelationships::Read(ZipPackage& package, const std::string& partName, std::string& error) {
     relationships_.clear();
     byId_.clear();
     std::string relsPart = partName.empty() ? "_rels/.rels" : RelationshipsPartOf(partName);
@@ -69,8 +68,7 @@ bool PackageRelationships::Read(ZipPackage& package, const std::string& partName
         relationship.type = LastStep(node.attribute("Type").value());
         bool external = std::string_view(node.attribute("TargetMode").value()) == "External";
         if (!external)
-            relationship.target =
-                ResolvePartTarget(partName, node.attribute("Target").value()).value_or("");
+            relationship.target = ResolvePartTarget(partName, node.attribute("Target").value()).value_or("");
         byId_.emplace(relationship.id, relationships_.size());
         relationships_.push_back(std::move(relationship));
     }

@@ -22,7 +22,7 @@ struct PackageRelationship {
 };
 
 class PackageRelationships {
-public:
+  public:
     // Reads the relationships of `partName` (the part "_rels/.rels" for the package root when
     // `partName` is ""). A missing relationships part is no relationship, not an error.
     bool Read(ZipPackage& package, const std::string& partName, std::string& error);
@@ -30,7 +30,7 @@ public:
     const PackageRelationship* ById(std::string_view id) const;
     const PackageRelationship* FirstOfType(std::string_view type) const;
 
-private:
+  private:
     std::vector<PackageRelationship> relationships_;
     std::unordered_map<std::string, std::size_t> byId_;
 };

@@ -1,9 +1,9 @@
 #include "platform/spreadsheet/stringitems.h"
 
+#include <optional>
+
 #include "platform/spreadsheet/xmlpart.h"
 #include "platform/spreadsheet/zippackage.h"
-
-#include <optional>
 
 namespace {
 
@@ -41,10 +41,16 @@ void AppendUtf8(std::string& out, char32_t code) {
     }
 }
 
-bool IsHighSurrogate(unsigned unit) { return unit >= 0xD800 && unit < 0xDC00; }
-bool IsLowSurrogate(unsigned unit) { return unit >= 0xDC00 && unit < 0xE000; }
+bool IsHighSurrogate(unsigned unit) {
+    return unit >= 0xD800 && unit < 0xDC00;
+}
+bool IsLowSurrogate(unsigned unit) {
+    return unit >= 0xDC00 && unit < 0xE000;
+}
 
-void AppendTextOf(std::string& out, pugi::xml_node t) { out += DecodeEscapedText(t.text().get()); }
+void AppendTextOf(std::string& out, pugi::xml_node t) {
+    out += DecodeEscapedText(t.text().get());
+}
 
 }  // namespace
 
@@ -88,8 +94,8 @@ std::string StringItemText(pugi::xml_node item) {
     return text;
 }
 
-bool ReadSharedStrings(ZipPackage& package, const std::string& partName,
-                       std::vector<std::string>& strings, std::string& error) {
+bool ReadSharedStrings(ZipPackage& package, const std::string& partName, std::vector<std::string>& strings,
+                       std::string& error) {
     strings.clear();
     std::string bytes;
     if (!package.ReadPart(partName, bytes)) {

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <pugixml.hpp>
-
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,5 +20,5 @@ std::string StringItemText(pugi::xml_node item);
 std::string DecodeEscapedText(std::string_view text);
 
 // Reads the shared-string table of a workbook; false with `error` saying why.
-bool ReadSharedStrings(ZipPackage& package, const std::string& partName,
-                       std::vector<std::string>& strings, std::string& error);
+bool ReadSharedStrings(ZipPackage& package, const std::string& partName, std::vector<std::string>& strings,
+                       std::string& error);

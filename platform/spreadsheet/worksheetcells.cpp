@@ -1,14 +1,14 @@
 #include "platform/spreadsheet/worksheetcells.h"
 
-#include "platform/spreadsheet/stringitems.h"
-#include "platform/spreadsheet/xmlpart.h"
-#include "platform/spreadsheet/zippackage.h"
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <optional>
 #include <string_view>
+
+#include "platform/spreadsheet/stringitems.h"
+#include "platform/spreadsheet/xmlpart.h"
+#include "platform/spreadsheet/zippackage.h"
 
 namespace {
 
@@ -20,15 +20,20 @@ struct CellNode {
     explicit CellNode(pugi::xml_node c) {
         for (pugi::xml_attribute attribute : c.attributes()) {
             std::string_view name = attribute.name();
-            if (name == "r") reference = attribute;
-            else if (name == "t") type = attribute;
+            if (name == "r")
+                reference = attribute;
+            else if (name == "t")
+                type = attribute;
         }
         for (pugi::xml_node child : c.children()) {
             if (child.type() != pugi::node_element) continue;
             std::string_view name = LocalName(child.name());
-            if (name == "v") value = child;
-            else if (name == "f") formula = child;
-            else if (name == "is") inlineString = child;
+            if (name == "v")
+                value = child;
+            else if (name == "f")
+                formula = child;
+            else if (name == "is")
+                inlineString = child;
         }
     }
 };
@@ -63,8 +68,7 @@ std::optional<std::uint64_t> ParseUnsigned(std::string_view text) {
 std::optional<double> ParseStoredNumber(std::string_view text) {
     double number = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
-    if (ec != std::errc{} || end != text.data() + text.size() || !std::isfinite(number))
-        return std::nullopt;
+    if (ec != std::errc{} || end != text.data() + text.size() || !std::isfinite(number)) return std::nullopt;
     return number;
 }
 
@@ -130,8 +134,7 @@ bool SheetReader::Value(const CellNode& cell, const CellRef& ref, CellValue& val
         std::optional<std::uint64_t> index = ParseUnsigned(text);
         if (!index || *index >= sharedStrings.size())
             return Fail("the shared-string index \"" + std::string(text) + "\"" + where() +
-                        " is not in the table of " + std::to_string(sharedStrings.size()) +
-                        " strings");
+                        " is not in the table of " + std::to_string(sharedStrings.size()) + " strings");
         value = sharedStrings[static_cast<std::size_t>(*index)];
     } else if (type == "str" || type == "d") {
         value = DecodeEscapedText(text);
@@ -162,9 +165,8 @@ void SheetReader::Formula(const CellNode& cell, const CellRef& ref) {
 void SortByPosition(std::vector<std::pair<std::uint64_t, CellValue>>& values) {
     auto byKey = [](const auto& a, const auto& b) { return a.first < b.first; };
     auto sameKey = [](const auto& a, const auto& b) { return a.first == b.first; };
-    if (std::adjacent_find(values.begin(), values.end(), [](const auto& a, const auto& b) {
-            return a.first >= b.first;
-        }) == values.end())
+    if (std::adjacent_find(values.begin(), values.end(),
+                           [](const auto& a, const auto& b) { return a.first >= b.first; }) == values.end())
         return;
     std::stable_sort(values.begin(), values.end(), byKey);
     std::reverse(values.begin(), values.end());
@@ -182,8 +184,7 @@ const CellValue* WorksheetCells::Find(const CellRef& ref) const {
 }
 
 bool ReadWorksheet(ZipPackage& package, const std::string& partName,
-                   const std::vector<std::string>& sharedStrings, WorksheetCells& cells,
-                   std::string& error) {
+                   const std::vector<std::string>& sharedStrings, WorksheetCells& cells, std::string& error) {
     cells = {};
     std::string bytes;
     if (!package.ReadPart(partName, bytes)) {

@@ -6,13 +6,13 @@
 // error: a workbook that lies about one cell is not trusted for the others.
 #pragma once
 
-#include "platform/spreadsheet/cellref.h"
-#include "platform/spreadsheet/cellvalue.h"
-
 #include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/spreadsheet/cellref.h"
+#include "platform/spreadsheet/cellvalue.h"
 
 class ZipPackage;
 
@@ -32,5 +32,4 @@ struct WorksheetCells {
 };
 
 bool ReadWorksheet(ZipPackage& package, const std::string& partName,
-                   const std::vector<std::string>& sharedStrings, WorksheetCells& cells,
-                   std::string& error);
+                   const std::vector<std::string>& sharedStrings, WorksheetCells& cells, std::string& error);

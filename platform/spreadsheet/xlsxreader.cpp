@@ -1,11 +1,11 @@
 #include "platform/spreadsheet/xlsxreader.h"
 
+#include <charconv>
+#include <vector>
+
 #include "platform/spreadsheet/packagerels.h"
 #include "platform/spreadsheet/stringitems.h"
 #include "platform/spreadsheet/xmlpart.h"
-
-#include <charconv>
-#include <vector>
 
 namespace {
 
@@ -28,8 +28,7 @@ std::vector<SheetEntry> SheetEntries(pugi::xml_node workbook) {
     std::vector<SheetEntry> entries;
     for (pugi::xml_node sheet : ChildByLocalName(workbook, "sheets").children())
         if (sheet.type() == pugi::node_element && LocalName(sheet.name()) == "sheet")
-            entries.push_back({sheet.attribute("name").value(),
-                               AttributeByLocalName(sheet, "id").value()});
+            entries.push_back({sheet.attribute("name").value(), AttributeByLocalName(sheet, "id").value()});
     return entries;
 }
 

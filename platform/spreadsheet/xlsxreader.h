@@ -8,17 +8,17 @@
 // why, and leave no workbook open. Reading is read-only; nothing is ever written back.
 #pragma once
 
+#include <string>
+
 #include "platform/spreadsheet/cellref.h"
 #include "platform/spreadsheet/cellvalue.h"
 #include "platform/spreadsheet/worksheetcells.h"
 #include "platform/spreadsheet/zippackage.h"
 
-#include <string>
-
 class PackageRelationships;
 
 class XlsxWorkbook {
-public:
+  public:
     explicit XlsxWorkbook(ZipLimits limits = {});
 
     bool Open(const std::string& path);
@@ -40,10 +40,10 @@ public:
     // The cells that the sheet lists (styled blanks included).
     std::size_t CellCount() const { return cells_.values.size(); }
 
-private:
+  private:
     bool Load(const std::string& path);
-    bool LocateSheet(ZipPackage& package, const std::string& workbookPart,
-                     const PackageRelationships& rels, std::string& sheetPart);
+    bool LocateSheet(ZipPackage& package, const std::string& workbookPart, const PackageRelationships& rels,
+                     std::string& sheetPart);
     bool Fail(std::string message);
 
     ZipLimits limits_;

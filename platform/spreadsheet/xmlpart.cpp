@@ -41,8 +41,8 @@ bool ParseXmlPart(std::string& bytes, const std::string& partName, pugi::xml_doc
         return false;
     }
     if (DeeperThan(document, kMaxXmlDepth)) {
-        error = "the part \"" + partName + "\" is nested deeper than " +
-                std::to_string(kMaxXmlDepth) + " levels";
+        error =
+            "the part \"" + partName + "\" is nested deeper than " + std::to_string(kMaxXmlDepth) + " levels";
         return false;
     }
     return true;

@@ -20,7 +20,9 @@ std::string ZipErrorText(int code) {
 
 }  // namespace
 
-void ZipPackage::Closer::operator()(zip* archive) const { zip_discard(archive); }
+void ZipPackage::Closer::operator()(zip* archive) const {
+    zip_discard(archive);
+}
 
 ZipPackage::ZipPackage(ZipLimits limits) : limits_(limits) {}
 
@@ -66,14 +68,13 @@ bool ZipPackage::ReadPart(const std::string& name, std::string& bytes) {
     char chunk[64 * 1024];
     for (;;) {
         zip_int64_t got = zip_fread(file.get(), chunk, sizeof chunk);
-        if (got < 0)
-            return Fail("cannot read the part \"" + name + "\": " + zip_file_strerror(file.get()));
+        if (got < 0) return Fail("cannot read the part \"" + name + "\": " + zip_file_strerror(file.get()));
         if (got == 0) break;
         auto count = static_cast<std::uint64_t>(got);
         if (sized && bytes.size() + count > stat.size) return damaged();
         if (bytes.size() + count > limits_.maxPartBytes)
-            return Fail("the part \"" + name + "\" is larger than " +
-                        std::to_string(limits_.maxPartBytes) + " bytes uncompressed");
+            return Fail("the part \"" + name + "\" is larger than " + std::to_string(limits_.maxPartBytes) +
+                        " bytes uncompressed");
         if (totalRead_ + count > limits_.maxTotalBytes)
             return Fail("the workbook is larger than " + std::to_string(limits_.maxTotalBytes) +
                         " bytes uncompressed");

@@ -18,7 +18,7 @@ struct ZipLimits {
 };
 
 class ZipPackage {
-public:
+  public:
     explicit ZipPackage(ZipLimits limits = {});
 
     // Opens the archive; false with Error() saying why.
@@ -31,7 +31,7 @@ public:
 
     const std::string& Error() const { return error_; }
 
-private:
+  private:
     bool Fail(std::string message);
 
     struct Closer {

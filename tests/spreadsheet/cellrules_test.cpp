@@ -1,11 +1,11 @@
 // Cell names and the rules by which a cell reads as a number or as text.
-#include "platform/spreadsheet/cellref.h"
-#include "platform/spreadsheet/cellvalue.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+
+#include "platform/spreadsheet/cellref.h"
+#include "platform/spreadsheet/cellvalue.h"
 
 TEST(CellRef, ParsesValidNamesAndRejectsTheRest) {
     struct Case {
@@ -14,15 +14,23 @@ TEST(CellRef, ParsesValidNamesAndRejectsTheRest) {
         std::uint32_t row, column;
     };
     const Case cases[] = {
-        {"A1", true, 1, 1},          {"B3", true, 3, 2},
-        {"AA12", true, 12, 27},      {"az9", true, 9, 52},
+        {"A1", true, 1, 1},
+        {"B3", true, 3, 2},
+        {"AA12", true, 12, 27},
+        {"az9", true, 9, 52},
         {"XFD1048576", true, 1048576, 16384},
-        {"XFE1", false, 0, 0},       {"A1048577", false, 0, 0},
-        {"A0", false, 0, 0},         {"A01", false, 0, 0},
-        {"1A", false, 0, 0},         {"A", false, 0, 0},
-        {"12", false, 0, 0},         {"", false, 0, 0},
-        {"AAAA1", false, 0, 0},      {"$B$3", false, 0, 0},
-        {"B3:C4", false, 0, 0},      {"B 3", false, 0, 0},
+        {"XFE1", false, 0, 0},
+        {"A1048577", false, 0, 0},
+        {"A0", false, 0, 0},
+        {"A01", false, 0, 0},
+        {"1A", false, 0, 0},
+        {"A", false, 0, 0},
+        {"12", false, 0, 0},
+        {"", false, 0, 0},
+        {"AAAA1", false, 0, 0},
+        {"$B$3", false, 0, 0},
+        {"B3:C4", false, 0, 0},
+        {"B 3", false, 0, 0},
         {"A99999999999999999999", false, 0, 0},
         {"B3\xc3\xa9", false, 0, 0},
     };

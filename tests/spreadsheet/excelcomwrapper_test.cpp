@@ -1,12 +1,13 @@
 // The automation wrapper's contract: slot order, statuses, bounded buffers, variants, and the
 // operations that this read-only stand-in refuses.
 #include "platform/spreadsheet/excelcomwrapper.h"
-#include "testworkbooks.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
+
+#include "testworkbooks.h"
 
 namespace {
 
@@ -185,8 +186,8 @@ TEST(ExcelCOMWrapper, VariantsCarryTheCellsType) {
         char cell[8];
         VARTYPE vt;
     };
-    Case cases[] = {{"B3", VT_R8}, {"A1", VT_BSTR}, {"C3", VT_BOOL},
-                    {"B4", VT_BOOL}, {"D3", VT_ERROR}, {"E3", VT_EMPTY}, {"Z99", VT_EMPTY}};
+    Case cases[] = {{"B3", VT_R8},    {"A1", VT_BSTR},  {"C3", VT_BOOL},  {"B4", VT_BOOL},
+                    {"D3", VT_ERROR}, {"E3", VT_EMPTY}, {"Z99", VT_EMPTY}};
     for (Case& c : cases) {
         VARIANT value;
         ASSERT_EQ(excel.GetCellValue(c.cell, &value), 1) << c.cell;

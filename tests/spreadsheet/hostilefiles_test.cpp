@@ -1,11 +1,11 @@
 // Broken and malicious workbook files: each fails to open with a reason, none crashes or hangs.
-#include "platform/spreadsheet/excelcomwrapper.h"
-#include "platform/spreadsheet/xlsxreader.h"
-#include "testworkbooks.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
+
+#include "platform/spreadsheet/excelcomwrapper.h"
+#include "platform/spreadsheet/xlsxreader.h"
+#include "testworkbooks.h"
 
 TEST(HostileFiles, EachFailsToOpenWithItsReason) {
     struct Case {
@@ -18,27 +18,29 @@ TEST(HostileFiles, EachFailsToOpenWithItsReason) {
         {"hostile_truncated.xlsx", "is not a workbook file"},
         {"hostile_no_workbook.xlsx", "has no workbook part \"xl/workbook.xml\""},
         {"hostile_no_sheet.xlsx", "lists no sheet"},
-        {"hostile_missing_sheet_part.xlsx", "\"xl/worksheets/sheet1.xml\" of the sheet \"Sheet1\" is missing"},
+        {"hostile_missing_sheet_part.xlsx",
+         "\"xl/worksheets/sheet1.xml\" of the sheet \"Sheet1\" is missing"},
         {"hostile_bad_xml.xlsx", "is not well-formed XML"},
         {"hostile_column_out_of_range.xlsx", "the cell reference \"XFE1\" is not valid"},
         {"hostile_row_out_of_range.xlsx", "the cell reference \"A1048577\" is not valid"},
         {"hostile_malformed_ref.xlsx", "the cell reference \"1A\" is not valid"},
         {"hostile_bad_row_number.xlsx", "the row number \"-3\" is not valid"},
         {"hostile_bad_number.xlsx", "the number \"12abc\" of the cell A1 is not valid"},
-        {"hostile_sst_out_of_range.xlsx", "the shared-string index \"2\" of the cell A1 is not in the table of 2 strings"},
+        {"hostile_sst_out_of_range.xlsx",
+         "the shared-string index \"2\" of the cell A1 is not in the table of 2 strings"},
         {"hostile_sst_huge.xlsx", "the shared-string index \"99999999999999999999999999\""},
         {"hostile_sst_negative.xlsx", "the shared-string index \"-1\""},
         {"hostile_deep.xlsx", "nested deeper than 128 levels"},
         {"hostile_bomb.xlsx", "is larger than 67108864 bytes uncompressed"},
-        {"hostile_lying_size.xlsx", "\"xl/worksheets/sheet1.xml\" is damaged: its size does not match its header"},
+        {"hostile_lying_size.xlsx",
+         "\"xl/worksheets/sheet1.xml\" is damaged: its size does not match its header"},
     };
     for (const Case& c : cases) {
         XlsxWorkbook workbook;
         auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(workbook.Open(Fixture(c.file))) << c.file;
         auto elapsed = std::chrono::steady_clock::now() - start;
-        EXPECT_NE(workbook.Error().find(c.reason), std::string::npos)
-            << c.file << ": " << workbook.Error();
+        EXPECT_NE(workbook.Error().find(c.reason), std::string::npos) << c.file << ": " << workbook.Error();
         EXPECT_FALSE(workbook.IsOpen()) << c.file;
         EXPECT_LT(elapsed, std::chrono::seconds(5)) << c.file;
     }
@@ -65,8 +67,7 @@ TEST(HostileFiles, LimitsCountTheBytesOfEveryPartRead) {
 
     XlsxWorkbook totalCapped(ZipLimits{64ull << 20, 100 * 1024});
     EXPECT_FALSE(totalCapped.Open(path));
-    EXPECT_NE(totalCapped.Error().find("the workbook is larger than 102400 bytes"),
-              std::string::npos)
+    EXPECT_NE(totalCapped.Error().find("the workbook is larger than 102400 bytes"), std::string::npos)
         << totalCapped.Error();
 }
 

@@ -1,9 +1,9 @@
 // Workbooks made by other producers (openpyxl, hand-written XML), kept in data/.
+#include <gtest/gtest.h>
+
 #include "platform/spreadsheet/excelcomwrapper.h"
 #include "platform/spreadsheet/xlsxreader.h"
 #include "testworkbooks.h"
-
-#include <gtest/gtest.h>
 
 TEST(KeptFiles, OpenpyxlWorkbookReadsFromItsActiveSheet) {
     ExcelCOMWrapper excel(1);
@@ -51,12 +51,12 @@ TEST_P(CraftedWorkbook, ReadsRichTextInlineStringsAndCachedValues) {
         {"D1", std::string(" ")},                 // a text of one blank is a text
         {"A2", std::string("inline text")},
         {"B2", std::string("rich inline")},
-        {"A3", std::string("E1")},                // cached values of formulas of each type
+        {"A3", std::string("E1")},  // cached values of formulas of each type
         {"B3", 6.0},
         {"C3", true},
         {"D3", CellError{"#DIV/0!"}},
-        {"E3", std::monostate{}},                 // a formula never calculated
-        {"A4", 1.5},                              // a row and cells without references
+        {"E3", std::monostate{}},  // a formula never calculated
+        {"A4", 1.5},               // a row and cells without references
         {"B4", false},
         {"C4", -2.5e-3},
         {"D4", std::monostate{}},

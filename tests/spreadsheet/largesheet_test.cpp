@@ -1,18 +1,23 @@
 // A network of 10,000 exchanger rows loads and reads in time that grows with the sheet.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <ctime>
+
 #include "platform/spreadsheet/excelcomwrapper.h"
 #include "testworkbooks.h"
 
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <cstdio>
-
 namespace {
-// Sanitizer instrumentation slows the reader about threefold; the bound is for plain builds.
+// The bound of a second is for optimised builds. Unoptimised code spends most of its time in
+// the layers of the standard templates, and sanitizers add their checks on top; their factors
+// still catch any reading that grows faster than the sheet. Times are the process's processor
+// time, so that other work on the machine does not count.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int kSlowdown = 3;
+constexpr double kSlowdown = 5;
+#elif !defined(__OPTIMIZE__)
+constexpr double kSlowdown = 3;
 #else
-constexpr int kSlowdown = 1;
+constexpr double kSlowdown = 1;
 #endif
 }  // namespace
 
@@ -32,9 +37,9 @@ TEST(LargeSheet, TenThousandRowsLoadWellUnderASecond) {
     }));
 
     ExcelCOMWrapper excel(1);
-    auto start = std::chrono::steady_clock::now();
+    std::clock_t start = std::clock();
     ASSERT_EQ(excel.Open(path.data()), 1) << excel.LastError();
-    auto loaded = std::chrono::steady_clock::now();
+    std::clock_t loaded = std::clock();
     EXPECT_EQ(excel.Workbook().CellCount(), static_cast<std::size_t>(kRows * kColumns));
 
     double sum = 0;
@@ -46,16 +51,16 @@ TEST(LargeSheet, TenThousandRowsLoadWellUnderASecond) {
             sum += number;
         }
     }
-    auto read = std::chrono::steady_clock::now();
+    std::clock_t read = std::clock();
     EXPECT_GT(sum, 0.0);
     char last[] = "A10002";
     W32String text;
     ASSERT_EQ(excel.GetCellValue(last, &text), 1);
     EXPECT_EQ(text.ToUtf8(), "E-10001");
 
-    auto ms = [](auto d) { return std::chrono::duration<double, std::milli>(d).count(); };
-    std::printf("load %.1f ms, %d number reads %.1f ms\n", ms(loaded - start),
-                kRows * (kColumns - 2), ms(read - loaded));
-    EXPECT_LT(loaded - start, std::chrono::milliseconds(1000 * kSlowdown));
-    EXPECT_LT(read - loaded, std::chrono::milliseconds(1000 * kSlowdown));
+    auto ms = [](std::clock_t ticks) { return 1000.0 * static_cast<double>(ticks) / CLOCKS_PER_SEC; };
+    std::printf("load %.1f ms, %d number reads %.1f ms\n", ms(loaded - start), kRows * (kColumns - 2),
+                ms(read - loaded));
+    EXPECT_LT(ms(loaded - start), 1000.0 * kSlowdown);
+    EXPECT_LT(ms(read - loaded), 1000.0 * kSlowdown);
 }

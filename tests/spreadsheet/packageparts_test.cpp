@@ -1,8 +1,8 @@
 // Relationship targets and the escapes of workbook texts.
+#include <gtest/gtest.h>
+
 #include "platform/spreadsheet/packagerels.h"
 #include "platform/spreadsheet/stringitems.h"
-
-#include <gtest/gtest.h>
 
 TEST(PackageParts, TargetsResolveAgainstTheirSourceFolder) {
     struct Case {
@@ -35,8 +35,8 @@ TEST(PackageParts, EscapedCharactersDecode) {
         {"a_x000D_b", "a\rb"},
         {"_x00E9_t_x00E9_", "\xc3\xa9t\xc3\xa9"},
         {"_xD83D__xDE00_", "\xf0\x9f\x98\x80"},  // a surrogate pair
-        {"_xD83D_", "_xD83D_"},                 // half a pair stays as written
-        {"_x005F_x0041_", "_x0041_"},           // an escaped underscore
+        {"_xD83D_", "_xD83D_"},                  // half a pair stays as written
+        {"_x005F_x0041_", "_x0041_"},            // an escaped underscore
         {"_x00G1_ and _x12_", "_x00G1_ and _x12_"},
         {"snake_case_x", "snake_case_x"},
     };

@@ -1,16 +1,16 @@
 // Helpers of the spreadsheet tests: scratch files and workbooks written with libxlsxwriter.
 #pragma once
 
+#include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <unistd.h>
 
 // A file path in a scratch folder of this process, removed with the folder at destruction.
 class ScratchFolder {
-public:
+  public:
     ScratchFolder() {
         path_ = std::filesystem::temp_directory_path() /
                 ("corvel-spreadsheet-" + std::to_string(::getpid()) + "-" + std::to_string(next_++));
@@ -22,7 +22,7 @@ public:
     }
     std::string File(const std::string& name) const { return (path_ / name).string(); }
 
-private:
+  private:
     static inline int next_ = 0;
     std::filesystem::path path_;
 };
@@ -39,4 +39,6 @@ inline bool WriteXlsx(const std::string& path, const std::function<void(lxw_work
     return workbook_close(workbook) == LXW_NO_ERROR;
 }
 
-inline std::string Fixture(const std::string& name) { return std::string(CORVEL_TEST_DATA) + "/" + name; }
+inline std::string Fixture(const std::string& name) {
+    return std::string(CORVEL_TEST_DATA) + "/" + name;
+}

@@ -1,9 +1,9 @@
 // Workbooks written by libxlsxwriter, read back through the reader and the automation wrapper.
+#include <gtest/gtest.h>
+
 #include "platform/spreadsheet/excelcomwrapper.h"
 #include "platform/spreadsheet/xlsxreader.h"
 #include "testworkbooks.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -19,7 +19,10 @@ void FillNetwork(lxw_workbook* workbook) {
     worksheet_write_string(sheet, 1, 12, "kW", nullptr);
     worksheet_write_string(sheet, 2, 0, "E-101", nullptr);
     worksheet_write_string(sheet, 2, 1, "heater", nullptr);
-    worksheet_write_string(sheet, 2, 2, "\xc3\x9c" "berhitzer", nullptr);  // non-ASCII
+    worksheet_write_string(sheet, 2, 2,
+                           "\xc3\x9c"
+                           "berhitzer",
+                           nullptr);  // non-ASCII
     worksheet_write_number(sheet, 2, 3, 25.0, nullptr);
     worksheet_write_number(sheet, 2, 5, 118.5, nullptr);
     worksheet_write_blank(sheet, 2, 6, bold);  // styled but without a value
@@ -44,7 +47,8 @@ TEST(WrittenWorkbook, ReadsTheActiveSheetWithEveryCellKind) {
     EXPECT_EQ(workbook.SheetName(), "Network");
     auto at = [&](const char* name) { return workbook.Cell(*ParseCellRef(name)); };
     EXPECT_EQ(at("A1"), CellValue(std::string("Heat Exchanger")));
-    EXPECT_EQ(at("C3"), CellValue(std::string("\xc3\x9c" "berhitzer")));
+    EXPECT_EQ(at("C3"), CellValue(std::string("\xc3\x9c"
+                                              "berhitzer")));
     EXPECT_EQ(at("D3"), CellValue(25.0));
     EXPECT_EQ(at("E3"), CellValue());  // never written
     EXPECT_EQ(at("G3"), CellValue());  // blank with a style
@@ -71,14 +75,22 @@ TEST(WrittenWorkbook, WrapperAnswersTheImportsReads) {
         double number;
     };
     Case cases[] = {
-        {"A1", 1, "Heat Exchanger", 0, 0},   {"D2", 1, "C", 0, 0},
-        {"D3", 1, "25", 1, 25.0},            {"F3", 1, "118.5", 1, 118.5},
-        {"E3", 1, "", 0, 0},                 {"G3", 1, "", 0, 0},
-        {"H3", 1, " 140.25 ", 1, 140.25},    {"I3", 1, "TRUE", 1, 1.0},
-        {"J3", 1, "FALSE", 1, 0.0},          {"M3", 1, "1250.75", 1, 1250.75},
-        {"N3", 1, "E-101x", 0, 0},           {"A4", 1, "0.1", 1, 0.1},
-        {"A5", 1, "", 0, 0},                 {"XFD1048576", 1, "", 0, 0},
-        {"XFE1", 0, "", 0, 0},               {"A0", 0, "", 0, 0},
+        {"A1", 1, "Heat Exchanger", 0, 0},
+        {"D2", 1, "C", 0, 0},
+        {"D3", 1, "25", 1, 25.0},
+        {"F3", 1, "118.5", 1, 118.5},
+        {"E3", 1, "", 0, 0},
+        {"G3", 1, "", 0, 0},
+        {"H3", 1, " 140.25 ", 1, 140.25},
+        {"I3", 1, "TRUE", 1, 1.0},
+        {"J3", 1, "FALSE", 1, 0.0},
+        {"M3", 1, "1250.75", 1, 1250.75},
+        {"N3", 1, "E-101x", 0, 0},
+        {"A4", 1, "0.1", 1, 0.1},
+        {"A5", 1, "", 0, 0},
+        {"XFD1048576", 1, "", 0, 0},
+        {"XFE1", 0, "", 0, 0},
+        {"A0", 0, "", 0, 0},
         {"3B", 0, "", 0, 0},
     };
     for (Case& c : cases) {
@@ -98,12 +110,15 @@ TEST(WrittenWorkbook, InlineAndRichStringsRead) {
     ScratchFolder folder;
     std::string inlinePath = folder.File("inline.xlsx");
     // In constant-memory mode the writer stores strings inline in the sheet.
-    ASSERT_TRUE(WriteXlsx(inlinePath, [](lxw_workbook* workbook) {
-        lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
-        worksheet_write_string(sheet, 0, 0, "Heat Exchanger", nullptr);
-        worksheet_write_string(sheet, 2, 0, "E-7", nullptr);
-        worksheet_write_number(sheet, 2, 1, 7.25, nullptr);
-    }, true));
+    ASSERT_TRUE(WriteXlsx(
+        inlinePath,
+        [](lxw_workbook* workbook) {
+            lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
+            worksheet_write_string(sheet, 0, 0, "Heat Exchanger", nullptr);
+            worksheet_write_string(sheet, 2, 0, "E-7", nullptr);
+            worksheet_write_number(sheet, 2, 1, 7.25, nullptr);
+        },
+        true));
     XlsxWorkbook inlineBook;
     ASSERT_TRUE(inlineBook.Open(inlinePath)) << inlineBook.Error();
     EXPECT_EQ(inlineBook.Cell(*ParseCellRef("A1")), CellValue(std::string("Heat Exchanger")));
