@@ -76,7 +76,7 @@ bool SheetReader::ReadRow(pugi::xml_node rowNode) {
     if (pugi::xml_attribute r = rowNode.attribute("r")) {
         std::optional<std::uint64_t> number = ParseUnsigned(r.value());
         if (!number || *number < 1 || *number > kMaxSheetRow)
-            return Fail("the row number \"" + std::string(r.value()) + "\" is not valid");
+            return Fail("the row number " + Quoted(r.value()) + " is not valid");
         row = static_cast<std::uint32_t>(*number);
     } else {
         ++row;  // rows without a number follow the previous one
@@ -92,7 +92,7 @@ bool SheetReader::ReadRow(pugi::xml_node rowNode) {
 bool SheetReader::Position(const CellNode& cell, CellRef& ref) {
     if (pugi::xml_attribute r = cell.reference) {
         std::optional<CellRef> parsed = ParseCellRef(r.value());
-        if (!parsed) return Fail("the cell reference \"" + std::string(r.value()) + "\" is not valid");
+        if (!parsed) return Fail("the cell reference " + Quoted(r.value()) + " is not valid");
         ref = *parsed;
     } else {
         // Cells without a reference follow the previous cell of their row.
@@ -128,25 +128,25 @@ bool SheetReader::Value(const CellNode& cell, const CellRef& ref, CellValue& val
     if (type.empty() || type == "n") {
         if (text.empty()) return true;
         std::optional<double> number = ParseStoredNumber(text);
-        if (!number) return Fail("the number \"" + std::string(text) + "\"" + where() + " is not valid");
+        if (!number) return Fail("the number " + Quoted(text) + where() + " is not valid");
         value = *number;
     } else if (type == "s") {
         std::optional<std::uint64_t> index = ParseUnsigned(text);
         if (!index || *index >= sharedStrings.size())
-            return Fail("the shared-string index \"" + std::string(text) + "\"" + where() +
-                        " is not in the table of " + std::to_string(sharedStrings.size()) + " strings");
+            return Fail("the shared-string index " + Quoted(text) + where() + " is not in the table of " +
+                        std::to_string(sharedStrings.size()) + " strings");
         value = sharedStrings[static_cast<std::size_t>(*index)];
     } else if (type == "str" || type == "d") {
         value = DecodeEscapedText(text);
     } else if (type == "b") {
         bool isTrue = text == "1" || text == "true";
         if (!isTrue && text != "0" && text != "false")
-            return Fail("the boolean \"" + std::string(text) + "\"" + where() + " is not valid");
+            return Fail("the boolean " + Quoted(text) + where() + " is not valid");
         value = isTrue;
     } else if (type == "e") {
         value = CellError{std::string(text)};
     } else {
-        return Fail("the cell type \"" + std::string(type) + "\"" + where() + " is not known");
+        return Fail("the cell type " + Quoted(type) + where() + " is not known");
     }
     return true;
 }

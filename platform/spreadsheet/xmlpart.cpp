@@ -1,5 +1,7 @@
 #include "platform/spreadsheet/xmlpart.h"
 
+#include "platform/win32/utf8.h"
+
 namespace {
 
 // Depth of the element tree, walked without recursion so that depth cannot exhaust the stack.
@@ -46,6 +48,16 @@ bool ParseXmlPart(std::string& bytes, const std::string& partName, pugi::xml_doc
         return false;
     }
     return true;
+}
+
+std::string Quoted(std::string_view text) {
+    constexpr std::size_t kShown = 64;
+    std::size_t cut = Utf8CutLength(text, kShown);
+    std::string quoted = "\"";
+    quoted.append(text.substr(0, cut));
+    if (cut < text.size()) quoted.append("...");
+    quoted.push_back('"');
+    return quoted;
 }
 
 std::string_view LocalName(const char* name) {

@@ -16,6 +16,10 @@ inline constexpr int kMaxXmlDepth = 128;
 bool ParseXmlPart(std::string& bytes, const std::string& partName, pugi::xml_document& document,
                   std::string& error);
 
+// A text of the file, quoted for an error message and cut to a readable length, so that a
+// hostile file cannot make the message as large as itself.
+std::string Quoted(std::string_view text);
+
 // The name without its namespace prefix.
 std::string_view LocalName(const char* name);
 

@@ -30,6 +30,7 @@ TEST(HostileFiles, EachFailsToOpenWithItsReason) {
          "the shared-string index \"2\" of the cell A1 is not in the table of 2 strings"},
         {"hostile_sst_huge.xlsx", "the shared-string index \"99999999999999999999999999\""},
         {"hostile_sst_negative.xlsx", "the shared-string index \"-1\""},
+        {"hostile_long_ref.xlsx", "the cell reference \"AAAAAAAA"},
         {"hostile_deep.xlsx", "nested deeper than 128 levels"},
         {"hostile_bomb.xlsx", "is larger than 67108864 bytes uncompressed"},
         {"hostile_lying_size.xlsx",
@@ -42,6 +43,7 @@ TEST(HostileFiles, EachFailsToOpenWithItsReason) {
         auto elapsed = std::chrono::steady_clock::now() - start;
         EXPECT_NE(workbook.Error().find(c.reason), std::string::npos) << c.file << ": " << workbook.Error();
         EXPECT_FALSE(workbook.IsOpen()) << c.file;
+        EXPECT_LT(workbook.Error().size(), 300u) << c.file;  // a message, not a copy of the file
         EXPECT_LT(elapsed, std::chrono::seconds(5)) << c.file;
     }
 }

@@ -192,6 +192,7 @@ def make_hostile():
         "hostile_sst_huge.xlsx":
             '<row r="1"><c r="A1" t="s"><v>99999999999999999999999999</v></c></row>',
         "hostile_sst_negative.xlsx": '<row r="1"><c r="A1" t="s"><v>-1</v></c></row>',
+        "hostile_long_ref.xlsx": '<row r="1"><c r="' + "A" * 100000 + '1"><v>1</v></c></row>',
     }
     for name, row in cells.items():
         write_package(name, minimal_parts(row, ["<si><t>a</t></si>", "<si><t>b</t></si>"]))
