@@ -46,21 +46,19 @@ void CorvelWrapper::PopulateStreamsTolvanTypes() {
         // The component is asked with the name it gave, so that a cut name still finds its stream.
         StreamConditions c;
         pDataDriver->InvokeMethod<void>(kDispStreamConditions, delivered, classText.Ref(), unused1.Ref(),
-                                        unused2.Ref(), &c.massFlow, &c.massEnthalpy, &c.temperature, &c.pressure,
-                                        &c.vapourFraction, &c.molecularWeight);
+                                        unused2.Ref(), &c.massFlow, &c.massEnthalpy, &c.temperature,
+                                        &c.pressure, &c.vapourFraction, &c.molecularWeight);
 
         // The derived values divide the mass enthalpy by 1000 first, then multiply.
-        double stored[] = {c.temperature,
-                           c.pressure,
-                           c.vapourFraction,
-                           c.molecularWeight,
-                           c.massFlow,
-                           (c.massEnthalpy / 1000) * c.massFlow,
-                           c.massEnthalpy,
-                           (c.massEnthalpy / 1000) * c.molecularWeight};
-        static const char* const kProperties[] = {"Temperature", "Pressure",   "VapourFraction", "MolecularWeight",
-                                                  "MassFlow",    "HeatFlow",   "MassEnthalpy",   "MolarEnthalpy"};
-        for (size_t k = 0; k < std::size(stored); ++k) SetObjectProperty(name.c_str(), &stored[k], kProperties[k], 0);
+        double stored[] = {c.temperature,    c.pressure,
+                           c.vapourFraction, c.molecularWeight,
+                           c.massFlow,       (c.massEnthalpy / 1000) * c.massFlow,
+                           c.massEnthalpy,   (c.massEnthalpy / 1000) * c.molecularWeight};
+        static const char* const kProperties[] = {"Temperature",     "Pressure",     "VapourFraction",
+                                                  "MolecularWeight", "MassFlow",     "HeatFlow",
+                                                  "MassEnthalpy",    "MolarEnthalpy"};
+        for (size_t k = 0; k < std::size(stored); ++k)
+            SetObjectProperty(name.c_str(), &stored[k], kProperties[k], 0);
 
         StoreText(dictStreamTypes, name.c_str(), classText.Text().c_str());
         if (name.find('.') != std::string::npos) StoreText(dictParents, name.c_str(), parent.c_str());

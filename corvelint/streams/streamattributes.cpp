@@ -36,7 +36,7 @@ struct StoredRule {
 };
 
 constexpr StoredRule kMaterialRules[] = {
-    {"MassFlow", 1, 0, true},         {"HeatFlow", 1, 0, false},       {"MolarEnthalpy", 1, 0, false},
+    {"MassFlow", 1, 0, true},         {"HeatFlow", 1, 0, false},         {"MolarEnthalpy", 1, 0, false},
     {"MassEnthalpy", 1000, 0, false}, {"Temperature", 1, -273.15, true}, {"Pressure", 1000, 0, false},
     {"VapourFraction", 1, 0, false},  {"MolecularWeight", 1, 0, false},
 };
@@ -97,8 +97,8 @@ bool CorvelWrapper::AnswerStreamIdentity(const char* name, const char* attribute
     return true;
 }
 
-short CorvelWrapper::AnswerStoredCondition(const char* name, const char* attribute, double divisor, double offset,
-                                           bool rangeTested, CTValue* value) {
+short CorvelWrapper::AnswerStoredCondition(const char* name, const char* attribute, double divisor,
+                                           double offset, bool rangeTested, CTValue* value) {
     const CTValue* stored = FindStoredProperty(name, attribute);
     if (!stored) return 0;
     SetCTValue(value, Converted(stored->GetAsDouble(), {attribute, divisor, offset, rangeTested}));

@@ -19,7 +19,7 @@ inline std::string BoundedName(std::string_view name) {
 // A BSTR out-parameter: starts empty, is passed by reference (the component replaces its
 // content) and is freed once when it goes out of scope, also when a call throws.
 class BstrOut {
-public:
+  public:
     BstrOut() = default;
     BstrOut(const BstrOut&) = delete;
     BstrOut& operator=(const BstrOut&) = delete;
@@ -27,7 +27,7 @@ public:
     BSTR* Ref() { return &m_bstr; }
     std::string Text() const { return Utf8FromBstr(m_bstr); }
 
-private:
+  private:
     BSTR m_bstr = nullptr;
 };
 

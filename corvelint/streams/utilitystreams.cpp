@@ -23,7 +23,7 @@ using corvel_streams::BstrOut;
 constexpr DISPID kDispUtilityName = 63;
 constexpr DISPID kDispUtilityData = 88;
 constexpr double kNotAvailable = -32767.0;
-constexpr double kMissing = 1e34;             // a transport property or coefficient at or above it is absent
+constexpr double kMissing = 1e34;              // a transport property or coefficient at or above it is absent
 constexpr double kUnusableTemperature = 9e34;  // a stored temperature at or above it must not be used
 
 // What the component delivers for one utility stream.
@@ -70,7 +70,9 @@ double HeatCapacityOf(const UtilityReadings& r) {
     return quotient < 0 ? quotient : quotient / 1000;
 }
 
-double ApproachOf(const UtilityReadings& r) { return (r.approach < 0 || r.approach > 1000) ? 10.0 : r.approach; }
+double ApproachOf(const UtilityReadings& r) {
+    return (r.approach < 0 || r.approach > 1000) ? 10.0 : r.approach;
+}
 
 // The transport properties and the coefficient as the model receives them.
 struct FilmData {
@@ -78,10 +80,27 @@ struct FilmData {
     double coefficient = kNotAvailable, isCalculated = 0.0;
 };
 
-constexpr const char* kStoredNames[] = {"InletTemperature", "OutletTemperature", "CostIndex",
-                                        "MassHeatCapacity", "DeltaTmin",         "Viscosity",
-                                        "MassDensity",      "ThermalConductivity", "HeatTransferCoefficient",
-                                        "IsHTCCalc"};
+constexpr const char* kStoredNames[] = {
+    "InletTemperature", "OutletTemperature", "CostIndex",           "MassHeatCapacity",        "DeltaTmin",
+    "Viscosity",        "MassDensity",       "ThermalConductivity", "HeatTransferCoefficient", "IsHTCCalc"};
+
+// The film data by specification mode: a specified coefficient, an estimate from transport
+// properties (`estimate` takes the viscosity as stored), or nothing available.
+template <class Estimate>
+FilmData FilmFor(const UtilityReadings& r, Estimate estimate) {
+    FilmData film;
+    if (r.mode == "HTC-SPECIFY") {
+        if (r.coefficient >= 0 && r.coefficient < kMissing) film.coefficient = r.coefficient / 1000;
+    } else if (r.mode == "PRO-SPECIFY" && r.viscosity < kMissing && r.density < kMissing &&
+               r.conductivity < kMissing) {
+        film.viscosity = r.viscosity * 1000;
+        film.density = r.density;
+        film.conductivity = r.conductivity;
+        film.isCalculated = 1.0;
+        film.coefficient = estimate(film.viscosity);
+    }
+    return film;
+}
 
 // The stored values answered as they are.
 bool IsPlainUtilityAttribute(std::string_view attribute) {
@@ -106,27 +125,18 @@ void CorvelWrapper::PopulateUtilityStreamsTolvanTypes() {
         const bool cooling = r.inlet > r.outlet;
         const double heatCapacity = HeatCapacityOf(r);
 
-        FilmData film;
-        if (r.mode == "HTC-SPECIFY") {
-            if (r.coefficient >= 0 && r.coefficient < kMissing) film.coefficient = r.coefficient / 1000;
-        } else if (r.mode == "PRO-SPECIFY" && r.viscosity < kMissing && r.density < kMissing &&
-                   r.conductivity < kMissing) {
-            film.viscosity = r.viscosity * 1000;
-            film.density = r.density;
-            film.conductivity = r.conductivity;
-            film.isCalculated = 1.0;
+        const FilmData film = FilmFor(r, [&](double viscosity) {
             // Without a heat capacity (or with a negative one) the estimate would be NaN.
-            if (heatCapacity >= 0)
-                film.coefficient =
-                    CalculateHTCfromProps(film.viscosity, r.density, r.conductivity, heatCapacity, cooling);
-        }
+            if (heatCapacity < 0) return kNotAvailable;
+            return CalculateHTCfromProps(viscosity, r.density, r.conductivity, heatCapacity, cooling);
+        });
 
-        double stored[] = {r.inlet,        r.outlet,     r.cost,
-                           heatCapacity,   ApproachOf(r), film.viscosity,
-                           film.density,   film.conductivity, film.coefficient,
-                           film.isCalculated};
+        double stored[] = {r.inlet,          r.outlet,         r.cost,       heatCapacity,
+                           ApproachOf(r),    film.viscosity,   film.density, film.conductivity,
+                           film.coefficient, film.isCalculated};
         static_assert(std::size(stored) == std::size(kStoredNames));
-        for (size_t k = 0; k < std::size(stored); ++k) SetObjectProperty(name.c_str(), &stored[k], kStoredNames[k], 0);
+        for (size_t k = 0; k < std::size(stored); ++k)
+            SetObjectProperty(name.c_str(), &stored[k], kStoredNames[k], 0);
         StoreText(dictStreamTypes, name.c_str(), "UTILITYSTREAM");
     }
 }

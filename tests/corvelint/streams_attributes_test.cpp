@@ -11,7 +11,7 @@ struct Answer {
 };
 
 class StreamAttributesTest : public StreamsTest {
-protected:
+  protected:
     using Getter = short (*)(CorvelWrapper&, const char*, const char*, CTValue*);
     void Ask(Getter getter, const char* name, const char* attribute, Answer& a) {
         try {
@@ -47,14 +47,21 @@ struct ConditionCase {
 
 TEST_F(StreamAttributesTest, MaterialConditionsAreConvertedOrRejected) {
     const ConditionCase cases[] = {
-        {"Temperature", 298.15, 500, 4, false, 25},  {"Temperature", 0, 500, 4, true, 0},
-        {"Temperature", 1e35, 500, 4, true, 0},      {"Temperature", -10, 500, 4, true, 0},
+        {"Temperature", 298.15, 500, 4, false, 25},
+        {"Temperature", 0, 500, 4, true, 0},
+        {"Temperature", 1e35, 500, 4, true, 0},
+        {"Temperature", -10, 500, 4, true, 0},
         {"Temperature", 9.9e34, 500, 4, false, 9.9e34 - 273.15},
-        {"Pressure", 298.15, 500, 4, false, 0.5},    {"MassFlow", 298.15, 500, 4, false, 4},
-        {"MassFlow", 298.15, 500, 0, true, 0},       {"MassFlow", 298.15, 500, 1e35, true, 0},
-        {"MassFlow", 298.15, 500, -3, true, 0},      {"MassEnthalpy", 298.15, 500, 4, false, 0.5},
-        {"HeatFlow", 298.15, 500, 4, false, 2},      {"MolarEnthalpy", 298.15, 500, 4, false, 9},
-        {"VapourFraction", 298.15, 500, 4, false, 0.25}, {"MolecularWeight", 298.15, 500, 4, false, 18},
+        {"Pressure", 298.15, 500, 4, false, 0.5},
+        {"MassFlow", 298.15, 500, 4, false, 4},
+        {"MassFlow", 298.15, 500, 0, true, 0},
+        {"MassFlow", 298.15, 500, 1e35, true, 0},
+        {"MassFlow", 298.15, 500, -3, true, 0},
+        {"MassEnthalpy", 298.15, 500, 4, false, 0.5},
+        {"HeatFlow", 298.15, 500, 4, false, 2},
+        {"MolarEnthalpy", 298.15, 500, 4, false, 9},
+        {"VapourFraction", 298.15, 500, 4, false, 0.25},
+        {"MolecularWeight", 298.15, 500, 4, false, 18},
     };
     int k = 0;
     for (const ConditionCase& c : cases) {
@@ -89,11 +96,16 @@ TEST_F(StreamAttributesTest, MaterialNamesConnectionsAndMissingValues) {
         std::vector<std::string> subvalues;
     };
     const Case cases[] = {
-        {"S1", "MySubFlowsheet", 1, "Case (Main)", {}}, {"S1", "BriscaName", 1, "S1", {}},
-        {"S1", "Inlets", 1, "", {"FeederBlock_S1"}},    {"S1", "Outlets", 1, "", {"E-100"}},
-        {"HIER.S2", "MySubFlowsheet", 1, "HIER", {}},   {"HIER.S2", "Inlets", 1, "", {}},
-        {"HIER.S2", "Outlets", 1, "", {"HIER.E-200"}},  {"S1", "Duty", 0, "", {}},
-        {"S1", nullptr, 0, "", {}},                     {"NOSUCH", "Temperature", 0, "", {}},
+        {"S1", "MySubFlowsheet", 1, "Case (Main)", {}},
+        {"S1", "BriscaName", 1, "S1", {}},
+        {"S1", "Inlets", 1, "", {"FeederBlock_S1"}},
+        {"S1", "Outlets", 1, "", {"E-100"}},
+        {"HIER.S2", "MySubFlowsheet", 1, "HIER", {}},
+        {"HIER.S2", "Inlets", 1, "", {}},
+        {"HIER.S2", "Outlets", 1, "", {"HIER.E-200"}},
+        {"S1", "Duty", 0, "", {}},
+        {"S1", nullptr, 0, "", {}},
+        {"NOSUCH", "Temperature", 0, "", {}},
     };
     for (const Case& c : cases) {
         Answer a;
@@ -166,9 +178,10 @@ TEST_F(StreamAttributesTest, PureWaterAsksTheComponentForFlowAndEnthalpy) {
         short status;
         double number;
     };
-    for (const Case& c : {Case{"MassFlow", 1, 4}, Case{"HeatFlow", 1, 2}, Case{"MolarEnthalpy", 1, 0.5},
-                          Case{"MolecularWeight", 1, 18.015}, Case{"MassEnthalpy", 0, 0}, Case{"Temperature", 1, 100},
-                          Case{"Pressure", 1, 101.325}, Case{"VapourFraction", 1, 1}}) {
+    for (const Case& c :
+         {Case{"MassFlow", 1, 4}, Case{"HeatFlow", 1, 2}, Case{"MolarEnthalpy", 1, 0.5},
+          Case{"MolecularWeight", 1, 18.015}, Case{"MassEnthalpy", 0, 0}, Case{"Temperature", 1, 100},
+          Case{"Pressure", 1, 101.325}, Case{"VapourFraction", 1, 1}}) {
         Answer a;
         Ask(Access::GetPureWaterStreamAttribute, "W1", c.attribute, a);
         EXPECT_FALSE(a.thrown) << c.attribute;
@@ -226,11 +239,16 @@ TEST_F(StreamAttributesTest, EnergyStreamAnswersFromTheWrappersOwnEntries) {
         std::vector<std::string> subvalues;
     };
     const Case cases[] = {
-        {"Q-100", "HeatFlow", 1, "1.5", {}},       {"Q-100", "Inlets", 1, "", {"E-100"}},
-        {"Q-100", "Outlets", 0, "", {}},           {"Q-100", "UtilityType", 1, "LP Steam", {}},
-        {"Q-100", "MySubFlowsheet", 1, "Case (Main)", {}}, {"Q-200", "MySubFlowsheet", 1, "HIER", {}},
-        {"Q-200", "UtilityType", 0, "", {}},       {"Q-200", "HeatFlow", 0, "", {}},
-        {"Q-100", "Temperature", 0, "", {}},       {"Q-100", nullptr, 0, "", {}},
+        {"Q-100", "HeatFlow", 1, "1.5", {}},
+        {"Q-100", "Inlets", 1, "", {"E-100"}},
+        {"Q-100", "Outlets", 0, "", {}},
+        {"Q-100", "UtilityType", 1, "LP Steam", {}},
+        {"Q-100", "MySubFlowsheet", 1, "Case (Main)", {}},
+        {"Q-200", "MySubFlowsheet", 1, "HIER", {}},
+        {"Q-200", "UtilityType", 0, "", {}},
+        {"Q-200", "HeatFlow", 0, "", {}},
+        {"Q-100", "Temperature", 0, "", {}},
+        {"Q-100", nullptr, 0, "", {}},
     };
     for (const Case& c : cases) {
         CTValue v;

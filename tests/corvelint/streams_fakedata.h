@@ -15,7 +15,7 @@
 #include "platform/automation/unknwn.h"
 
 class FakeStreamData : public DispatchObject {
-public:
+  public:
     struct Stream {
         std::string name, classText;
         double massFlow = 0, massEnthalpy = 0, temperature = 0, pressure = 0, vapourFraction = 0,
@@ -31,12 +31,12 @@ public:
         std::string text;  // the first argument when it is a text, else ""
     };
 
-    std::vector<Stream> streams;      // DISPID 4 (1-based) and 86
-    std::vector<Utility> utilities;   // DISPID 63 (0-based) and 88
+    std::vector<Stream> streams;                                          // DISPID 4 (1-based) and 86
+    std::vector<Utility> utilities;                                       // DISPID 63 (0-based) and 88
     std::map<std::string, double> waterFlow, waterEnthalpy, waterWeight;  // DISPIDs 6, 7, 13
-    std::map<std::string, std::string> inletText, outletText;            // DISPIDs 8, 9
-    std::vector<double> fractions;    // DISPID 59: the array it hands out
-    int32_t compositionCount = -1;    // DISPID 59: the count it reports (-1: fractions.size())
+    std::map<std::string, std::string> inletText, outletText;             // DISPIDs 8, 9
+    std::vector<double> fractions;                                        // DISPID 59: the array it hands out
+    int32_t compositionCount = -1;  // DISPID 59: the count it reports (-1: fractions.size())
     int32_t compositionStatus = 1;
 
     std::vector<Call> calls;
@@ -48,24 +48,37 @@ public:
         return n;
     }
 
-    HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* p, VARIANT* result, EXCEPINFO*, UINT*) override {
+    HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* p, VARIANT* result, EXCEPINFO*,
+                   UINT*) override {
         calls.push_back({id, p->cArgs > 0 && Arg(p, 0).vt == VT_BSTR ? Utf8FromBstr(Arg(p, 0).bstrVal) : ""});
         switch (id) {
-            case 4: return StreamName(p, result);
-            case 86: return StreamConditions(p, result);
-            case 63: return UtilityName(p, result);
-            case 88: return UtilityData(p, result);
-            case 6: return Number(p, result, waterFlow);
-            case 7: return Number(p, result, waterEnthalpy);
-            case 13: return Number(p, result, waterWeight);
-            case 8: return Text(p, result, inletText);
-            case 9: return Text(p, result, outletText);
-            case 59: return Composition(p, result);
-            default: faults.push_back("unexpected DISPID " + std::to_string(id)); return DISP_E_MEMBERNOTFOUND;
+            case 4:
+                return StreamName(p, result);
+            case 86:
+                return StreamConditions(p, result);
+            case 63:
+                return UtilityName(p, result);
+            case 88:
+                return UtilityData(p, result);
+            case 6:
+                return Number(p, result, waterFlow);
+            case 7:
+                return Number(p, result, waterEnthalpy);
+            case 13:
+                return Number(p, result, waterWeight);
+            case 8:
+                return Text(p, result, inletText);
+            case 9:
+                return Text(p, result, outletText);
+            case 59:
+                return Composition(p, result);
+            default:
+                faults.push_back("unexpected DISPID " + std::to_string(id));
+                return DISP_E_MEMBERNOTFOUND;
         }
     }
 
-private:
+  private:
     static VARIANT& Arg(DISPPARAMS* p, UINT k) { return p->rgvarg[p->cArgs - 1 - k]; }  // k in call order
 
     bool Expect(DISPPARAMS* p, DISPID id, std::initializer_list<VARTYPE> types) {
@@ -106,8 +119,8 @@ private:
         Replace(Arg(p, 1).pbstrVal, found->classText);
         Replace(Arg(p, 2).pbstrVal, "unused-2");
         Replace(Arg(p, 3).pbstrVal, "unused-3");
-        const double out[] = {found->massFlow,    found->massEnthalpy,   found->temperature,
-                              found->pressure,    found->vapourFraction, found->molecularWeight};
+        const double out[] = {found->massFlow, found->massEnthalpy,   found->temperature,
+                              found->pressure, found->vapourFraction, found->molecularWeight};
         for (UINT k = 0; k < 6; ++k) *Arg(p, 4 + k).pdblVal = out[k];
         result->vt = VT_BOOL;
         result->boolVal = VARIANT_TRUE;
@@ -132,11 +145,12 @@ private:
         if (!u) return DISP_E_BADINDEX;
         Replace(Arg(p, 1).pbstrVal, u->mode);
         // Argument positions (0-based, call order) and what they carry.
-        const std::pair<UINT, double> out[] = {{2, u->coefficient}, {3, u->viscosity},  {4, u->conductivity},
-                                               {5, u->density},     {6, u->inlet},      {7, -1.0},
-                                               {8, u->inletState},  {10, u->outlet},    {11, -1.0},
-                                               {12, u->outletState}, {14, u->cost},     {15, u->enthalpyChange},
-                                               {16, u->approach}};
+        const std::pair<UINT, double> out[] = {
+            {2, u->coefficient},  {3, u->viscosity}, {4, u->conductivity},
+            {5, u->density},      {6, u->inlet},     {7, -1.0},
+            {8, u->inletState},   {10, u->outlet},   {11, -1.0},
+            {12, u->outletState}, {14, u->cost},     {15, u->enthalpyChange},
+            {16, u->approach}};
         for (const auto& [k, v] : out) *Arg(p, k).pdblVal = v;
         *Arg(p, 9).plVal = -1;
         *Arg(p, 13).plVal = -1;

@@ -21,7 +21,7 @@
 using Access = CorvelWrapperTestAccess;
 
 class StreamsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         strings0 = CTString::LiveCount();
         values0 = CTValue::LiveCount();
@@ -70,7 +70,8 @@ protected:
 
     static std::vector<std::string> Names(const CTList* list) {
         std::vector<std::string> out;
-        for (long i = 0; i < list->Length(); ++i) out.push_back(static_cast<CTString*>(list->RetrieveIDX(i))->str());
+        for (long i = 0; i < list->Length(); ++i)
+            out.push_back(static_cast<CTString*>(list->RetrieveIDX(i))->str());
         return out;
     }
     // The text stored under `key`, or "<none>".

@@ -5,7 +5,9 @@ namespace {
 
 using Stream = FakeStreamData::Stream;
 
-Stream Material(const std::string& name) { return {name, "MATERIALSTREAM", 4, 500, 298.15, 500, 0.25, 18}; }
+Stream Material(const std::string& name) {
+    return {name, "MATERIALSTREAM", 4, 500, 298.15, 500, 0.25, 18};
+}
 
 TEST_F(StreamsTest, StoresTheEightConditionsInOrderWithTheDerivedValues) {
     fake->streams = {Material("S1")};
@@ -16,8 +18,8 @@ TEST_F(StreamsTest, StoresTheEightConditionsInOrderWithTheDerivedValues) {
     EXPECT_EQ(TextIn(w->dictParents, "S1"), "<none>");
     // Mass enthalpy 500 over 1000, times the flow 4 and the molecular weight 18.
     const std::vector<std::pair<std::string, double>> expected = {
-        {"Temperature", 298.15}, {"Pressure", 500},   {"VapourFraction", 0.25}, {"MolecularWeight", 18},
-        {"MassFlow", 4},         {"HeatFlow", 2},     {"MassEnthalpy", 500},    {"MolarEnthalpy", 9}};
+        {"Temperature", 298.15}, {"Pressure", 500}, {"VapourFraction", 0.25}, {"MolecularWeight", 18},
+        {"MassFlow", 4},         {"HeatFlow", 2},   {"MassEnthalpy", 500},    {"MolarEnthalpy", 9}};
     EXPECT_EQ(Stored("S1"), expected);
     ASSERT_EQ(fake->calls.size(), 2u);
     EXPECT_EQ(fake->calls[1].dispid, 86);

@@ -19,7 +19,8 @@ double ReferenceHtc(double v, double r, double k, double c, bool cooling) {
                    : (std::pow(reynolds, 0.8) * (kOverL * 2.3e-5)) * prandtl;
 }
 
-Utility Make(const char* mode, double in, double out, double inState, double outState, double dh, double dtmin) {
+Utility Make(const char* mode, double in, double out, double inState, double outState, double dh,
+             double dtmin) {
     Utility u;
     u.name = "U";
     u.mode = mode;
@@ -52,11 +53,14 @@ const std::vector<UtilityCase>& UtilityCases() {
         {"equal ends and states: inlet a tenth below",
          WithFilm(Make("HTC-SPECIFY", 400, 400, 0.5, 0.5, 840, 1500), -1, 0, 0, 0),
          {399.9, 400, 0.002, 840 / (400 - 399.9) / 1000, 10, kNA, kNA, kNA, kNA, 0}},
-        {"heating: heat capacity per 1000, approach 1000 kept", Make("STEAM-TABLE", 300, 320, 0, 0, 840, 1000),
+        {"heating: heat capacity per 1000, approach 1000 kept",
+         Make("STEAM-TABLE", 300, 320, 0, 0, 840, 1000),
          {300, 320, 0.002, 0.042, 1000, kNA, kNA, kNA, kNA, 0}},
-        {"negative quotient kept undivided", Make("", 320, 300, 0, 0, -840, 20),
+        {"negative quotient kept undivided",
+         Make("", 320, 300, 0, 0, -840, 20),
          {320, 300, 0.002, -42, 20, kNA, kNA, kNA, kNA, 0}},
-        {"zero inlet temperature: no heat capacity", Make("HTC-SPECIFY", 0, 300, 0, 0, 840, 20),
+        {"zero inlet temperature: no heat capacity",
+         Make("HTC-SPECIFY", 0, 300, 0, 0, 840, 20),
          {0, 300, 0.002, kNA, 20, kNA, kNA, kNA, 0, 0}},
         {"estimated, zero conductivity",
          WithFilm(Make("PRO-SPECIFY", 433.15, 432.15, 1, 0, 2.08e6, 10), 0, 1.2e-5, 0.6, 0),
@@ -77,9 +81,11 @@ const std::vector<UtilityCase>& UtilityCases() {
         {"estimated, negative heat capacity: no estimate",
          WithFilm(Make("PRO-SPECIFY", 320, 300, 0, 0, -840, 10), 0, 1e-3, 1000, 0.6),
          {320, 300, 0.002, -42, 10, 1, 1000, 0.6, kNA, 1}},
-        {"estimated, missing density", WithFilm(Make("PRO-SPECIFY", 300, 350, 0, 0, 2e5, 10), 0, 1e-3, 1e34, 0.6),
+        {"estimated, missing density",
+         WithFilm(Make("PRO-SPECIFY", 300, 350, 0, 0, 2e5, 10), 0, 1e-3, 1e34, 0.6),
          {300, 350, 0.002, 4, 10, kNA, kNA, kNA, kNA, 0}},
-        {"mode compared case-sensitively", WithFilm(Make("pro-specify", 300, 350, 0, 0, 2e5, 10), 0, 1e-3, 1000, 0.6),
+        {"mode compared case-sensitively",
+         WithFilm(Make("pro-specify", 300, 350, 0, 0, 2e5, 10), 0, 1e-3, 1000, 0.6),
          {300, 350, 0.002, 4, 10, kNA, kNA, kNA, kNA, 0}},
     };
     return cases;
@@ -95,8 +101,8 @@ TEST_P(UtilityStoreTest, StoresTheTenValuesInOrder) {
     EXPECT_EQ(TextIn(w->dictStreamTypes, "U"), "UTILITYSTREAM");
     EXPECT_EQ(TextIn(w->dictParents, "U"), "<none>");
     const auto stored = Stored("U");
-    const char* names[] = {"InletTemperature", "OutletTemperature", "CostIndex",
-                           "MassHeatCapacity", "DeltaTmin",         "Viscosity",
+    const char* names[] = {"InletTemperature", "OutletTemperature",   "CostIndex",
+                           "MassHeatCapacity", "DeltaTmin",           "Viscosity",
                            "MassDensity",      "ThermalConductivity", "HeatTransferCoefficient",
                            "IsHTCCalc"};
     ASSERT_EQ(stored.size(), 10u);
@@ -105,11 +111,13 @@ TEST_P(UtilityStoreTest, StoresTheTenValuesInOrder) {
         if (k == 8)  // the coefficient matches the formula to the bit
             EXPECT_EQ(stored[k].second, c.stored[k]) << names[k];
         else
-            EXPECT_NEAR(stored[k].second, c.stored[k], 1e-12 * std::max(1.0, std::fabs(c.stored[k]))) << names[k];
+            EXPECT_NEAR(stored[k].second, c.stored[k], 1e-12 * std::max(1.0, std::fabs(c.stored[k])))
+                << names[k];
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, UtilityStoreTest, ::testing::Range(0, static_cast<int>(UtilityCases().size())));
+INSTANTIATE_TEST_SUITE_P(Cases, UtilityStoreTest,
+                         ::testing::Range(0, static_cast<int>(UtilityCases().size())));
 
 TEST_F(StreamsTest, EveryUtilityStreamIsReadWithAFreshMode) {
     fake->utilities = {Make("HTC-SPECIFY", 300, 320, 0, 0, 840, 10), Make("OTHER", 300, 320, 0, 0, 840, 10)};
@@ -129,7 +137,8 @@ TEST_F(StreamsTest, FilmCoefficientEstimateIsBitExact) {
     struct Props {
         double v, r, k, c;
     };
-    for (const Props& p : {Props{1.0, 1000, 0.6, 4.18}, Props{0.012, 0.6, 0.025, 2.08}, Props{3.7, 850, 0.13, 2.3}})
+    for (const Props& p :
+         {Props{1.0, 1000, 0.6, 4.18}, Props{0.012, 0.6, 0.025, 2.08}, Props{3.7, 850, 0.13, 2.3}})
         for (bool cooling : {true, false}) {
             const double got = Access::CalculateHTCfromProps(*w, p.v, p.r, p.k, p.c, cooling);
             EXPECT_EQ(got, ReferenceHtc(p.v, p.r, p.k, p.c, cooling)) << p.v << " " << cooling;
@@ -164,9 +173,10 @@ TEST_F(StreamsTest, UtilityAttributesAreConvertedForTheHost) {
         short status;
         double number;
     };
-    for (const Case& c : {Case{"InletTemperature", 1, 100}, Case{"OutletTemperature", 1, 90}, Case{"CostIndex", 1, 2},
-                          Case{"DeltaTmin", 1, 10}, Case{"HeatTransferCoefficient", 1, 0.5}, Case{"IsHTCCalc", 1, 1},
-                          Case{"Viscosity", 1, kNA}, Case{"MassDensity", 0, 0}, Case{"Duty", 0, 0}}) {
+    for (const Case& c :
+         {Case{"InletTemperature", 1, 100}, Case{"OutletTemperature", 1, 90}, Case{"CostIndex", 1, 2},
+          Case{"DeltaTmin", 1, 10}, Case{"HeatTransferCoefficient", 1, 0.5}, Case{"IsHTCCalc", 1, 1},
+          Case{"Viscosity", 1, kNA}, Case{"MassDensity", 0, 0}, Case{"Duty", 0, 0}}) {
         CTValue v;
         EXPECT_EQ(Access::GetUtilityStreamAttribute(*w, "U", c.attribute, &v), c.status) << c.attribute;
         EXPECT_NEAR(v.GetAsDouble(), c.number, 1e-9) << c.attribute;
