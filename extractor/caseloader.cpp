@@ -322,17 +322,57 @@ std::string SyntaxProblem(const json::parse_error& e) {
     return what;
 }
 
+// nlohmann's message without its "[json.exception.<kind>.<id>] " prefix.
+std::string LibraryProblem(const json::exception& e) {
+    std::string what = e.what();
+    size_t close = what.find("] ");
+    return close == std::string::npos ? what : what.substr(close + 2);
+}
+
+constexpr int kMaxNesting = 64;
+
+// The offset of the first bracket that opens level kMaxNesting + 1, or npos. Brackets inside
+// strings do not count.
+size_t TooDeepAt(std::string_view text) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxNesting) return i;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return std::string_view::npos;
+}
+
 }  // namespace
 
 CaseLoadResult ParseCaseText(std::string_view text, const std::string& fileLabel) {
     CaseLoadResult result;
     json root;
+    // No case needs deep nesting; a cap keeps the recursive parts of the JSON library (its
+    // writer, used for the reserved sections) away from a stack overflow.
+    if (size_t at = TooDeepAt(text); at != std::string_view::npos) {
+        result.error = fileLabel + ": " + LineAndColumn(text, at) + ": values are nested more than " +
+                       std::to_string(kMaxNesting) + " levels deep";
+        return result;
+    }
     try {
         root = json::parse(text.begin(), text.end());
     } catch (const json::parse_error& e) {
         // e.byte counts from 1 and points just past the offending character.
         size_t offset = e.byte > 0 ? e.byte - 1 : 0;
         result.error = fileLabel + ": " + LineAndColumn(text, offset) + ": " + SyntaxProblem(e);
+        return result;
+    } catch (const json::exception& e) {
+        result.error = fileLabel + ": " + LibraryProblem(e);  // e.g. a number too large for a double
         return result;
     }
     try {

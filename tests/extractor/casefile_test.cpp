@@ -14,7 +14,7 @@ TEST_F(CaseFileTest, MalformedFilesFailWithPlaceAndProblem) {
     struct Case {
         const char* what;
         std::string text;
-        std::string place;    // expected right after "<file>: "
+        std::string place;    // expected right after "<file>: " ("": the library gives no place)
         std::string problem;  // expected somewhere after the place
     } cases[] = {
         {"syntax error", "{\n  \"format\": 1,\n  \"streams\": [ {\"name\" \"S1\"} ]\n}", "line 3, column 27", "syntax error"},
@@ -61,6 +61,14 @@ TEST_F(CaseFileTest, MalformedFilesFailWithPlaceAndProblem) {
         {"reserved section of another type", "{\"format\": 1, \"units\": [{\"name\": \"B1\", \"type\": \"HX2SIDE\", "
                                              "\"exchanger\": []}]}",
          "/units/0/exchanger", "must be an object"},
+        {"number too large", "{\"format\": 1, \"streams\": [{\"name\": \"S1\", \"class\": \"PUREWATER\", "
+                             "\"massFlow\": 1e400}]}",
+         "", "number overflow parsing '1e400'"},
+        {"hostile nesting", "{\"format\": 1, \"curves\": " + std::string(100000, '[') + std::string(100000, ']') + "}",
+         "line 1, column 88", "nested more than 64 levels deep"},
+        {"brackets inside texts do not nest", "{\"format\": 1, \"streams\": [{\"name\": \"" + std::string(200, '[') +
+                                                  "\", \"class\": \"X\"}]}",
+         "/streams/0/class", "\"X\" is not MATERIALSTREAM"},
         {"field name escaped in the pointer", "{\"format\": 1, \"a/b~c\": 1}", "/a~1b~0c", "unknown field"},
     };
     for (const Case& c : cases) {
@@ -70,7 +78,7 @@ TEST_F(CaseFileTest, MalformedFilesFailWithPlaceAndProblem) {
         ASSERT_EQ(messages.size(), 1u) << c.what;
         EXPECT_EQ(messages[0].key, "CaseFileError") << c.what;
         const std::string& arg = messages[0].argument;
-        const std::string head = path + ": " + c.place + ": ";
+        const std::string head = path + ": " + (c.place.empty() ? "" : c.place + ": ");
         EXPECT_EQ(arg.rfind(head, 0), 0u) << c.what << ": " << arg;
         EXPECT_NE(arg.find(c.problem, head.size()), std::string::npos) << c.what << ": " << arg;
         EXPECT_EQ(data->InvokeMethod<int32_t>(1), 0) << c.what;
