@@ -32,6 +32,7 @@ class ExcelWrapper {
     virtual short CreateNewWorkbook() = 0;
     virtual short CreateNewSheet(char* name) = 0;
 
+    // Reads of the current sheet, by cell name ("B3") or by row and column.
     virtual short GetCellValue(char* cell, double* value) = 0;
     virtual short GetCellValue(char* cell, W32String* text) = 0;
     virtual short GetCellValue(long row, long column, char* text) = 0;
@@ -39,6 +40,7 @@ class ExcelWrapper {
     virtual short GetCellValue(long row, long column, VARIANT* value) = 0;
     virtual short GetCellValue(char* cell, VARIANT* value) = 0;
 
+    // Writes to a cell; what `flag` selects is up to the implementation.
     virtual short SetCellValue(long row, long column, const char* text, short flag) = 0;
     virtual short SetCellValue(long row, long column, char* text, short flag) = 0;
     virtual short SetCellValue(char* cell, const char* text, short flag) = 0;
@@ -53,6 +55,7 @@ class ExcelWrapper {
     virtual short SetFontBold(char* cell, long bold) = 0;
     virtual short SetFontItalic(char* cell, long italic) = 0;
     virtual short SetCellAlign(char* cell, long align) = 0;
+    // Writes the name of the cell at (row, column) into `name`, e.g. "AA12" for (12, 27).
     virtual short GetCellName(char* name, long row, long column) = 0;
     virtual short SetCellStyle(long row, long column, long color, long bold, long italic, long align) = 0;
     virtual short SetCellStyle(char* cell, long color, long bold, long italic, long align) = 0;

@@ -63,6 +63,9 @@ TEST_P(CraftedWorkbook, ReadsRichTextInlineStringsAndCachedValues) {
         {"B6", 4.0},
         {"B7", 8.0},
         {"XFD7", 7.0},
+        {"A8", 8.0},
+        {"A9", 9.0},
+        {"B8", std::monostate{}},
         {"A1048576", 99.0},
     };
     for (const Case& c : cases) EXPECT_EQ(workbook.Cell(*ParseCellRef(c.cell)), c.value) << c.cell;

@@ -126,6 +126,9 @@ def make_crafted():
         '<x:row r="6"><x:c r="B6"><x:f t="shared" ref="B6:B7" si="0">A6*2</x:f><x:v>4</x:v></x:c></x:row>'
         '<x:row r="7"><x:c r="B7"><x:f t="shared" si="0"/><x:v>8</x:v></x:c>'
         '<x:c r="XFD7"><x:v>7</x:v></x:c></x:row>'
+        # Rows out of order and a cell written twice: the sheet is sorted, the last write wins.
+        '<x:row r="9"><x:c r="A9"><x:v>9</x:v></x:c></x:row>'
+        '<x:row r="8"><x:c r="A8"><x:v>1</x:v></x:c><x:c r="A8"><x:v>8</x:v></x:c></x:row>'
         '<x:row r="1048576"><x:c r="A1048576"><x:v>99</x:v></x:c></x:row>'
     )
     first = sheet_xml('<row r="1"><c r="A1"><v>1</v></c></row>')
