@@ -42,19 +42,28 @@ LoggedArg LogArg(const VARIANT& v) {
     const bool byref = (v.vt & VT_BYREF) != 0;
     if (byref && !v.byref) return a;
     switch (v.vt & ~VT_BYREF) {
-        case VT_I4: a.number = byref ? *v.plVal : v.lVal; break;
-        case VT_R8: a.number = byref ? *v.pdblVal : v.dblVal; break;
-        case VT_BOOL: a.number = (byref ? *v.pboolVal : v.boolVal) != 0 ? 1.0 : 0.0; break;
+        case VT_I4:
+            a.number = byref ? *v.plVal : v.lVal;
+            break;
+        case VT_R8:
+            a.number = byref ? *v.pdblVal : v.dblVal;
+            break;
+        case VT_BOOL:
+            a.number = (byref ? *v.pboolVal : v.boolVal) != 0 ? 1.0 : 0.0;
+            break;
         // A BSTR slot passed by reference may hold an address that is no BSTR (the in-process
         // array passing), so only a BSTR passed by value is read.
         case VT_BSTR:
             if (!byref) a.text = Utf8FromBstr(v.bstrVal);
             break;
-        case VT_DISPATCH: a.number = v.pdispVal ? 1.0 : 0.0; break;
+        case VT_DISPATCH:
+            a.number = v.pdispVal ? 1.0 : 0.0;
+            break;
         case VT_VARIANT:
             if (byref) {
                 a.innerVt = v.pvarVal->vt;
-                if (v.pvarVal->vt == (VT_ARRAY | VT_BSTR)) a.items = ArrayItems(v.pvarVal->parray, &a.lowerBound);
+                if (v.pvarVal->vt == (VT_ARRAY | VT_BSTR))
+                    a.items = ArrayItems(v.pvarVal->parray, &a.lowerBound);
             }
             break;
         default:
@@ -66,9 +75,12 @@ LoggedArg LogArg(const VARIANT& v) {
 
 const char* TargetName(Target t) {
     switch (t) {
-        case Target::Root: return "root";
-        case Target::Data: return "data";
-        case Target::Simulator: return "simulator";
+        case Target::Root:
+            return "root";
+        case Target::Data:
+            return "data";
+        case Target::Simulator:
+            return "simulator";
     }
     return "?";
 }
@@ -76,16 +88,36 @@ const char* TargetName(Target t) {
 std::string TypeText(VARTYPE vt) {
     std::string base;
     switch (vt & VT_TYPEMASK) {
-        case VT_EMPTY: base = "EMPTY"; break;
-        case VT_I2: base = "I2"; break;
-        case VT_I4: base = "I4"; break;
-        case VT_R8: base = "R8"; break;
-        case VT_BSTR: base = "BSTR"; break;
-        case VT_DISPATCH: base = "DISPATCH"; break;
-        case VT_BOOL: base = "BOOL"; break;
-        case VT_VARIANT: base = "VARIANT"; break;
-        case VT_UNKNOWN: base = "UNKNOWN"; break;
-        default: base = "VT" + std::to_string(vt & VT_TYPEMASK); break;
+        case VT_EMPTY:
+            base = "EMPTY";
+            break;
+        case VT_I2:
+            base = "I2";
+            break;
+        case VT_I4:
+            base = "I4";
+            break;
+        case VT_R8:
+            base = "R8";
+            break;
+        case VT_BSTR:
+            base = "BSTR";
+            break;
+        case VT_DISPATCH:
+            base = "DISPATCH";
+            break;
+        case VT_BOOL:
+            base = "BOOL";
+            break;
+        case VT_VARIANT:
+            base = "VARIANT";
+            break;
+        case VT_UNKNOWN:
+            base = "UNKNOWN";
+            break;
+        default:
+            base = "VT" + std::to_string(vt & VT_TYPEMASK);
+            break;
     }
     if (vt & VT_ARRAY) base = "ARRAY(" + base + ")";
     if (vt & VT_BYREF) base += "*";
@@ -110,10 +142,18 @@ std::string ArgText(const LoggedArg& a) {
 
 }  // namespace
 
-const std::vector<CallRecord>& CallLog() { return State().records; }
-void ClearCallLog() { State().records.clear(); }
-void SetCallLogEnabled(bool enabled) { State().enabled = enabled; }
-bool CallLogEnabled() { return State().enabled; }
+const std::vector<CallRecord>& CallLog() {
+    return State().records;
+}
+void ClearCallLog() {
+    State().records.clear();
+}
+void SetCallLogEnabled(bool enabled) {
+    State().enabled = enabled;
+}
+bool CallLogEnabled() {
+    return State().enabled;
+}
 
 std::vector<CallRecord> CallsOf(DISPID dispid, Target target) {
     std::vector<CallRecord> out;
@@ -133,7 +173,8 @@ std::string Describe(const CallRecord& record) {
     if (record.flags & DISPATCH_METHOD) kind += "method";
     if (record.flags & DISPATCH_PROPERTYGET) kind += kind.empty() ? "get" : "|get";
     if (record.flags & DISPATCH_PROPERTYPUT) kind += kind.empty() ? "put" : "|put";
-    std::string out = std::string(TargetName(record.target)) + " " + std::to_string(record.dispid) + " " + kind + " (";
+    std::string out =
+        std::string(TargetName(record.target)) + " " + std::to_string(record.dispid) + " " + kind + " (";
     for (size_t i = 0; i < record.args.size(); ++i) out += (i ? ", " : "") + ArgText(record.args[i]);
     char hr[16];
     std::snprintf(hr, sizeof hr, "0x%X", static_cast<unsigned>(record.hr));
@@ -143,8 +184,12 @@ std::string Describe(const CallRecord& record) {
 void SetOverride(DISPID dispid, OverrideFn answer, Target target) {
     State().overrides[{target, dispid}] = std::move(answer);
 }
-void ClearOverride(DISPID dispid, Target target) { State().overrides.erase({target, dispid}); }
-void ClearOverrides() { State().overrides.clear(); }
+void ClearOverride(DISPID dispid, Target target) {
+    State().overrides.erase({target, dispid});
+}
+void ClearOverrides() {
+    State().overrides.clear();
+}
 
 const OverrideFn* FindOverride(DISPID dispid, Target target) {
     auto& overrides = State().overrides;
@@ -163,7 +208,9 @@ OverrideFn AnswerBool(bool value) {
     return [value](DISPPARAMS* p, VARIANT* r) { return DispCall(p, r).ReturnBool(value), S_OK; };
 }
 OverrideFn AnswerText(std::string value) {
-    return [value = std::move(value)](DISPPARAMS* p, VARIANT* r) { return DispCall(p, r).ReturnText(value), S_OK; };
+    return [value = std::move(value)](DISPPARAMS* p, VARIANT* r) {
+        return DispCall(p, r).ReturnText(value), S_OK;
+    };
 }
 OverrideFn AnswerHResult(HRESULT hr) {
     return [hr](DISPPARAMS*, VARIANT*) { return hr; };

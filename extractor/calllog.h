@@ -20,12 +20,12 @@ enum class Target { Root, Data, Simulator };
 
 // One argument as the caller passed it.
 struct LoggedArg {
-    VARTYPE vt = VT_EMPTY;         // the variant type, VT_BYREF included
-    VARTYPE innerVt = VT_EMPTY;    // for VT_BYREF|VT_VARIANT: the type of the variant pointed at
-    std::string text;              // a BSTR passed by value, as UTF-8
-    double number = 0.0;           // VT_I4, VT_R8, VT_BOOL (nonzero is true), and what an I4, R8 or
-                                   // BOOL slot passed by reference held on entry; 1 for a non-null
-                                   // VT_DISPATCH, 0 for a null one
+    VARTYPE vt = VT_EMPTY;           // the variant type, VT_BYREF included
+    VARTYPE innerVt = VT_EMPTY;      // for VT_BYREF|VT_VARIANT: the type of the variant pointed at
+    std::string text;                // a BSTR passed by value, as UTF-8
+    double number = 0.0;             // VT_I4, VT_R8, VT_BOOL (nonzero is true), and what an I4, R8 or
+                                     // BOOL slot passed by reference held on entry; 1 for a non-null
+                                     // VT_DISPATCH, 0 for a null one
     std::vector<std::string> items;  // a SAFEARRAY of BSTR (by value or in a referenced variant)
     LONG lowerBound = 0;             // that array's lower bound
 };

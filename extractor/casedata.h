@@ -21,7 +21,7 @@ inline constexpr double kMissingValue = 1e35;
 
 struct StreamData {
     std::string name;
-    std::string streamClass;  // MATERIALSTREAM, PUREWATER, HEATSTREAM or WORKSTREAM
+    std::string streamClass;                 // MATERIALSTREAM, PUREWATER, HEATSTREAM or WORKSTREAM
     double temperature = kMissingValue;      // K
     double pressure = kMissingValue;         // Pa
     double vapourFraction = kMissingValue;   // mass-based fraction, 0 .. 1
@@ -29,14 +29,14 @@ struct StreamData {
     double massFlow = kMissingValue;         // kg/s
     double massEnthalpy = kMissingValue;     // J/kg
     bool hasComposition = false;
-    std::vector<double> composition;         // mole fractions, in the order of `components`
-    std::string from;                        // the unit it leaves, "" for none
-    std::string to;                          // the unit it enters, "" for none
+    std::vector<double> composition;  // mole fractions, in the order of `components`
+    std::string from;                 // the unit it leaves, "" for none
+    std::string to;                   // the unit it enters, "" for none
 };
 
 struct UtilityData {
     std::string name;
-    std::string mode;  // "HTC-SPECIFY", "PRO-SPECIFY" or any other text
+    std::string mode;                                // "HTC-SPECIFY", "PRO-SPECIFY" or any other text
     double heatTransferCoefficient = kMissingValue;  // W/(m2 K)
     double viscosity = kMissingValue;                // Pa s
     double thermalConductivity = kMissingValue;      // W/(m K)
@@ -52,7 +52,7 @@ struct UtilityData {
 
 struct UnitData {
     std::string name;
-    std::string type;  // the simulator's block type: HEATER, COOLER, HX2SIDE, DISTILL, ...
+    std::string type;             // the simulator's block type: HEATER, COOLER, HX2SIDE, DISTILL, ...
     double duty = kMissingValue;  // W
     std::string utility;          // the utility it uses, "" for none
     std::vector<std::string> inlets;
@@ -93,9 +93,11 @@ struct CaseData {
         return Find(utilities, utilityIndex, name);
     }
     const UnitData* FindUnit(std::string_view name) const { return Find(units, unitIndex, name); }
-    bool HasFlowsheet(std::string_view name) const { return flowsheetIndex.find(name) != flowsheetIndex.end(); }
+    bool HasFlowsheet(std::string_view name) const {
+        return flowsheetIndex.find(name) != flowsheetIndex.end();
+    }
 
-private:
+  private:
     template <class T>
     static const T* Find(const std::vector<T>& list, const NameIndex& index, std::string_view name) {
         auto it = index.find(name);

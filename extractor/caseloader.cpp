@@ -8,10 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <unordered_set>
-
-#include <nlohmann/json.hpp>
 
 namespace extrabridge {
 namespace {
@@ -28,29 +27,47 @@ struct CaseError {
 std::string PointerToken(std::string_view key) {
     std::string out;
     for (char c : key) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
+        if (c == '~')
+            out += "~0";
+        else if (c == '/')
+            out += "~1";
+        else
+            out += c;
     }
     return out;
 }
 
-std::string Child(const std::string& place, std::string_view key) { return place + "/" + PointerToken(key); }
-std::string Child(const std::string& place, size_t index) { return place + "/" + std::to_string(index); }
+std::string Child(const std::string& place, std::string_view key) {
+    return place + "/" + PointerToken(key);
+}
+std::string Child(const std::string& place, size_t index) {
+    return place + "/" + std::to_string(index);
+}
 
-[[noreturn]] void Fail(const std::string& place, std::string what) { throw CaseError{place, std::move(what)}; }
+[[noreturn]] void Fail(const std::string& place, std::string what) {
+    throw CaseError{place, std::move(what)};
+}
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string Quoted(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
 
 const char* TypeName(const json& v) {
     switch (v.type()) {
-        case json::value_t::null: return "null";
-        case json::value_t::boolean: return "a boolean";
-        case json::value_t::string: return "a text";
-        case json::value_t::array: return "an array";
-        case json::value_t::object: return "an object";
-        case json::value_t::discarded: return "nothing";
-        default: return "a number";
+        case json::value_t::null:
+            return "null";
+        case json::value_t::boolean:
+            return "a boolean";
+        case json::value_t::string:
+            return "a text";
+        case json::value_t::array:
+            return "an array";
+        case json::value_t::object:
+            return "an object";
+        case json::value_t::discarded:
+            return "nothing";
+        default:
+            return "a number";
     }
 }
 
@@ -92,7 +109,8 @@ std::string ObjectText(const json& v, const std::string& place) {
 }
 
 // Every key of `object` must be among `known`.
-void CheckFields(const json& object, const std::string& place, std::initializer_list<std::string_view> known) {
+void CheckFields(const json& object, const std::string& place,
+                 std::initializer_list<std::string_view> known) {
     for (auto it = object.begin(); it != object.end(); ++it) {
         bool found = false;
         for (std::string_view k : known) found = found || k == it.key();
@@ -106,8 +124,10 @@ const json& ObjectAt(const json& v, const std::string& place) {
 }
 
 // Adds the name to the index; a second use is an error.
-void Index(NameIndex& index, const std::string& name, size_t position, const std::string& place, const char* kind) {
-    if (!index.emplace(name, position).second) Fail(place, std::string("duplicate ") + kind + " name " + Quoted(name));
+void Index(NameIndex& index, const std::string& name, size_t position, const std::string& place,
+           const char* kind) {
+    if (!index.emplace(name, position).second)
+        Fail(place, std::string("duplicate ") + kind + " name " + Quoted(name));
 }
 
 // ---- field tables: number fields map to members, the rest is handled by name ----
@@ -129,9 +149,12 @@ bool ReadNumberField(const NumberField<T> (&fields)[N], std::string_view key, co
 }
 
 const NumberField<StreamData> kStreamNumbers[] = {
-    {"temperature", &StreamData::temperature},       {"pressure", &StreamData::pressure},
-    {"vapourFraction", &StreamData::vapourFraction}, {"molecularWeight", &StreamData::molecularWeight},
-    {"massFlow", &StreamData::massFlow},             {"massEnthalpy", &StreamData::massEnthalpy},
+    {"temperature", &StreamData::temperature},
+    {"pressure", &StreamData::pressure},
+    {"vapourFraction", &StreamData::vapourFraction},
+    {"molecularWeight", &StreamData::molecularWeight},
+    {"massFlow", &StreamData::massFlow},
+    {"massEnthalpy", &StreamData::massEnthalpy},
 };
 
 const NumberField<UtilityData> kUtilityNumbers[] = {
@@ -157,8 +180,8 @@ void RequireField(const json& object, const std::string& place, const char* key)
 std::vector<double> Composition(const json& v, const std::string& place, size_t components) {
     ArrayAt(v, place);
     if (v.size() != components)
-        Fail(place, "has " + std::to_string(v.size()) + " values, but the case has " + std::to_string(components) +
-                        " components");
+        Fail(place, "has " + std::to_string(v.size()) + " values, but the case has " +
+                        std::to_string(components) + " components");
     std::vector<double> out;
     out.reserve(v.size());
     for (size_t i = 0; i < v.size(); ++i) out.push_back(Number(v[i], Child(place, i)));
@@ -174,19 +197,24 @@ StreamData ReadStream(const json& v, const std::string& place, size_t components
         const std::string at = Child(place, it.key());
         const std::string& key = it.key();
         if (ReadNumberField(kStreamNumbers, key, *it, s, at)) continue;
-        if (key == "name") s.name = Name(*it, at);
+        if (key == "name")
+            s.name = Name(*it, at);
         else if (key == "class") {
             s.streamClass = Text(*it, at);
             bool known = false;
             for (std::string_view c : kStreamClasses) known = known || c == s.streamClass;
             if (!known)
-                Fail(at, Quoted(s.streamClass) + " is not MATERIALSTREAM, PUREWATER, HEATSTREAM or WORKSTREAM");
+                Fail(at,
+                     Quoted(s.streamClass) + " is not MATERIALSTREAM, PUREWATER, HEATSTREAM or WORKSTREAM");
         } else if (key == "composition") {
             s.composition = Composition(*it, at, components);
             s.hasComposition = true;
-        } else if (key == "from") s.from = Text(*it, at);
-        else if (key == "to") s.to = Text(*it, at);
-        else Fail(at, "unknown field");
+        } else if (key == "from")
+            s.from = Text(*it, at);
+        else if (key == "to")
+            s.to = Text(*it, at);
+        else
+            Fail(at, "unknown field");
     }
     return s;
 }
@@ -198,9 +226,12 @@ UtilityData ReadUtility(const json& v, const std::string& place) {
     for (auto it = v.begin(); it != v.end(); ++it) {
         const std::string at = Child(place, it.key());
         if (ReadNumberField(kUtilityNumbers, it.key(), *it, u, at)) continue;
-        if (it.key() == "name") u.name = Name(*it, at);
-        else if (it.key() == "mode") u.mode = Text(*it, at);
-        else Fail(at, "unknown field");
+        if (it.key() == "name")
+            u.name = Name(*it, at);
+        else if (it.key() == "mode")
+            u.mode = Text(*it, at);
+        else
+            Fail(at, "unknown field");
     }
     return u;
 }
@@ -220,17 +251,28 @@ UnitData ReadUnit(const json& v, const std::string& place) {
     for (auto it = v.begin(); it != v.end(); ++it) {
         const std::string at = Child(place, it.key());
         const std::string& key = it.key();
-        if (key == "name") u.name = Name(*it, at);
-        else if (key == "type") u.type = Name(*it, at);
-        else if (key == "duty") u.duty = Number(*it, at);
-        else if (key == "utility") u.utility = Text(*it, at);
-        else if (key == "inlets") u.inlets = TextList(*it, at);
-        else if (key == "outlets") u.outlets = TextList(*it, at);
-        else if (key == "productOf") u.productOf = ProductOf(*it, at);
-        else if (key == "energy") u.energyJson = ObjectText(*it, at);
-        else if (key == "exchanger") u.exchangerJson = ObjectText(*it, at);
-        else if (key == "column") u.columnJson = ObjectText(*it, at);
-        else Fail(at, "unknown field");
+        if (key == "name")
+            u.name = Name(*it, at);
+        else if (key == "type")
+            u.type = Name(*it, at);
+        else if (key == "duty")
+            u.duty = Number(*it, at);
+        else if (key == "utility")
+            u.utility = Text(*it, at);
+        else if (key == "inlets")
+            u.inlets = TextList(*it, at);
+        else if (key == "outlets")
+            u.outlets = TextList(*it, at);
+        else if (key == "productOf")
+            u.productOf = ProductOf(*it, at);
+        else if (key == "energy")
+            u.energyJson = ObjectText(*it, at);
+        else if (key == "exchanger")
+            u.exchangerJson = ObjectText(*it, at);
+        else if (key == "column")
+            u.columnJson = ObjectText(*it, at);
+        else
+            Fail(at, "unknown field");
     }
     return u;
 }
@@ -243,7 +285,8 @@ std::vector<std::string> NameList(const json& v, const std::string& place, const
     for (size_t i = 0; i < names.size(); ++i) {
         Index(seen, names[i], i, Child(place, i), kind);
         if (universe && universe->find(names[i]) == universe->end())
-            Fail(Child(place, i), "no " + std::string(universeKind) + " named " + Quoted(names[i]) + " in the case");
+            Fail(Child(place, i),
+                 "no " + std::string(universeKind) + " named " + Quoted(names[i]) + " in the case");
     }
     return names;
 }
@@ -256,7 +299,8 @@ CaseData ReadCase(const json& root) {
     const std::string top;
     ObjectAt(root, "/");
     CheckFields(root, top,
-                {"format", "components", "flowsheets", "streams", "feeds", "products", "utilities", "units", "curves"});
+                {"format", "components", "flowsheets", "streams", "feeds", "products", "utilities", "units",
+                 "curves"});
     RequireField(root, top, "format");
     const json& format = root["format"];
     if (!format.is_number() || format.get<double>() != 1.0)
@@ -297,7 +341,8 @@ CaseData ReadCase(const json& root) {
         c.utilities.reserve(utilities.size());
         for (size_t i = 0; i < utilities.size(); ++i) {
             c.utilities.push_back(ReadUtility(utilities[i], Child("/utilities", i)));
-            Index(c.utilityIndex, c.utilities.back().name, i, Child(Child("/utilities", i), "name"), "utility");
+            Index(c.utilityIndex, c.utilities.back().name, i, Child(Child("/utilities", i), "name"),
+                  "utility");
         }
     }
     if (root.contains("curves")) c.curvesJson = ArrayAt(root["curves"], "/curves").dump();
@@ -308,8 +353,10 @@ CaseData ReadCase(const json& root) {
 std::string LineAndColumn(std::string_view text, size_t offset) {
     size_t line = 1, column = 1;
     for (size_t i = 0; i < offset && i < text.size(); ++i) {
-        if (text[i] == '\n') ++line, column = 1;
-        else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++column;  // count characters
+        if (text[i] == '\n')
+            ++line, column = 1;
+        else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+            ++column;  // count characters
     }
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
@@ -318,7 +365,8 @@ std::string LineAndColumn(std::string_view text, size_t offset) {
 std::string SyntaxProblem(const json::parse_error& e) {
     std::string what = e.what();
     size_t colon = what.find(": ");
-    if (what.find("parse error") != std::string::npos && colon != std::string::npos) what = what.substr(colon + 2);
+    if (what.find("parse error") != std::string::npos && colon != std::string::npos)
+        what = what.substr(colon + 2);
     return what;
 }
 
@@ -339,8 +387,10 @@ size_t TooDeepAt(std::string_view text) {
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (inString) {
-            if (c == '\\') ++i;
-            else if (c == '"') inString = false;
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
         } else if (c == '"') {
             inString = true;
         } else if (c == '[' || c == '{') {

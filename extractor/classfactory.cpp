@@ -7,7 +7,7 @@ namespace extrabridge {
 namespace {
 
 class ClassFactory final : public ComObject<IClassFactory> {
-public:
+  public:
     explicit ClassFactory(IDispatch* (*make)()) : m_make(make) {}
 
     HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
@@ -21,23 +21,30 @@ public:
     }
     HRESULT LockServer(BOOL) override { return S_OK; }
 
-private:
+  private:
     ~ClassFactory() override = default;
     IDispatch* (*m_make)();
 };
 
 }  // namespace
 
-IDispatch* CreateRoot() { return RootObject::Create(); }
-IDispatch* CreateSimulator() { return SimulatorObject::Create(); }
+IDispatch* CreateRoot() {
+    return RootObject::Create();
+}
+IDispatch* CreateSimulator() {
+    return SimulatorObject::Create();
+}
 
 HRESULT GetClassObject(REFCLSID clsid, REFIID iid, void** out) {
     if (!out) return E_POINTER;
     *out = nullptr;
     IDispatch* (*make)() = nullptr;
-    if (clsid == kRootClsid) make = CreateRoot;
-    else if (clsid == kSimulatorClsid) make = CreateSimulator;
-    else return CLASS_E_CLASSNOTAVAILABLE;
+    if (clsid == kRootClsid)
+        make = CreateRoot;
+    else if (clsid == kSimulatorClsid)
+        make = CreateSimulator;
+    else
+        return CLASS_E_CLASSNOTAVAILABLE;
     auto* factory = new ClassFactory(make);
     HRESULT hr = factory->QueryInterface(iid, out);
     factory->Release();

@@ -7,7 +7,7 @@ namespace extrabridge {
 
 template <class T>
 class ComRef {
-public:
+  public:
     ComRef() = default;
     // Takes over a reference the caller already holds.
     explicit ComRef(T* owned) : m_p(owned) {}
@@ -28,7 +28,7 @@ public:
     T* operator->() const { return m_p; }
     explicit operator bool() const { return m_p != nullptr; }
 
-private:
+  private:
     T* m_p = nullptr;
 };
 

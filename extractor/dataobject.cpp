@@ -34,11 +34,14 @@ DataObject* DataObject::Create(std::shared_ptr<const CaseData> data) {
 }
 
 DataObject::DataObject(std::shared_ptr<const CaseData> data)
-    : m_data(std::move(data)), m_feedNames(AsCStrings(m_data->feeds)), m_productNames(AsCStrings(m_data->products)) {}
+    : m_data(std::move(data)),
+      m_feedNames(AsCStrings(m_data->feeds)),
+      m_productNames(AsCStrings(m_data->products)) {}
 
-HRESULT DataObject::Invoke(DISPID dispid, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
-                           UINT*) {
-    return InvokeFromTable(Target::Data, Table(), static_cast<const DataObject&>(*this), dispid, flags, params, result);
+HRESULT DataObject::Invoke(DISPID dispid, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+                           EXCEPINFO*, UINT*) {
+    return InvokeFromTable(Target::Data, Table(), static_cast<const DataObject&>(*this), dispid, flags,
+                           params, result);
 }
 
 }  // namespace extrabridge

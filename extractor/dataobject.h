@@ -22,7 +22,7 @@ class DataObject;
 using DataTable = DispatchTable<const DataObject>;
 
 class DataObject final : public DispatchObject {
-public:
+  public:
     // A new object with one reference, the caller's. Null `data` serves the empty case.
     static DataObject* Create(std::shared_ptr<const CaseData> data);
 
@@ -33,7 +33,7 @@ public:
     const std::vector<CString>& FeedNames() const { return m_feedNames; }
     const std::vector<CString>& ProductNames() const { return m_productNames; }
 
-private:
+  private:
     explicit DataObject(std::shared_ptr<const CaseData> data);
     ~DataObject() override = default;
 
@@ -49,6 +49,8 @@ void AddUtilityQueries(DataTable& table);
 void AddUnitQueries(DataTable& table);
 
 // A count or index of the case as the I4 the queries answer.
-inline LONG CountAsI4(size_t count) { return count > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<LONG>(count); }
+inline LONG CountAsI4(size_t count) {
+    return count > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<LONG>(count);
+}
 
 }  // namespace extrabridge

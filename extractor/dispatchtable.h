@@ -18,8 +18,8 @@ namespace extrabridge {
 
 template <class Obj>
 struct DispEntry {
-    WORD kind;                   // DISPATCH_METHOD, DISPATCH_PROPERTYGET or DISPATCH_PROPERTYPUT
-    std::vector<VARTYPE> args;   // the caller's argument types, first argument first
+    WORD kind;                  // DISPATCH_METHOD, DISPATCH_PROPERTYGET or DISPATCH_PROPERTYPUT
+    std::vector<VARTYPE> args;  // the caller's argument types, first argument first
     HRESULT (*answer)(Obj& object, const DispCall& call);
 };
 
@@ -44,8 +44,8 @@ HRESULT AnswerFromTable(const DispatchTable<Obj>& table, Obj& object, DISPID dis
 }
 
 template <class Obj>
-HRESULT InvokeFromTable(Target target, const DispatchTable<Obj>& table, Obj& object, DISPID dispid, WORD flags,
-                        DISPPARAMS* params, VARIANT* result) {
+HRESULT InvokeFromTable(Target target, const DispatchTable<Obj>& table, Obj& object, DISPID dispid,
+                        WORD flags, DISPPARAMS* params, VARIANT* result) {
     if (params && params->cArgs && !params->rgvarg) return E_INVALIDARG;
     long logIndex = RecordCall(target, dispid, flags, params);
     HRESULT hr;

@@ -15,7 +15,9 @@ HRESULT DispCall::Expect(const std::vector<VARTYPE>& types) const {
     return S_OK;
 }
 
-std::string DispCall::Text(UINT i) const { return Utf8FromBstr(Arg(i).bstrVal); }
+std::string DispCall::Text(UINT i) const {
+    return Utf8FromBstr(Arg(i).bstrVal);
+}
 
 void DispCall::OutText(UINT i, std::string_view text) const {
     BSTR* slot = Arg(i).pbstrVal;

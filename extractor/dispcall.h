@@ -16,7 +16,7 @@
 namespace extrabridge {
 
 class DispCall {
-public:
+  public:
     DispCall(DISPPARAMS* params, VARIANT* result) : m_params(params), m_result(result) {}
 
     UINT Count() const { return m_params ? m_params->cArgs : 0; }
@@ -45,7 +45,7 @@ public:
     void ReturnText(std::string_view text) const;
     void ReturnDispatch(IDispatch* dispatch) const;  // the caller receives one new reference
 
-private:
+  private:
     DISPPARAMS* m_params;
     VARIANT* m_result;
 };

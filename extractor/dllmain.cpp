@@ -8,6 +8,7 @@ namespace {
 const bool g_logOff = (extrabridge::SetCallLogEnabled(false), true);
 }
 
-extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
+extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid,
+                                                                            void** out) {
     return extrabridge::GetClassObject(clsid, iid, out);
 }

@@ -13,8 +13,12 @@ HRESULT HandOut(const std::vector<CString>& names, const DispCall& call) {
     return S_OK;
 }
 
-HRESULT Feeds(const DataObject& data, const DispCall& call) { return HandOut(data.FeedNames(), call); }
-HRESULT Products(const DataObject& data, const DispCall& call) { return HandOut(data.ProductNames(), call); }
+HRESULT Feeds(const DataObject& data, const DispCall& call) {
+    return HandOut(data.FeedNames(), call);
+}
+HRESULT Products(const DataObject& data, const DispCall& call) {
+    return HandOut(data.ProductNames(), call);
+}
 
 }  // namespace
 

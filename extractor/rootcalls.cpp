@@ -25,7 +25,8 @@ HRESULT FlowsheetNames(const VARIANT& holder, std::vector<std::string>* names) {
     if (holder.vt != (VT_ARRAY | VT_BSTR) || !holder.parray || SafeArrayGetDim(holder.parray) != 1)
         return DISP_E_TYPEMISMATCH;
     LONG lower = 0, upper = -1;
-    if (FAILED(SafeArrayGetLBound(holder.parray, 1, &lower)) || FAILED(SafeArrayGetUBound(holder.parray, 1, &upper)))
+    if (FAILED(SafeArrayGetLBound(holder.parray, 1, &lower)) ||
+        FAILED(SafeArrayGetUBound(holder.parray, 1, &upper)))
         return DISP_E_TYPEMISMATCH;
     if (lower != 1) return DISP_E_BADINDEX;
     for (LONG i = lower; i <= upper; ++i) {
@@ -60,8 +61,8 @@ HRESULT AttachToSimulator(RootObject& root, const DispCall& call) {
     DISPPARAMS none{nullptr, nullptr, 0, 0};
     VARIANT file;
     VariantInit(&file);
-    HRESULT hr = simulator->Invoke(kSimulatorFileName, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none,
-                                   &file, nullptr, nullptr);
+    HRESULT hr = simulator->Invoke(kSimulatorFileName, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET,
+                                   &none, &file, nullptr, nullptr);
     std::string path = SUCCEEDED(hr) && file.vt == VT_BSTR ? Utf8FromBstr(file.bstrVal) : std::string();
     VariantClear(&file);
     root.Attach(path, path.empty() ? "the simulator holds no case file" : "");

@@ -5,10 +5,12 @@
 
 namespace extrabridge {
 
-RootObject* RootObject::Create() { return new RootObject(); }
+RootObject* RootObject::Create() {
+    return new RootObject();
+}
 
-HRESULT RootObject::Invoke(DISPID dispid, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
-                           UINT*) {
+HRESULT RootObject::Invoke(DISPID dispid, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+                           EXCEPINFO*, UINT*) {
     return InvokeFromTable(Target::Root, RootCalls(), *this, dispid, flags, params, result);
 }
 

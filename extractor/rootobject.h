@@ -18,7 +18,7 @@
 namespace extrabridge {
 
 class RootObject final : public DispatchObject {
-public:
+  public:
     static RootObject* Create();  // one reference, the caller's
 
     HRESULT Invoke(DISPID dispid, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
@@ -43,7 +43,7 @@ public:
     const std::string& ProIIVersion() const { return m_proiiVersion; }
     const std::string& ProIISystemFolder() const { return m_proiiFolder; }
 
-private:
+  private:
     RootObject() = default;
     ~RootObject() override = default;
     void Fail(const std::string& argument);

@@ -41,16 +41,21 @@ bool SameNameIgnoringCase(const char16_t* name, const char* known) {
 
 }  // namespace
 
-SimulatorObject* SimulatorObject::Create() { return new SimulatorObject(); }
+SimulatorObject* SimulatorObject::Create() {
+    return new SimulatorObject();
+}
 
 HRESULT SimulatorObject::GetIDsOfNames(REFIID, char16_t** names, UINT count, LCID, DISPID* ids) {
     if (!names || !ids || count == 0) return E_INVALIDARG;
     HRESULT hr = S_OK;
     for (UINT i = 0; i < count; ++i) ids[i] = DISPID_UNKNOWN;
     if (!names[0]) return DISP_E_UNKNOWNNAME;
-    if (SameNameIgnoringCase(names[0], "Open")) ids[0] = kSimulatorOpen;
-    else if (SameNameIgnoringCase(names[0], "FileName")) ids[0] = kSimulatorFileName;
-    else hr = DISP_E_UNKNOWNNAME;
+    if (SameNameIgnoringCase(names[0], "Open"))
+        ids[0] = kSimulatorOpen;
+    else if (SameNameIgnoringCase(names[0], "FileName"))
+        ids[0] = kSimulatorFileName;
+    else
+        hr = DISP_E_UNKNOWNNAME;
     if (count > 1) hr = DISP_E_UNKNOWNNAME;  // neither member has named arguments
     return hr;
 }
@@ -67,8 +72,11 @@ bool SimulatorObject::Open(const std::string& file) {
     if (!file.empty() && !folder) in.open(file, std::ios::binary);
     if (file.empty() || folder || !in) {
         const int error = errno;
-        std::string why = file.empty() ? "no file was named" : folder ? "it is a folder" : std::strerror(error);
-        ErrorMsg(kMsgCaseFileError, ((file.empty() ? "(no file)" : file) + ": cannot be opened: " + why).c_str());
+        std::string why = file.empty() ? "no file was named"
+                          : folder     ? "it is a folder"
+                                       : std::strerror(error);
+        ErrorMsg(kMsgCaseFileError,
+                 ((file.empty() ? "(no file)" : file) + ": cannot be opened: " + why).c_str());
         return false;
     }
     std::filesystem::path absolute = std::filesystem::absolute(file, ec);

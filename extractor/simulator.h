@@ -18,7 +18,7 @@ inline constexpr DISPID kSimulatorOpen = 1;
 inline constexpr DISPID kSimulatorFileName = 2;
 
 class SimulatorObject final : public DispatchObject {
-public:
+  public:
     static SimulatorObject* Create();  // one reference, the caller's
 
     HRESULT GetIDsOfNames(REFIID iid, char16_t** names, UINT count, LCID lcid, DISPID* ids) override;
@@ -28,7 +28,7 @@ public:
     bool Open(const std::string& file);
     const std::string& FileName() const { return m_file; }
 
-private:
+  private:
     SimulatorObject() = default;
     ~SimulatorObject() override = default;
 

@@ -11,7 +11,9 @@ constexpr VARTYPE kTextOut = VT_BSTR | VT_BYREF;
 constexpr VARTYPE kR8Out = VT_R8 | VT_BYREF;
 constexpr VARTYPE kI4Out = VT_I4 | VT_BYREF;
 
-const StreamData* Named(const DataObject& data, const DispCall& call) { return data.Case().FindStream(call.Text(0)); }
+const StreamData* Named(const DataObject& data, const DispCall& call) {
+    return data.Case().FindStream(call.Text(0));
+}
 
 HRESULT StreamCount(const DataObject& data, const DispCall& call) {
     call.ReturnI4(CountAsI4(data.Case().streams.size()));

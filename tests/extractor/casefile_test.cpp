@@ -17,28 +17,36 @@ TEST_F(CaseFileTest, MalformedFilesFailWithPlaceAndProblem) {
         std::string place;    // expected right after "<file>: " ("": the library gives no place)
         std::string problem;  // expected somewhere after the place
     } cases[] = {
-        {"syntax error", "{\n  \"format\": 1,\n  \"streams\": [ {\"name\" \"S1\"} ]\n}", "line 3, column 27", "syntax error"},
+        {"syntax error", "{\n  \"format\": 1,\n  \"streams\": [ {\"name\" \"S1\"} ]\n}", "line 3, column 27",
+         "syntax error"},
         {"truncated file", "{\"format\": 1, \"streams\": [", "line 1, column 27", ""},
         {"not an object", "[1, 2]", "/", "must be an object"},
         {"no format", "{}", "/format", "missing required field"},
         {"format 2", "{\"format\": 2}", "/format", "must be 1"},
         {"format as text", "{\"format\": \"1\"}", "/format", "must be 1"},
         {"unknown top-level field", "{\"format\": 1, \"stream\": []}", "/stream", "unknown field"},
-        {"unknown stream field", "{\"format\": 1, \"streams\": [{\"name\": \"S1\", \"class\": \"MATERIALSTREAM\"}, "
-                                 "{\"name\": \"S2\", \"class\": \"MATERIALSTREAM\", \"massFlw\": 1}]}",
+        {"unknown stream field",
+         "{\"format\": 1, \"streams\": [{\"name\": \"S1\", \"class\": \"MATERIALSTREAM\"}, "
+         "{\"name\": \"S2\", \"class\": \"MATERIALSTREAM\", \"massFlw\": 1}]}",
          "/streams/1/massFlw", "unknown field"},
-        {"wrong type", "{\"format\": 1, \"streams\": [{\"name\": \"S1\", \"class\": \"MATERIALSTREAM\", "
-                       "\"massFlow\": \"4.0\"}]}",
+        {"wrong type",
+         "{\"format\": 1, \"streams\": [{\"name\": \"S1\", \"class\": \"MATERIALSTREAM\", "
+         "\"massFlow\": \"4.0\"}]}",
          "/streams/0/massFlow", "must be a number, not a text"},
         {"streams not an array", "{\"format\": 1, \"streams\": {}}", "/streams", "must be an array"},
-        {"wrong composition length", "{\"format\": 1, " + two + "\"streams\": [{\"name\": \"S1\", \"class\": "
-                                     "\"MATERIALSTREAM\", \"composition\": [1.0, 0.0, 0.0]}]}",
+        {"wrong composition length",
+         "{\"format\": 1, " + two +
+             "\"streams\": [{\"name\": \"S1\", \"class\": "
+             "\"MATERIALSTREAM\", \"composition\": [1.0, 0.0, 0.0]}]}",
          "/streams/0/composition", "has 3 values, but the case has 2 components"},
-        {"composition element", "{\"format\": 1, " + two + "\"streams\": [{\"name\": \"S1\", \"class\": "
-                                "\"MATERIALSTREAM\", \"composition\": [1.0, null]}]}",
+        {"composition element",
+         "{\"format\": 1, " + two +
+             "\"streams\": [{\"name\": \"S1\", \"class\": "
+             "\"MATERIALSTREAM\", \"composition\": [1.0, null]}]}",
          "/streams/0/composition/1", "must be a number, not null"},
-        {"duplicate stream", "{\"format\": 1, \"streams\": [{\"name\": \"S1\", \"class\": \"PUREWATER\"}, "
-                             "{\"name\": \"S1\", \"class\": \"PUREWATER\"}]}",
+        {"duplicate stream",
+         "{\"format\": 1, \"streams\": [{\"name\": \"S1\", \"class\": \"PUREWATER\"}, "
+         "{\"name\": \"S1\", \"class\": \"PUREWATER\"}]}",
          "/streams/1/name", "duplicate stream name \"S1\""},
         {"stream without class", "{\"format\": 1, \"streams\": [{\"name\": \"S1\"}]}", "/streams/0/class",
          "missing required field"},
@@ -47,27 +55,33 @@ TEST_F(CaseFileTest, MalformedFilesFailWithPlaceAndProblem) {
         {"empty name", "{\"format\": 1, \"streams\": [{\"name\": \"\", \"class\": \"PUREWATER\"}]}",
          "/streams/0/name", "must not be empty"},
         {"feed not a stream", "{\"format\": 1, \"feeds\": [\"S9\"]}", "/feeds/0", "no stream named \"S9\""},
-        {"stream from unknown unit", "{\"format\": 1, \"streams\": [{\"name\": \"S1\", \"class\": \"PUREWATER\", "
-                                     "\"from\": \"B7\"}]}",
+        {"stream from unknown unit",
+         "{\"format\": 1, \"streams\": [{\"name\": \"S1\", \"class\": \"PUREWATER\", "
+         "\"from\": \"B7\"}]}",
          "/streams/0/from", "no unit named \"B7\""},
         {"unknown utility field", "{\"format\": 1, \"utilities\": [{\"name\": \"CW\", \"dTmin\": 5}]}",
          "/utilities/0/dTmin", "unknown field"},
-        {"duplicate unit", "{\"format\": 1, \"units\": [{\"name\": \"B1\", \"type\": \"HEATER\"}, "
-                           "{\"name\": \"B1\", \"type\": \"COOLER\"}]}",
+        {"duplicate unit",
+         "{\"format\": 1, \"units\": [{\"name\": \"B1\", \"type\": \"HEATER\"}, "
+         "{\"name\": \"B1\", \"type\": \"COOLER\"}]}",
          "/units/1/name", "duplicate unit name"},
-        {"unit inlets not texts", "{\"format\": 1, \"units\": [{\"name\": \"B1\", \"type\": \"MIXER\", "
-                                  "\"inlets\": [\"S1\", 2]}]}",
+        {"unit inlets not texts",
+         "{\"format\": 1, \"units\": [{\"name\": \"B1\", \"type\": \"MIXER\", "
+         "\"inlets\": [\"S1\", 2]}]}",
          "/units/0/inlets/1", "must be a text"},
-        {"reserved section of another type", "{\"format\": 1, \"units\": [{\"name\": \"B1\", \"type\": \"HX2SIDE\", "
-                                             "\"exchanger\": []}]}",
+        {"reserved section of another type",
+         "{\"format\": 1, \"units\": [{\"name\": \"B1\", \"type\": \"HX2SIDE\", "
+         "\"exchanger\": []}]}",
          "/units/0/exchanger", "must be an object"},
-        {"number too large", "{\"format\": 1, \"streams\": [{\"name\": \"S1\", \"class\": \"PUREWATER\", "
-                             "\"massFlow\": 1e400}]}",
+        {"number too large",
+         "{\"format\": 1, \"streams\": [{\"name\": \"S1\", \"class\": \"PUREWATER\", "
+         "\"massFlow\": 1e400}]}",
          "", "number overflow parsing '1e400'"},
-        {"hostile nesting", "{\"format\": 1, \"curves\": " + std::string(100000, '[') + std::string(100000, ']') + "}",
+        {"hostile nesting",
+         "{\"format\": 1, \"curves\": " + std::string(100000, '[') + std::string(100000, ']') + "}",
          "line 1, column 88", "nested more than 64 levels deep"},
-        {"brackets inside texts do not nest", "{\"format\": 1, \"streams\": [{\"name\": \"" + std::string(200, '[') +
-                                                  "\", \"class\": \"X\"}]}",
+        {"brackets inside texts do not nest",
+         "{\"format\": 1, \"streams\": [{\"name\": \"" + std::string(200, '[') + "\", \"class\": \"X\"}]}",
          "/streams/0/class", "\"X\" is not MATERIALSTREAM"},
         {"field name escaped in the pointer", "{\"format\": 1, \"a/b~c\": 1}", "/a~1b~0c", "unknown field"},
     };

@@ -10,7 +10,7 @@ namespace {
 using extrabridge::kMissingValue;
 
 class DataObjectTest : public ComponentTest {
-protected:
+  protected:
     void SetUp() override {
         ComponentTest::SetUp();
         ASSERT_TRUE(Extract(Fixture("small.json")));
@@ -29,8 +29,8 @@ TEST_F(DataObjectTest, StreamConditionsWriteEveryOutParameter) {
     BSTR cls = BstrFromUtf8("old text, freed by the component");
     BSTR unused1 = nullptr, unused2 = nullptr;
     double flow = 0, enthalpy = 0, temperature = 0, pressure = 0, vf = -1, mw = 0;
-    bool ok = data->InvokeMethod<bool>(86, "S1", &cls, &unused1, &unused2, &flow, &enthalpy, &temperature, &pressure,
-                                       &vf, &mw);
+    bool ok = data->InvokeMethod<bool>(86, "S1", &cls, &unused1, &unused2, &flow, &enthalpy, &temperature,
+                                       &pressure, &vf, &mw);
     EXPECT_TRUE(ok);
     EXPECT_EQ(Utf8FromBstr(cls), "MATERIALSTREAM");
     EXPECT_EQ(Utf8FromBstr(unused1), "");
@@ -42,8 +42,8 @@ TEST_F(DataObjectTest, StreamConditionsWriteEveryOutParameter) {
     EXPECT_EQ(mw, 84.2);
 
     // HIER.S5 gives no enthalpy, vapour fraction or molecular weight: they answer missing.
-    ok = data->InvokeMethod<bool>(86, "HIER.S5", &cls, &unused1, &unused2, &flow, &enthalpy, &temperature, &pressure,
-                                  &vf, &mw);
+    ok = data->InvokeMethod<bool>(86, "HIER.S5", &cls, &unused1, &unused2, &flow, &enthalpy, &temperature,
+                                  &pressure, &vf, &mw);
     EXPECT_TRUE(ok);
     EXPECT_EQ(flow, 12.5);
     EXPECT_EQ(temperature, 353.15);
@@ -52,8 +52,8 @@ TEST_F(DataObjectTest, StreamConditionsWriteEveryOutParameter) {
     EXPECT_EQ(mw, kMissingValue);
 
     // A name the case does not hold: FALSE, empty class, every number missing.
-    ok = data->InvokeMethod<bool>(86, "NOPE", &cls, &unused1, &unused2, &flow, &enthalpy, &temperature, &pressure, &vf,
-                                  &mw);
+    ok = data->InvokeMethod<bool>(86, "NOPE", &cls, &unused1, &unused2, &flow, &enthalpy, &temperature,
+                                  &pressure, &vf, &mw);
     EXPECT_FALSE(ok);
     EXPECT_EQ(Utf8FromBstr(cls), "");
     EXPECT_EQ(flow, kMissingValue);
@@ -69,8 +69,12 @@ TEST_F(DataObjectTest, SingleValuesAndConnectionsByName) {
         const char* stream;
         double expected;
     } numbers[] = {
-        {6, "W1", 40.0}, {7, "W1", -1.58e7}, {13, "W1", 18.015},
-        {6, "Q1", kMissingValue}, {7, "HIER.S5", kMissingValue}, {13, "unknown", kMissingValue},
+        {6, "W1", 40.0},
+        {7, "W1", -1.58e7},
+        {13, "W1", 18.015},
+        {6, "Q1", kMissingValue},
+        {7, "HIER.S5", kMissingValue},
+        {13, "unknown", kMissingValue},
     };
     for (const Case& c : numbers)
         EXPECT_EQ(data->InvokeMethod<double>(c.dispid, c.stream), c.expected) << c.dispid << " " << c.stream;
@@ -125,8 +129,8 @@ TEST_F(DataObjectTest, UtilityTableAndNamesCountFromZero) {
     double htc, visc, cond, dens, tin, unused8, sin, tout, unused12, sout, cost, dh, dtmin;
     int32_t unused10 = 5, unused14 = 5;
     auto ask = [&](const char* name) {
-        return data->InvokeMethod<bool>(88, name, &mode, &htc, &visc, &cond, &dens, &tin, &unused8, &sin, &unused10,
-                                        &tout, &unused12, &sout, &unused14, &cost, &dh, &dtmin);
+        return data->InvokeMethod<bool>(88, name, &mode, &htc, &visc, &cond, &dens, &tin, &unused8, &sin,
+                                        &unused10, &tout, &unused12, &sout, &unused14, &cost, &dh, &dtmin);
     };
     ASSERT_TRUE(ask("LP Steam"));
     EXPECT_EQ(Utf8FromBstr(mode), "HTC-SPECIFY");

@@ -10,11 +10,12 @@
 namespace {
 
 class ExampleRegistryTest : public ComponentTest {
-protected:
+  protected:
     void SetUp() override {
         ComponentTest::SetUp();
         m_previous = GetEnvironmentString("CORVELINT_REGISTRY");
-        SetEnvironmentVariableA("CORVELINT_REGISTRY", (std::string(CORVEL_BINARY_DIR) + "/examples/registry.reg").c_str());
+        SetEnvironmentVariableA("CORVELINT_REGISTRY",
+                                (std::string(CORVEL_BINARY_DIR) + "/examples/registry.reg").c_str());
         RegistryReload();
     }
     void TearDown() override {
@@ -34,7 +35,9 @@ TEST_F(ExampleRegistryTest, EveryVersionResolvesToTheComponentClass) {
         EXPECT_TRUE(clsid == extrabridge::kRootClsid) << version;
     }
     HKEY key = nullptr;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\CorvelTech\\Vantor\\38.0\\vntr", 0, KEY_QUERY_VALUE, &key), 0);
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\CorvelTech\\Vantor\\38.0\\vntr", 0,
+                            KEY_QUERY_VALUE, &key),
+              0);
     char folder[2048] = {};
     DWORD type = 0, size = sizeof folder;
     ASSERT_EQ(RegQueryValueExA(key, "cortop", nullptr, &type, reinterpret_cast<BYTE*>(folder), &size), 0);
@@ -45,8 +48,8 @@ TEST_F(ExampleRegistryTest, EveryVersionResolvesToTheComponentClass) {
 TEST_F(ExampleRegistryTest, ExampleCaseExtractsThroughTheRegisteredModule) {
     COleDispatchDriver simulator;
     ASSERT_TRUE(simulator.CreateDispatch("Vantor.Simulation.38.0")) << CoGetLastLoadError();
-    ASSERT_TRUE(simulator.InvokeMethod<bool>(extrabridge::kSimulatorOpen, std::string(CORVEL_SOURCE_DIR) +
-                                                                               "/examples/case.json"));
+    ASSERT_TRUE(simulator.InvokeMethod<bool>(extrabridge::kSimulatorOpen,
+                                             std::string(CORVEL_SOURCE_DIR) + "/examples/case.json"));
     COleDispatchDriver component;
     ASSERT_TRUE(component.CreateDispatch("DATAEXTRACT.OLEINTERFACE.38.0")) << CoGetLastLoadError();
     component.InvokeMethod(127, "", "");

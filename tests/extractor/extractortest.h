@@ -5,14 +5,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "extractor/dispcall.h"
 #include "extractor/extrabridge.h"
@@ -22,7 +21,7 @@
 #include "platform/win32/utf8.h"
 
 class ComponentTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m_aliveAtStart = ComObjectsAlive();
         extrabridge::ClearCallLog();
@@ -63,20 +62,34 @@ protected:
     }
 
     // A raw call with arguments in the caller's order (reversed here, as COM passes them).
-    HRESULT RawInvoke(IDispatch* target, DISPID dispid, WORD flags, std::vector<VARIANT> args, VARIANT* result) {
+    HRESULT RawInvoke(IDispatch* target, DISPID dispid, WORD flags, std::vector<VARIANT> args,
+                      VARIANT* result) {
         std::vector<VARIANT> reversed(args.rbegin(), args.rend());
-        DISPPARAMS params{reversed.empty() ? nullptr : reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
+        DISPPARAMS params{reversed.empty() ? nullptr : reversed.data(), nullptr,
+                          static_cast<UINT>(reversed.size()), 0};
         return target->Invoke(dispid, IID_NULL, 0, flags, &params, result, nullptr, nullptr);
     }
 
-    static VARIANT I4(LONG v) { VARIANT x; VariantInit(&x); x.vt = VT_I4; x.lVal = v; return x; }
-    static VARIANT R8(double v) { VARIANT x; VariantInit(&x); x.vt = VT_R8; x.dblVal = v; return x; }
+    static VARIANT I4(LONG v) {
+        VARIANT x;
+        VariantInit(&x);
+        x.vt = VT_I4;
+        x.lVal = v;
+        return x;
+    }
+    static VARIANT R8(double v) {
+        VARIANT x;
+        VariantInit(&x);
+        x.vt = VT_R8;
+        x.dblVal = v;
+        return x;
+    }
 
     std::vector<FrameworkMessage> messages;
     std::unique_ptr<COleDispatchDriver> root;
     std::unique_ptr<COleDispatchDriver> data;
 
-private:
+  private:
     LONG m_aliveAtStart = 0;
     MessageSink m_previousSink;
     std::filesystem::path m_folder;

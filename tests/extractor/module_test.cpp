@@ -16,7 +16,8 @@ TEST_F(ModuleTest, LoadsAndCreatesTheRootFromItsClassId) {
     EXPECT_EQ(GetProcAddress(module, "_ZN11extrabridge14GetClassObjectERK4GUIDS2_PPv"), nullptr);
 
     IClassFactory* factory = nullptr;
-    ASSERT_EQ(getClassObject(extrabridge::kRootClsid, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
+    ASSERT_EQ(getClassObject(extrabridge::kRootClsid, IID_IClassFactory, reinterpret_cast<void**>(&factory)),
+              S_OK);
     IUnknown* unknown = nullptr;
     ASSERT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(&unknown)), S_OK);
     IDispatch* dispatch = nullptr;
@@ -51,7 +52,9 @@ TEST_F(ModuleTest, InProcessRegistrationServesTheLibrarysStartPath) {
     auto getClassObject = reinterpret_cast<LPFNGETCLASSOBJECT>(GetProcAddress(module, "DllGetClassObject"));
     ASSERT_NE(getClassObject, nullptr);
     IClassFactory* factory = nullptr;
-    ASSERT_EQ(getClassObject(extrabridge::kSimulatorClsid, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
+    ASSERT_EQ(
+        getClassObject(extrabridge::kSimulatorClsid, IID_IClassFactory, reinterpret_cast<void**>(&factory)),
+        S_OK);
     IDispatch* simulator = nullptr;
     ASSERT_EQ(factory->CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(&simulator)), S_OK);
     IDispatch* aggregated = simulator;

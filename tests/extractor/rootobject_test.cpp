@@ -7,7 +7,7 @@ namespace {
 using extrabridge::Target;
 
 class RootObjectTest : public ComponentTest {
-protected:
+  protected:
     // A VARIANT holding a SAFEARRAY of BSTR, as the library passes it to DISPID 165.
     struct FlowsheetArray {
         FlowsheetArray(std::initializer_list<const char*> names, LONG lowerBound = 1) {
@@ -103,7 +103,8 @@ TEST_F(RootObjectTest, AttachToRunningSimulatorThroughIDispatch) {
     COleDispatchDriver simulator(extrabridge::CreateSimulator());
     EXPECT_EQ(simulator.GetProperty<std::string>(extrabridge::kSimulatorFileName), "");
     ASSERT_TRUE(simulator.InvokeMethod<bool>(extrabridge::kSimulatorOpen, Fixture("small.json")));
-    EXPECT_NE(simulator.GetProperty<std::string>(extrabridge::kSimulatorFileName).find("small.json"), std::string::npos);
+    EXPECT_NE(simulator.GetProperty<std::string>(extrabridge::kSimulatorFileName).find("small.json"),
+              std::string::npos);
 
     root->InvokeMethod(127, "C:\\sim\\xeq", "");
     extrabridge::ClearCallLog();
