@@ -1,6 +1,8 @@
 #include "platform/framework/casejson.h"
 
+#include <charconv>
 #include <cmath>
+#include <string_view>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -12,29 +14,135 @@
 namespace {
 using json = nlohmann::ordered_json;
 
-json ValueToJson(const CTValue& v) {
-    json out = json::object();
-    if (v.HasName()) out["name"] = v.GetName();
-    switch (v.GetKind()) {
-        case CTValue::Kind::Number: {
-            double d = v.GetAsDouble();
-            if (std::isfinite(d))
-                out["value"] = d;
-            else
-                out["value"] = std::isnan(d) ? "nan" : (d > 0 ? "inf" : "-inf");
-            break;
+// The writer streams the text out instead of building a document first: a case of 100,000
+// streams holds millions of values, and a document of them would take gigabytes.
+class JsonOut {
+public:
+    explicit JsonOut(int indent) : m_indent(indent) {}
+    std::string& Text() { return m_out; }
+
+    void String(std::string_view s) {
+        m_out += '"';
+        for (size_t i = 0; i < s.size();) {
+            unsigned char c = static_cast<unsigned char>(s[i]);
+            if (c == '"' || c == '\\') {
+                m_out += '\\';
+                m_out += static_cast<char>(c);
+                ++i;
+            } else if (c < 0x20) {
+                static const char* hex = "0123456789abcdef";
+                switch (c) {
+                    case '\n': m_out += "\\n"; break;
+                    case '\t': m_out += "\\t"; break;
+                    case '\r': m_out += "\\r"; break;
+                    case '\b': m_out += "\\b"; break;
+                    case '\f': m_out += "\\f"; break;
+                    default: m_out += "\\u00", m_out += hex[c >> 4], m_out += hex[c & 15];
+                }
+                ++i;
+            } else if (c < 0x80) {
+                m_out += static_cast<char>(c);
+                ++i;
+            } else {
+                size_t n = Utf8SequenceLength(s, i);
+                if (n == 0) {
+                    m_out += "\xef\xbf\xbd";  // U+FFFD for a byte that is not UTF-8
+                    ++i;
+                } else {
+                    m_out.append(s, i, n);
+                    i += n;
+                }
+            }
         }
-        case CTValue::Kind::Integer: out["value"] = v.GetAsLong(); break;
-        case CTValue::Kind::Text: out["value"] = v.GetAsString(); break;
+        m_out += '"';
+    }
+
+    void Number(double d) {
+        if (!std::isfinite(d)) {
+            String(std::isnan(d) ? "nan" : (d > 0 ? "inf" : "-inf"));
+            return;
+        }
+        char buffer[64];
+        auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, d);
+        std::string_view text(buffer, static_cast<size_t>(end - buffer));
+        m_out += text;
+        // A whole number still reads back as a number, not an integer.
+        if (text.find_first_of(".eE") == std::string_view::npos) m_out += ".0";
+    }
+
+    void Integer(long n) { m_out += std::to_string(n); }
+
+    // Objects and lists: Open, then Key (objects) or Item (lists) before each member, then Close.
+    void Open(char bracket) {
+        m_out += bracket;
+        m_first.push_back(true);
+    }
+    void Close(char bracket) {
+        bool empty = m_first.back();
+        m_first.pop_back();
+        if (!empty) NewLine();
+        m_out += bracket;
+    }
+    void Item() {
+        if (!m_first.back()) m_out += ',';
+        m_first.back() = false;
+        NewLine();
+    }
+    void Key(std::string_view key) {
+        Item();
+        String(key);
+        m_out += ": ";
+    }
+
+private:
+    static size_t Utf8SequenceLength(std::string_view s, size_t i) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        size_t n = c >= 0xf0 && c <= 0xf4 ? 4 : c >= 0xe0 ? 3 : c >= 0xc2 && c < 0xe0 ? 2 : 0;
+        if (n == 0 || i + n > s.size()) return 0;
+        for (size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xc0) != 0x80) return 0;
+        unsigned char c1 = static_cast<unsigned char>(s[i + 1]);
+        if ((c == 0xe0 && c1 < 0xa0) || (c == 0xed && c1 >= 0xa0) || (c == 0xf0 && c1 < 0x90) || (c == 0xf4 && c1 >= 0x90))
+            return 0;  // overlong forms, surrogates, beyond U+10FFFF
+        return n;
+    }
+    void NewLine() {
+        if (m_indent < 0) return;
+        m_out += '\n';
+        m_out.append(m_first.size() * static_cast<size_t>(m_indent), ' ');
+    }
+
+    int m_indent;
+    std::string m_out;
+    std::vector<bool> m_first;
+};
+
+void WriteValue(JsonOut& out, const CTValue& v) {
+    out.Open('{');
+    if (v.HasName()) {
+        out.Key("name");
+        out.String(v.GetName());
+    }
+    switch (v.GetKind()) {
+        case CTValue::Kind::Number: out.Key("value"), out.Number(v.GetAsDouble()); break;
+        case CTValue::Kind::Integer: out.Key("value"), out.Integer(v.GetAsLong()); break;
+        case CTValue::Kind::Text: out.Key("value"), out.String(v.GetAsString()); break;
         case CTValue::Kind::None: break;
     }
-    if (*v.GetUnits()) out["units"] = v.GetUnits();
-    if (v.GetSubvalueCount() > 0) {
-        json subs = json::array();
-        for (long i = 0; i < v.GetSubvalueCount(); ++i) subs.push_back(ValueToJson(*v.GetSubvalueByIndex(i)));
-        out["subvalues"] = std::move(subs);
+    if (*v.GetUnits()) {
+        out.Key("units");
+        out.String(v.GetUnits());
     }
-    return out;
+    if (v.GetSubvalueCount() > 0) {
+        out.Key("subvalues");
+        out.Open('[');
+        for (long i = 0; i < v.GetSubvalueCount(); ++i) {
+            out.Item();
+            WriteValue(out, *v.GetSubvalueByIndex(i));
+        }
+        out.Close(']');
+    }
+    out.Close('}');
 }
 
 struct ReadError {
@@ -114,25 +222,36 @@ std::vector<CTItem*> ReadItems(const json& doc) {
 }  // namespace
 
 std::string WriteCaseJson(const Case& c, const CaseJsonHeader& header, int indent) {
-    json doc = json::object();
-    doc["source"] = header.source;
-    doc["file"] = header.file;
-    if (header.hasText) doc["text"] = header.text;
-    json items = json::array();
+    JsonOut out(indent);
+    out.Open('{');
+    out.Key("source"), out.String(header.source);
+    out.Key("file"), out.String(header.file);
+    if (header.hasText) out.Key("text"), out.String(header.text);
+    out.Key("items");
+    out.Open('[');
     for (long i = 0; i < c.GetItemCount(); ++i) {
         const CTItem* item = c.GetItemByIndex(i);
-        json j = json::object();
-        j["name"] = item->_get_szName();
-        j["class"] = item->_get_szClassName();
-        json vars = json::object();
-        for (long k = 0; k < item->GetVariableCount(); ++k)
-            vars[item->GetVariableName(k)] = ValueToJson(*item->GetVariableByIndex(k));
-        j["variables"] = std::move(vars);
-        items.push_back(std::move(j));
+        out.Item();
+        out.Open('{');
+        out.Key("name"), out.String(item->_get_szName());
+        out.Key("class"), out.String(item->_get_szClassName());
+        out.Key("variables");
+        out.Open('{');
+        for (long k = 0; k < item->GetVariableCount(); ++k) {
+            out.Key(item->GetVariableName(k));
+            WriteValue(out, *item->GetVariableByIndex(k));
+        }
+        out.Close('}');
+        out.Close('}');
     }
-    doc["items"] = std::move(items);
-    doc["failed"] = header.failed;
-    return doc.dump(indent, ' ', false, json::error_handler_t::replace) + "\n";
+    out.Close(']');
+    out.Key("failed");
+    out.Open('[');
+    for (const std::string& f : header.failed) out.Item(), out.String(f);
+    out.Close(']');
+    out.Close('}');
+    out.Text() += '\n';
+    return std::move(out.Text());
 }
 
 bool ReadCaseJsonText(const std::string& text, const std::string& origin, Case& target, std::string* error) {

@@ -10,10 +10,20 @@ Navigable::~Navigable() {
     for (auto& v : m_variables) v.second->Release();
 }
 
+long Navigable::Find(const char* name) const {
+    if (m_variables.size() >= kIndexFrom) {
+        auto it = m_index.find(name);
+        return it == m_index.end() ? -1 : static_cast<long>(it->second);
+    }
+    for (size_t i = 0; i < m_variables.size(); ++i)
+        if (m_variables[i].first == name) return static_cast<long>(i);
+    return -1;
+}
+
 CTValue* Navigable::GetVariable(const char* name) const {
     if (!name) return nullptr;
-    auto it = m_index.find(name);
-    return it == m_index.end() ? nullptr : m_variables[it->second].second;
+    long at = Find(name);
+    return at < 0 ? nullptr : m_variables[static_cast<size_t>(at)].second;
 }
 
 CTValue* Navigable::FollowPath(const char* path, int, int) const {
@@ -32,10 +42,14 @@ CTValue* Navigable::FollowPath(const char* path, int, int) const {
 }
 
 bool Navigable::AddVariable(const char* name, CTValue* value) {
-    if (!name || !value) return false;
-    if (!m_index.try_emplace(name, m_variables.size()).second) return false;
+    if (!name || !value || Find(name) >= 0) return false;
     value->AddRef();
     m_variables.emplace_back(name, value);
+    if (m_variables.size() == kIndexFrom) {
+        for (size_t i = 0; i < m_variables.size(); ++i) m_index.emplace(m_variables[i].first, i);
+    } else if (m_variables.size() > kIndexFrom) {
+        m_index.emplace(name, m_variables.size() - 1);
+    }
     return true;
 }
 

@@ -40,8 +40,13 @@ protected:
     Navigable& operator=(const Navigable&) = delete;
 
 private:
+    // An item has as many variables as its class gives it (tens): below kIndexFrom they are found
+    // by a short walk, which costs less than a hash table per item; a larger item gets an index.
+    static constexpr size_t kIndexFrom = 48;
+    long Find(const char* name) const;
+
     std::vector<std::pair<std::string, CTValue*>> m_variables;
-    std::unordered_map<std::string, size_t> m_index;
+    std::unordered_map<std::string, size_t> m_index;  // only from kIndexFrom variables on
 };
 
 class CTItem : public Createable, public NamedObject, public Navigable {

@@ -135,6 +135,19 @@ TEST(CaseJsonTest, RoundTripIsLossless) {
     EXPECT_NE(first.find("\"Empty\": {}"), std::string::npos);
 }
 
+TEST(CaseJsonTest, TextsAreEscapedAndInvalidBytesReplaced) {
+    Case c;
+    CTItem* item = new CTItem("Q\"uote\\ tab\t ctl\x01 \xc3\xa4 bad\xff", "x");
+    item->AddRef();
+    c.Add(item, 0);
+    item->Release();
+    std::string text = WriteCaseJson(c, CaseJsonHeader{});
+    Case back;
+    std::string error;
+    ASSERT_TRUE(ReadCaseJsonText(text, "x", back, &error)) << error << "\n" << text;
+    EXPECT_STREQ(back.GetItemByIndex(0)->_get_szName(), "Q\"uote\\ tab\t ctl\x01 \xc3\xa4 bad\xef\xbf\xbd");
+}
+
 TEST(CaseJsonTest, BadDocumentsAddNothing) {
     Case c;
     std::string error;

@@ -1,6 +1,6 @@
 #include "tableview.h"
 
-#include <cstdio>
+#include <charconv>
 #include <map>
 #include <sstream>
 
@@ -9,10 +9,11 @@
 #include "platform/framework/ctvalue.h"
 
 namespace {
+// Six significant digits are what a person reads; the JSON view keeps every digit.
 std::string Number(double d) {
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.6g", d);
-    return buffer;
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, d, std::chars_format::general, 6);
+    return ec == std::errc() ? std::string(buffer, end) : std::string("?");
 }
 
 std::string Scalar(const CTValue& v) {
