@@ -101,6 +101,22 @@ void Require(const void* pointer, int line, const char* name) {
     if (!pointer) _get_gexeptnsThe()->FailIfNIL(kSource, line, name);
 }
 
+// Walks every object of the extraction and hands each to `each(name, category, type)`; 1 when
+// at least one object was walked.
+template <class Each>
+short WalkObjects(CorvelWrapper* wrapper, Each each) {
+    short status = 0;
+    char name[kNameBufferSize] = "";
+    for (short more = wrapper->GetFirstObject(name); more == 1; more = wrapper->GetNextObject(name)) {
+        status = 1;
+        char type[kNameBufferSize] = "";
+        short category = 0;
+        wrapper->GetObjectType(name, type, &category);
+        each(static_cast<const char*>(name), category, static_cast<const char*>(type));
+    }
+    return status;
+}
+
 struct ScratchValue {
     CTValue* value = new CTValue;
     ScratchValue() { value->AddRef(); }
@@ -118,15 +134,9 @@ extern "C" short TranslateCorvelCaseToTolvan(CorvelWrapper* wrapper, Case* targe
     const bool refresh = target->GetCaseRefresh();
     if (!refresh) target->Clear(true);
     Tolvan2ExternalDataMap* map = model->_get_pdatamapThe();
-    short status = 0;
     ScratchValue scratch;
     DuplicateTracker duplicates(target);
-    char name[kNameBufferSize] = "";
-    for (short more = wrapper->GetFirstObject(name); more == 1; more = wrapper->GetNextObject(name)) {
-        status = 1;
-        char type[kNameBufferSize] = "";
-        short category = 0;
-        wrapper->GetObjectType(name, type, &category);
+    return WalkObjects(wrapper, [&](const char* name, short category, const char* type) {
         const VariableMapping* current = nullptr;
         if (refresh) {
             try {
@@ -140,7 +150,7 @@ extern "C" short TranslateCorvelCaseToTolvan(CorvelWrapper* wrapper, Case* targe
                 // A refreshed item keeps what it had; the next object follows.
             }
             duplicates.AfterObject(name);
-            continue;
+            return;
         }
         CTItem* item = NewStreamItem(target, name);
         try {
@@ -152,8 +162,7 @@ extern "C" short TranslateCorvelCaseToTolvan(CorvelWrapper* wrapper, Case* targe
             }
         }
         item->Release();
-    }
-    return status;
+    });
 }
 
 extern "C" short TranslateProIICaseToTolvan(CorvelWrapper* wrapper, Case* target, Model* model,
@@ -163,14 +172,8 @@ extern "C" short TranslateProIICaseToTolvan(CorvelWrapper* wrapper, Case* target
     Require(wrapper, 585, "pawFrom");
     target->Clear(true);
     Tolvan2ExternalDataMap* map = model->_get_pdatamapThe();
-    short status = 0;
     ScratchValue scratch;
-    char name[kNameBufferSize] = "";
-    for (short more = wrapper->GetFirstObject(name); more == 1; more = wrapper->GetNextObject(name)) {
-        status = 1;
-        char type[kNameBufferSize] = "";
-        short category = 0;
-        wrapper->GetObjectType(name, type, &category);
+    return WalkObjects(wrapper, [&](const char* name, short category, const char* type) {
         const VariableMapping* current = nullptr;
         CTItem* item = NewStreamItem(target, name);
         try {
@@ -186,8 +189,7 @@ extern "C" short TranslateProIICaseToTolvan(CorvelWrapper* wrapper, Case* target
             }
         }
         item->Release();
-    }
-    return status;
+    });
 }
 
 namespace {

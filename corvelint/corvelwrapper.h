@@ -102,6 +102,7 @@ private:
     void GetProIIVersion(char* out);
     void GetProIISysFolder(char* out);
     HRESULT CreateClassInDLL(const char* libraryPath, const GUID& clsid, const GUID& iid, void** out);
+    IDispatch* CreateSimulatorComponent(char* version);
     short StartWithRoot(IDispatch* root, const char* fileName, CTList* selection, bool flag, bool attach,
                         IDispatch* simulator);
 

@@ -241,23 +241,27 @@ short CorvelWrapper::StartWithRoot(IDispatch* root, const char* fileName, CTList
     return status ? 1 : 0;
 }
 
-short CorvelWrapper::InitiateCorvelExtraction(const char* fileName, CTList* selection, bool flag) {
+// Finds the installation of `version`, sets the search path and creates the component class
+// from the library in the simulator's folder: the root object, or null.
+IDispatch* CorvelWrapper::CreateSimulatorComponent(char* version) {
     char libraryPath[kLibraryPathSize] = "";
-    char version[kNameBufferSize] = "";
-    GetVantorVersion(version);
-    const DWORD start = GetTickCount();
-    if (!SetUpCorvelPaths(libraryPath, version)) return 0;
-
+    if (!SetUpCorvelPaths(libraryPath, version)) return nullptr;
     CLSID clsid{};
     W32String progId((std::string(kProgIdBase) + (std::atoi(version) >= 26 ? version : "12.1")).c_str());
-    if (FAILED(CLSIDFromProgID(progId.c_str(), &clsid))) return 0;
-
+    if (FAILED(CLSIDFromProgID(progId.c_str(), &clsid))) return nullptr;
     pRootDriver = new COleDispatchDriver;
     IDispatch* root = nullptr;
     CreateClassInDLL(libraryPath, clsid, IID_IDispatch, reinterpret_cast<void**>(&root));
+    return root;
+}
+
+short CorvelWrapper::InitiateCorvelExtraction(const char* fileName, CTList* selection, bool flag) {
+    char version[kNameBufferSize] = "";
+    GetVantorVersion(version);
+    const DWORD start = GetTickCount();
+    IDispatch* root = CreateSimulatorComponent(version);
     if (!root) return 0;
     short status = StartWithRoot(root, fileName, selection, flag, false, nullptr);
-
     std::string line = "Vantor extraction time (ms) : " + std::to_string(GetTickCount() - start);
     Console::PrintText(line.c_str());
     return status;
@@ -265,18 +269,9 @@ short CorvelWrapper::InitiateCorvelExtraction(const char* fileName, CTList* sele
 
 short CorvelWrapper::InitiateCorvelDovaExtraction(IDispatch* simulator, const char* version, CTList* selection,
                                                   bool flag) {
-    char libraryPath[kLibraryPathSize] = "";
     char versionText[kNameBufferSize] = "";
     CopyBounded(versionText, sizeof versionText, version ? version : "");
-    if (!SetUpCorvelPaths(libraryPath, versionText)) return 0;
-
-    CLSID clsid{};
-    W32String progId((std::string(kProgIdBase) + (std::atoi(versionText) >= 26 ? versionText : "12.1")).c_str());
-    if (FAILED(CLSIDFromProgID(progId.c_str(), &clsid))) return 0;
-
-    pRootDriver = new COleDispatchDriver;
-    IDispatch* root = nullptr;
-    CreateClassInDLL(libraryPath, clsid, IID_IDispatch, reinterpret_cast<void**>(&root));
+    IDispatch* root = CreateSimulatorComponent(versionText);
     if (!root) return 0;
     return StartWithRoot(root, "", selection, flag, true, simulator);
 }

@@ -3,11 +3,10 @@
 #include <charconv>
 #include <cmath>
 #include <string_view>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "platform/framework/case.h"
+#include "platform/framework/textfile.h"
 #include "platform/framework/ctitem.h"
 #include "platform/framework/ctvalue.h"
 
@@ -271,12 +270,7 @@ bool ReadCaseJsonText(const std::string& text, const std::string& origin, Case& 
 }
 
 bool ReadCaseJson(const std::string& path, Case& target, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = path + ": cannot open the case file";
-        return false;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ReadCaseJsonText(text.str(), path, target, error);
+    std::string text;
+    if (!ReadTextFile(path, "case file", &text, error)) return false;
+    return ReadCaseJsonText(text, path, target, error);
 }

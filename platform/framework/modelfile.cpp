@@ -1,13 +1,12 @@
 #include "platform/framework/modelfile.h"
 
-#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 #include <unordered_set>
 
 #include "platform/framework/model.h"
+#include "platform/framework/textfile.h"
 
 namespace {
 using json = nlohmann::ordered_json;
@@ -137,12 +136,7 @@ bool LoadModelText(const std::string& text, const std::string& origin, Model& mo
 }
 
 bool LoadModelFile(const std::string& path, Model& model, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = path + ": cannot open the model file";
-        return false;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return LoadModelText(text.str(), path, model, error);
+    std::string text;
+    if (!ReadTextFile(path, "model file", &text, error)) return false;
+    return LoadModelText(text, path, model, error);
 }

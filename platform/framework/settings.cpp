@@ -1,11 +1,11 @@
 #include "platform/framework/settings.h"
 
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <variant>
 
 #include "platform/framework/numbertext.h"
+#include "platform/framework/textfile.h"
 
 namespace {
 struct Entry {
@@ -48,11 +48,11 @@ bool LoadFile(const std::string& path, std::string* error) {
         if (error) *error = path + ": " + what;
         return false;
     };
-    std::ifstream in(path);
-    if (!in) return fail("cannot open the settings file");
+    std::string text;
+    if (!ReadTextFile(path, "settings file", &text, error)) return false;
     nlohmann::json doc;
     try {
-        doc = nlohmann::json::parse(in);
+        doc = nlohmann::json::parse(text);
     } catch (const nlohmann::json::parse_error& e) {
         return fail(std::string("not valid JSON: ") + e.what());
     }
