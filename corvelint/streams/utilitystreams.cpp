@@ -84,7 +84,7 @@ constexpr const char* kStoredNames[] = {
     "InletTemperature", "OutletTemperature", "CostIndex",           "MassHeatCapacity",        "DeltaTmin",
     "Viscosity",        "MassDensity",       "ThermalConductivity", "HeatTransferCoefficient", "IsHTCCalc"};
 
-// The film data by specification mode: a specified coefficient, an estimate from transport
+// The film data by the utility's mode: a specified coefficient, an estimate from transport
 // properties (`estimate` takes the viscosity as stored), or nothing available.
 template <class Estimate>
 FilmData FilmFor(const UtilityReadings& r, Estimate estimate) {
