@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 #include <nlohmann/json.hpp>
+#include <ostream>
 
 #include "platform/framework/case.h"
 #include "platform/framework/textfile.h"
@@ -17,8 +18,18 @@ using json = nlohmann::ordered_json;
 // streams holds millions of values, and a document of them would take gigabytes.
 class JsonOut {
 public:
-    explicit JsonOut(int indent) : m_indent(indent) {}
+    explicit JsonOut(int indent, std::ostream* sink = nullptr) : m_indent(indent), m_sink(sink) {}
     std::string& Text() { return m_out; }
+    // With a sink, the text written so far goes out once it is large, so the whole document is
+    // never held at once.
+    void FlushIfLarge() {
+        if (m_sink && m_out.size() >= (1u << 20)) Flush();
+    }
+    void Flush() {
+        if (!m_sink) return;
+        m_sink->write(m_out.data(), static_cast<std::streamsize>(m_out.size()));
+        m_out.clear();
+    }
 
     void String(std::string_view s) {
         m_out += '"';
@@ -112,6 +123,7 @@ private:
     }
 
     int m_indent;
+    std::ostream* m_sink;
     std::string m_out;
     std::vector<bool> m_first;
 };
@@ -220,8 +232,8 @@ std::vector<CTItem*> ReadItems(const json& doc) {
 }
 }  // namespace
 
-std::string WriteCaseJson(const Case& c, const CaseJsonHeader& header, int indent) {
-    JsonOut out(indent);
+namespace {
+void WriteCase(JsonOut& out, const Case& c, const CaseJsonHeader& header) {
     out.Open('{');
     out.Key("source"), out.String(header.source);
     out.Key("file"), out.String(header.file);
@@ -242,6 +254,7 @@ std::string WriteCaseJson(const Case& c, const CaseJsonHeader& header, int inden
         }
         out.Close('}');
         out.Close('}');
+        out.FlushIfLarge();
     }
     out.Close(']');
     out.Key("failed");
@@ -250,7 +263,20 @@ std::string WriteCaseJson(const Case& c, const CaseJsonHeader& header, int inden
     out.Close(']');
     out.Close('}');
     out.Text() += '\n';
+}
+}  // namespace
+
+std::string WriteCaseJson(const Case& c, const CaseJsonHeader& header, int indent) {
+    JsonOut out(indent);
+    WriteCase(out, c, header);
     return std::move(out.Text());
+}
+
+bool WriteCaseJson(const Case& c, const CaseJsonHeader& header, std::ostream& sink, int indent) {
+    JsonOut out(indent, &sink);
+    WriteCase(out, c, header);
+    out.Flush();
+    return static_cast<bool>(sink);
 }
 
 bool ReadCaseJsonText(const std::string& text, const std::string& origin, Case& target, std::string* error) {

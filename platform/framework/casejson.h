@@ -8,6 +8,7 @@
 // written as the text "inf", "-inf" or "nan").
 #pragma once
 
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ struct CaseJsonHeader {
 };
 
 std::string WriteCaseJson(const Case& c, const CaseJsonHeader& header, int indent = 2);
+// The same text written to `sink` as it is made; false when the stream failed.
+bool WriteCaseJson(const Case& c, const CaseJsonHeader& header, std::ostream& sink, int indent = 2);
 
 // Adds the items of a case JSON document to `target` (their variables as written). Answers false
 // with a message naming the file, the place and the problem; `target` then gains nothing.

@@ -13,28 +13,18 @@
 #include "tableview.h"
 
 namespace {
-std::string View(Host& host, const ImportResult& r, bool json) {
-    if (json) {
-        CaseJsonHeader header{r.source, r.file, r.hasText, r.text, r.failed};
-        return WriteCaseJson(host.TheCase(), header);
-    }
-    std::string title = r.source == "workbook" ? "Workbook " + r.file : "Case " + r.file + " (" + r.source + ")";
-    return RenderCaseTable(host.TheCase(), title, r.failed, r.text);
+std::string Title(const ImportResult& r) {
+    return r.source == "workbook" ? "Workbook " + r.file : "Case " + r.file + " (" + r.source + ")";
 }
 
-bool Emit(const std::string& text, const std::string& output) {
-    if (output.empty()) {
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        return std::fflush(stdout) == 0;
+// Writes one import's view to `out`; the JSON view is streamed as it is made.
+void WriteView(std::ostream& out, Host& host, const ImportResult& r, bool json) {
+    if (json) {
+        CaseJsonHeader header{r.source, r.file, r.hasText, r.text, r.failed};
+        WriteCaseJson(host.TheCase(), header, out);
+    } else {
+        out << RenderCaseTable(host.TheCase(), Title(r), r.failed, r.text);
     }
-    std::ofstream out(output, std::ios::binary);
-    out << text;
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "corvelimport: cannot write %s\n", output.c_str());
-        return false;
-    }
-    return true;
 }
 
 int Run(const Options& options) {
@@ -55,21 +45,34 @@ int Run(const Options& options) {
     } else {
         imports = {options};
     }
-    std::string text;
+    std::ofstream file;
+    if (!options.output.empty()) {
+        file.open(options.output, std::ios::binary);
+        if (!file) {
+            std::fprintf(stderr, "corvelimport: cannot write %s\n", options.output.c_str());
+            return 1;
+        }
+    }
+    std::ostream& out = options.output.empty() ? std::cout : file;
+    const bool list = options.json && imports.size() > 1;  // the example's two views as one JSON list
     bool ok = true;
-    for (size_t k = 0; k < imports.size(); ++k) {
+    size_t shown = 0;
+    if (list) out << "[\n";
+    for (const Options& one : imports) {
         host.ResetCase();
-        ImportResult r = RunImport(host, imports[k]);
+        ImportResult r = RunImport(host, one);
         ok = ok && r.ok;
         if (!r.ok) continue;
-        if (options.json && imports.size() > 1) text += k == 0 ? "[\n" : ",\n";
-        std::string view = View(host, r, options.json);
-        if (options.json && imports.size() > 1) view.pop_back();  // the newline goes after the list
-        text += view;
-        if (!options.json && k + 1 < imports.size()) text += "\n";
+        if (shown++ > 0) out << (list ? "," : "\n");
+        WriteView(out, host, r, options.json);
     }
-    if (options.json && imports.size() > 1 && !text.empty()) text += "\n]\n";
-    if (!Emit(text, options.output)) return 1;
+    if (list) out << "]\n";
+    out.flush();
+    if (!out) {
+        std::fprintf(stderr, "corvelimport: cannot write %s\n",
+                     options.output.empty() ? "the standard output" : options.output.c_str());
+        return 1;
+    }
     return ok ? 0 : 1;
 }
 }  // namespace
