@@ -53,4 +53,21 @@ inline LONG CountAsI4(size_t count) {
     return count > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<LONG>(count);
 }
 
+// Answers the count of a list of the case.
+template <class List>
+HRESULT AnswerCount(const List& items, const DispCall& call) {
+    call.ReturnI4(CountAsI4(items.size()));
+    return S_OK;
+}
+
+// Answers the name of the list entry that the call's first argument indexes, counting from
+// `base` (the component counts streams from 1, units and utilities from 0).
+template <class List>
+HRESULT AnswerNameAt(const List& items, LONG base, const DispCall& call) {
+    LONG index = call.I4(0);
+    if (index < base || static_cast<size_t>(index - base) >= items.size()) return DISP_E_BADINDEX;
+    call.ReturnText(items[static_cast<size_t>(index - base)].name);
+    return S_OK;
+}
+
 }  // namespace extrabridge

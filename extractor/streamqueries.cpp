@@ -15,19 +15,10 @@ const StreamData* Named(const DataObject& data, const DispCall& call) {
     return data.Case().FindStream(call.Text(0));
 }
 
-HRESULT StreamCount(const DataObject& data, const DispCall& call) {
-    call.ReturnI4(CountAsI4(data.Case().streams.size()));
-    return S_OK;
-}
+HRESULT StreamCount(const DataObject& data, const DispCall& call) { return AnswerCount(data.Case().streams, call); }
 
 // Counts from 1.
-HRESULT StreamName(const DataObject& data, const DispCall& call) {
-    const auto& streams = data.Case().streams;
-    LONG index = call.I4(0);
-    if (index < 1 || static_cast<size_t>(index) > streams.size()) return DISP_E_BADINDEX;
-    call.ReturnText(streams[index - 1].name);
-    return S_OK;
-}
+HRESULT StreamName(const DataObject& data, const DispCall& call) { return AnswerNameAt(data.Case().streams, 1, call); }
 
 // Name in; class, two unused texts, mass flow, mass enthalpy, temperature, pressure, vapour
 // fraction and molecular weight out. FALSE, with empty texts and missing numbers, for a name the

@@ -4,18 +4,9 @@
 namespace extrabridge {
 namespace {
 
-HRESULT UnitCount(const DataObject& data, const DispCall& call) {
-    call.ReturnI4(CountAsI4(data.Case().units.size()));
-    return S_OK;
-}
+HRESULT UnitCount(const DataObject& data, const DispCall& call) { return AnswerCount(data.Case().units, call); }
 
-HRESULT UnitName(const DataObject& data, const DispCall& call) {
-    const auto& units = data.Case().units;
-    LONG index = call.I4(0);
-    if (index < 0 || static_cast<size_t>(index) >= units.size()) return DISP_E_BADINDEX;
-    call.ReturnText(units[index].name);
-    return S_OK;
-}
+HRESULT UnitName(const DataObject& data, const DispCall& call) { return AnswerNameAt(data.Case().units, 0, call); }
 
 }  // namespace
 

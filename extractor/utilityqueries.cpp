@@ -4,18 +4,9 @@
 namespace extrabridge {
 namespace {
 
-HRESULT UtilityCount(const DataObject& data, const DispCall& call) {
-    call.ReturnI4(CountAsI4(data.Case().utilities.size()));
-    return S_OK;
-}
+HRESULT UtilityCount(const DataObject& data, const DispCall& call) { return AnswerCount(data.Case().utilities, call); }
 
-HRESULT UtilityName(const DataObject& data, const DispCall& call) {
-    const auto& utilities = data.Case().utilities;
-    LONG index = call.I4(0);
-    if (index < 0 || static_cast<size_t>(index) >= utilities.size()) return DISP_E_BADINDEX;
-    call.ReturnText(utilities[index].name);
-    return S_OK;
-}
+HRESULT UtilityName(const DataObject& data, const DispCall& call) { return AnswerNameAt(data.Case().utilities, 0, call); }
 
 // Arguments, first one first: 0 name; 1 mode; 2 coefficient; 3 viscosity; 4 conductivity;
 // 5 density; 6 inlet temperature; 7 unused R8; 8 inlet state; 9 unused I4; 10 outlet
