@@ -233,7 +233,6 @@ short CorvelWrapper::StartWithRoot(IDispatch* root, const char* fileName, CTList
         SelectionArray array(selection);
         status = pRootDriver->InvokeMethod<bool>(kDispExtractFlowsheets, !flag, array.Get());
     }
-    (void)flag;
     IDispatch* data = pRootDriver->InvokeMethod<IDispatch*>(kDispDataObject);
     pDataDriver = new COleDispatchDriver;
     pDataDriver->AttachDispatch(data, TRUE);
