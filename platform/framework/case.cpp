@@ -41,15 +41,22 @@ short Case::DeleteItem(const char* name) {
     CTItem* item = it->second.front();
     it->second.erase(it->second.begin());
     if (it->second.empty()) m_byName.erase(it);
-    m_items.erase(std::find(m_items.begin(), m_items.end(), item));
+    EraseItem(item);
     item->Release();
     return 1;
 }
 
+// An import deletes the item it has just added, so the search runs from the back: deleting the
+// newest items costs nothing however large the case is.
+bool Case::EraseItem(CTItem* item) {
+    auto at = std::find(m_items.rbegin(), m_items.rend(), item);
+    if (at == m_items.rend()) return false;
+    m_items.erase(std::next(at).base());
+    return true;
+}
+
 short Case::Remove(CTItem* item) {
-    auto at = std::find(m_items.begin(), m_items.end(), item);
-    if (!item || at == m_items.end()) return 0;
-    m_items.erase(at);
+    if (!item || !EraseItem(item)) return 0;
     auto it = m_byName.find(item->_get_szName());
     if (it != m_byName.end()) {
         std::erase(it->second, item);

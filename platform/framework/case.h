@@ -39,6 +39,8 @@ public:
     short Remove(CTItem* item);
 
 private:
+    bool EraseItem(CTItem* item);
+
     Model* m_model;
     std::string m_name;
     bool m_refresh = false;
