@@ -55,12 +55,8 @@ bool PackageRelationships::Read(ZipPackage& package, const std::string& partName
     std::string relsPart = partName.empty() ? "_rels/.rels" : RelationshipsPartOf(partName);
     if (!package.HasPart(relsPart)) return true;
     std::string bytes;
-    if (!package.ReadPart(relsPart, bytes)) {
-        error = package.Error();
-        return false;
-    }
     pugi::xml_document document;
-    if (!ParseXmlPart(bytes, relsPart, document, error)) return false;
+    if (!ReadXmlPart(package, relsPart, bytes, document, error)) return false;
     for (pugi::xml_node node : document.document_element().children()) {
         if (node.type() != pugi::node_element || LocalName(node.name()) != "Relationship") continue;
         PackageRelationship relationship;

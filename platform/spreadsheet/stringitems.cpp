@@ -4,6 +4,7 @@
 
 #include "platform/spreadsheet/xmlpart.h"
 #include "platform/spreadsheet/zippackage.h"
+#include "platform/win32/utf8.h"
 
 namespace {
 
@@ -23,23 +24,6 @@ std::optional<unsigned> HexUnit(std::string_view text, std::size_t at) {
     return unit;
 }
 
-void AppendUtf8(std::string& out, char32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
 
 bool IsHighSurrogate(unsigned unit) {
     return unit >= 0xD800 && unit < 0xDC00;
@@ -98,12 +82,8 @@ bool ReadSharedStrings(ZipPackage& package, const std::string& partName, std::ve
                        std::string& error) {
     strings.clear();
     std::string bytes;
-    if (!package.ReadPart(partName, bytes)) {
-        error = package.Error();
-        return false;
-    }
     pugi::xml_document document;
-    if (!ParseXmlPart(bytes, partName, document, error)) return false;
+    if (!ReadXmlPart(package, partName, bytes, document, error)) return false;
     for (pugi::xml_node item : document.document_element().children())
         if (item.type() == pugi::node_element && LocalName(item.name()) == "si")
             strings.push_back(StringItemText(item));

@@ -187,12 +187,8 @@ bool ReadWorksheet(ZipPackage& package, const std::string& partName,
                    const std::vector<std::string>& sharedStrings, WorksheetCells& cells, std::string& error) {
     cells = {};
     std::string bytes;
-    if (!package.ReadPart(partName, bytes)) {
-        error = package.Error();
-        return false;
-    }
     pugi::xml_document document;
-    if (!ParseXmlPart(bytes, partName, document, error)) return false;
+    if (!ReadXmlPart(package, partName, bytes, document, error)) return false;
     pugi::xml_node root = document.document_element();
     if (LocalName(root.name()) != "worksheet") {
         error = "the part \"" + partName + "\" is not a worksheet";

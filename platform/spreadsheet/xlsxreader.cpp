@@ -85,9 +85,8 @@ bool XlsxWorkbook::Load(const std::string& path) {
 bool XlsxWorkbook::LocateSheet(ZipPackage& package, const std::string& workbookPart,
                                const PackageRelationships& rels, std::string& sheetPart) {
     std::string bytes;
-    if (!package.ReadPart(workbookPart, bytes)) return Fail(package.Error());
     pugi::xml_document document;
-    if (!ParseXmlPart(bytes, workbookPart, document, error_)) return false;
+    if (!ReadXmlPart(package, workbookPart, bytes, document, error_)) return false;
     pugi::xml_node workbook = document.document_element();
     std::vector<SheetEntry> sheets = SheetEntries(workbook);
     if (sheets.empty()) return Fail("the workbook part \"" + workbookPart + "\" lists no sheet");

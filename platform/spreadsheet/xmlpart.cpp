@@ -1,5 +1,6 @@
 #include "platform/spreadsheet/xmlpart.h"
 
+#include "platform/spreadsheet/zippackage.h"
 #include "platform/win32/utf8.h"
 
 namespace {
@@ -76,4 +77,13 @@ pugi::xml_attribute AttributeByLocalName(pugi::xml_node node, std::string_view n
     for (pugi::xml_attribute attribute : node.attributes())
         if (LocalName(attribute.name()) == name) return attribute;
     return {};
+}
+
+bool ReadXmlPart(ZipPackage& package, const std::string& partName, std::string& bytes, pugi::xml_document& document,
+                 std::string& error) {
+    if (!package.ReadPart(partName, bytes)) {
+        error = package.Error();
+        return false;
+    }
+    return ParseXmlPart(bytes, partName, document, error);
 }

@@ -16,6 +16,13 @@ inline constexpr int kMaxXmlDepth = 128;
 bool ParseXmlPart(std::string& bytes, const std::string& partName, pugi::xml_document& document,
                   std::string& error);
 
+class ZipPackage;
+
+// Reads the part out of the package and parses it into `document`; the part's bytes are kept in
+// `bytes`, which must outlive `document`. False with `error` saying why.
+bool ReadXmlPart(ZipPackage& package, const std::string& partName, std::string& bytes,
+                 pugi::xml_document& document, std::string& error);
+
 // A text of the file, quoted for an error message and cut to a readable length, so that a
 // hostile file cannot make the message as large as itself.
 std::string Quoted(std::string_view text);

@@ -10,6 +10,9 @@
 #include <string>
 #include <string_view>
 
+// Appends the UTF-8 form of one code point (a valid scalar value: no surrogate, at most U+10FFFF).
+void AppendUtf8(std::string& out, char32_t codePoint);
+
 std::u16string Utf8ToUtf16(std::string_view text);
 std::string Utf16ToUtf8(std::u16string_view text);
 
