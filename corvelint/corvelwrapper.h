@@ -192,6 +192,16 @@ private:
     short AddComponentFractions(const char* name, CTValue* value);
     short AddPureWaterFractions(const char* name, CTValue* value);
 
+    // Property tables: a curve's arrays (temperatures in K, mass vapour fractions, enthalpies,
+    // six blocks of n phase properties) written under `name` into `value`; the arrays are only
+    // read. The zero-temperature-change table always has two points; n is its block length.
+    void SetPropertyTableCTvalue(CTValue* value, const char* name, const double* temperatures,
+                                 const double* vapourFractions, const double* enthalpies,
+                                 const double* properties, int n);
+    void SetPropTableforZeroDT(CTValue* value, const char* name, const double* temperatures,
+                               const double* vapourFractions, const double* enthalpies,
+                               const double* properties, int n);
+
     // Unit operations (the walk hands out their names).
     void GetUnitOpObject(int i, char* name);
 

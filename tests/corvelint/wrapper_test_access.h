@@ -103,4 +103,14 @@ public:
         return w.GetObjectProperty(name, value, property, count);
     }
     static void SetCTSubvalue(CorvelWrapper& w, CTValue* value, const char* text) { w.SetCTSubvalue(value, text); }
+
+    // ---- property tables ----
+    static void SetPropertyTableCTvalue(CorvelWrapper& w, CTValue* value, const char* name, const double* t,
+                                        const double* vf, const double* h, const double* p, int n) {
+        w.SetPropertyTableCTvalue(value, name, t, vf, h, p, n);
+    }
+    static void SetPropTableforZeroDT(CorvelWrapper& w, CTValue* value, const char* name, const double* t,
+                                      const double* vf, const double* h, const double* p, int n) {
+        w.SetPropTableforZeroDT(value, name, t, vf, h, p, n);
+    }
 };
