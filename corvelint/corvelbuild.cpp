@@ -101,8 +101,8 @@ void Require(const void* pointer, int line, const char* name) {
     if (!pointer) _get_gexeptnsThe()->FailIfNIL(kSource, line, name);
 }
 
-// Walks every object of the extraction and hands each to `each(name, category, type)`; 1 when
-// at least one object was walked.
+// Walks every object of the extraction and hands each selected one to `each(name, category,
+// type)`; 1 when at least one object was walked.
 template <class Each>
 short WalkObjects(CorvelWrapper* wrapper, Each each) {
     short status = 0;
@@ -112,6 +112,8 @@ short WalkObjects(CorvelWrapper* wrapper, Each each) {
         char type[kNameBufferSize] = "";
         short category = 0;
         wrapper->GetObjectType(name, type, &category);
+        // An object of a flowsheet the user did not select was never typed: no item is made for it.
+        if (!*type && !wrapper->IsObjectSelected(name)) continue;
         each(static_cast<const char*>(name), category, static_cast<const char*>(type));
     }
     return status;

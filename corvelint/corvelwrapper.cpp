@@ -211,6 +211,11 @@ bool CorvelWrapper::IsThisFlowSheetSelected(char* flowsheet) {
     return false;
 }
 
+bool CorvelWrapper::IsObjectSelected(const char* name) {
+    std::string parent = GetParentName(name ? name : "");
+    return IsThisFlowSheetSelected(parent.data());
+}
+
 std::string CorvelWrapper::GetParentName(const std::string& name) {
     if (size_t at = name.rfind('@'); at != std::string::npos) return name.substr(at + 1);
     if (size_t dot = name.rfind('.'); dot != std::string::npos) return name.substr(0, dot);

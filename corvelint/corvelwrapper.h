@@ -45,6 +45,9 @@ public:
     short GetObjectType(const char* name, char* type, short* category);
     // One attribute of one object, by object type; the getter's status.
     short GetAttribute(const char* name, const char* attribute, short category, CTValue* value);
+    // Whether the object's flowsheet (the parent of its name) is selected. The walk hands out the
+    // names of unselected objects too, untyped: the translation loops leave those out.
+    bool IsObjectSelected(const char* name);
 
     // The fields, in their fixed order.
     COleDispatchDriver* pRootDriver;
@@ -185,7 +188,8 @@ private:
     bool AnswerStreamIdentity(const char* name, const char* attribute, const std::string& parent, CTValue* value,
                               short* status);
     // A stored condition, converted (value / divisor + offset); throws 1 when range-tested and
-    // not above 0 or a missing mark. 0 when nothing is stored.
+    // not above 0 or a missing mark. 0 when nothing is stored or, not range-tested, the stored
+    // value is the missing mark.
     short AnswerStoredCondition(const char* name, const char* attribute, double divisor, double offset,
                                 bool rangeTested, CTValue* value);
     // "CompMolarFraction" of a material stream (throws 1 on a 0 status) and of pure water.

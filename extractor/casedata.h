@@ -28,6 +28,7 @@ struct StreamData {
     double molecularWeight = kMissingValue;  // kg/kmol
     double massFlow = kMissingValue;         // kg/s
     double massEnthalpy = kMissingValue;     // J/kg
+    double duty = kMissingValue;             // W, heat and work streams only
     bool hasComposition = false;
     std::vector<double> composition;  // mole fractions, in the order of `components`
     std::string from;                 // the unit it leaves, "" for none

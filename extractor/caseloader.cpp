@@ -155,6 +155,7 @@ const NumberField<StreamData> kStreamNumbers[] = {
     {"molecularWeight", &StreamData::molecularWeight},
     {"massFlow", &StreamData::massFlow},
     {"massEnthalpy", &StreamData::massEnthalpy},
+    {"duty", &StreamData::duty},
 };
 
 const NumberField<UtilityData> kUtilityNumbers[] = {
@@ -188,6 +189,15 @@ std::vector<double> Composition(const json& v, const std::string& place, size_t 
     return out;
 }
 
+// A duty belongs to a heat or work stream, which has no mass flow or enthalpy of its own.
+void CheckEnergyDuty(const json& v, const StreamData& s, const std::string& place) {
+    if (!v.contains("duty")) return;
+    if (s.streamClass != "HEATSTREAM" && s.streamClass != "WORKSTREAM")
+        Fail(Child(place, "duty"), "only a HEATSTREAM or WORKSTREAM carries a duty, not a " + s.streamClass);
+    for (const char* key : {"massFlow", "massEnthalpy"})
+        if (v.contains(key)) Fail(Child(place, key), "a stream with a duty has no " + std::string(key));
+}
+
 StreamData ReadStream(const json& v, const std::string& place, size_t components) {
     ObjectAt(v, place);
     RequireField(v, place, "name");
@@ -216,6 +226,7 @@ StreamData ReadStream(const json& v, const std::string& place, size_t components
         else
             Fail(at, "unknown field");
     }
+    CheckEnergyDuty(v, s, place);
     return s;
 }
 

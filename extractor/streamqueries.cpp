@@ -30,8 +30,11 @@ HRESULT StreamConditions(const DataObject& data, const DispCall& call) {
     call.OutText(3, "");
     const StreamData none;
     const StreamData& v = s ? *s : none;
-    call.OutR8(4, v.massFlow);
-    call.OutR8(5, v.massEnthalpy);
+    // A heat or work stream's duty goes out as a flow of 1 with an enthalpy of 1000 x duty, so
+    // that the library's heat flow, mass enthalpy / 1000 x mass flow, is the duty in W.
+    const bool duty = v.duty != kMissingValue;
+    call.OutR8(4, duty ? 1.0 : v.massFlow);
+    call.OutR8(5, duty ? v.duty * 1000 : v.massEnthalpy);
     call.OutR8(6, v.temperature);
     call.OutR8(7, v.pressure);
     call.OutR8(8, v.vapourFraction);

@@ -1,7 +1,8 @@
 // Feeds and products: the model needs a source block in front of every feed and a sink block
 // behind every product. The simulator has none, so the wrapper makes them ("FeederBlock_" and
-// "ProductBlock_" followed by the stream name), lists and types them, and wires each block and
-// its stream to each other through the inlet and outlet dictionaries.
+// "ProductBlock_" followed by the stream name) for the feeds and products of selected
+// flowsheets, lists and types them, and wires each block and its stream to each other through
+// the inlet and outlet dictionaries.
 #include <cstring>
 #include <string>
 
@@ -30,9 +31,13 @@ const CString* NamesInSlot(const void* slotValue) {
 
 void CorvelWrapper::PopulateFeedStreamTolvanTypes(const void* names) {
     const CString* feeds = NamesInSlot(names);
+    int32_t blocks = 0;
     for (int32_t i = 0; feeds && i < nFeeds; ++i) {
         const std::string feed = BoundedName(feeds[i].GetString());
-        const std::string parent = GetParentName(feed);
+        std::string parent = GetParentName(feed);
+        // A feed of an unselected flowsheet is not imported, so it needs no block.
+        if (!IsThisFlowSheetSelected(parent.data())) continue;
+        ++blocks;
         const std::string block = BoundedName(kFeederPrefix + feed);
         auto* listed = new CTString(block);
         listed->AddRef();
@@ -42,13 +47,17 @@ void CorvelWrapper::PopulateFeedStreamTolvanTypes(const void* names) {
         StoreText(dictOutlets, block.c_str(), feed.c_str());
         StoreText(dictInlets, feed.c_str(), block.c_str());
     }
+    nFeeds = blocks;  // the walk's feed band holds exactly the blocks made
 }
 
 void CorvelWrapper::PopulateProductStreamTolvanTypes(const void* names) {
     const CString* products = NamesInSlot(names);
+    int32_t blocks = 0;
     for (int32_t i = 0; products && i < nProducts; ++i) {
         const std::string product = BoundedName(products[i].GetString());
-        const std::string parent = GetParentName(product);
+        std::string parent = GetParentName(product);
+        if (!IsThisFlowSheetSelected(parent.data())) continue;
+        ++blocks;
         const std::string block = BoundedName(kProductPrefix + product);
         auto* listed = new CTString(block);
         listed->AddRef();
@@ -58,6 +67,7 @@ void CorvelWrapper::PopulateProductStreamTolvanTypes(const void* names) {
         StoreText(dictInlets, block.c_str(), product.c_str());
         StoreText(dictOutlets, product.c_str(), block.c_str());
     }
+    nProducts = blocks;
 }
 
 short CorvelWrapper::GetFeedAttribute(const char* name, const char* attribute, CTValue* value) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "corvelint/corvelwrapper.h"
+#include "corvelint/streams/missingvalue.h"
 #include "corvelint/streams/streamtext.h"
 #include "platform/automation/oledispatchdriver.h"
 #include "platform/framework/ctcollection.h"
@@ -14,6 +15,7 @@ namespace {
 
 using corvel_streams::BoundedName;
 using corvel_streams::BstrOut;
+using corvel_streams::DerivedPerThousand;
 
 constexpr DISPID kDispStreamName = 4;
 constexpr DISPID kDispStreamConditions = 86;
@@ -49,11 +51,12 @@ void CorvelWrapper::PopulateStreamsTolvanTypes() {
                                         unused2.Ref(), &c.massFlow, &c.massEnthalpy, &c.temperature,
                                         &c.pressure, &c.vapourFraction, &c.molecularWeight);
 
-        // The derived values divide the mass enthalpy by 1000 first, then multiply.
+        // The derived values divide the mass enthalpy by 1000 first, then multiply; a missing
+        // input makes them missing too.
         double stored[] = {c.temperature,    c.pressure,
                            c.vapourFraction, c.molecularWeight,
-                           c.massFlow,       (c.massEnthalpy / 1000) * c.massFlow,
-                           c.massEnthalpy,   (c.massEnthalpy / 1000) * c.molecularWeight};
+                           c.massFlow,       DerivedPerThousand(c.massEnthalpy, c.massFlow),
+                           c.massEnthalpy,   DerivedPerThousand(c.massEnthalpy, c.molecularWeight)};
         static const char* const kProperties[] = {"Temperature",     "Pressure",     "VapourFraction",
                                                   "MolecularWeight", "MassFlow",     "HeatFlow",
                                                   "MassEnthalpy",    "MolarEnthalpy"};

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "corvelint/corvelwrapper.h"
+#include "corvelint/streams/missingvalue.h"
 #include "platform/automation/inproc.h"
 #include "platform/automation/oledispatchdriver.h"
 #include "platform/framework/ctcollection.h"
@@ -16,8 +17,11 @@
 
 namespace {
 
+using corvel_streams::DerivedPerThousand;
+using corvel_streams::IsMissing;
+using corvel_streams::kMissingMark;
+
 constexpr const char* kMainCase = "Case (Main)";
-constexpr double kMissingMark = 1e35;  // a delivered value at or above it is no value
 
 constexpr DISPID kDispWaterMassFlow = 6;
 constexpr DISPID kDispWaterEnthalpy = 7;
@@ -62,6 +66,11 @@ double UsableFlow(double flow) {
     return flow;
 }
 
+// A missing value stays missing when it is converted.
+double PerThousand(double value) {
+    return IsMissing(value) ? value : value / 1000;
+}
+
 }  // namespace
 
 std::string CorvelWrapper::ParentTextOf(const char* name) const {
@@ -101,7 +110,10 @@ short CorvelWrapper::AnswerStoredCondition(const char* name, const char* attribu
                                            double offset, bool rangeTested, CTValue* value) {
     const CTValue* stored = FindStoredProperty(name, attribute);
     if (!stored) return 0;
-    SetCTValue(value, Converted(stored->GetAsDouble(), {attribute, divisor, offset, rangeTested}));
+    const double number = stored->GetAsDouble();
+    // A range-tested value must be usable; any other missing value is simply no value.
+    if (!rangeTested && IsMissing(number)) return 0;
+    SetCTValue(value, Converted(number, {attribute, divisor, offset, rangeTested}));
     return 1;
 }
 
@@ -138,19 +150,21 @@ short CorvelWrapper::GetPureWaterStreamAttribute(const char* name, const char* a
         SetCTValue(value, UsableFlow(pDataDriver->InvokeMethod<double>(kDispWaterMassFlow, name)));
         return 1;
     }
+    // The component's numbers: a missing one (or one derived from a missing one) is no value.
+    auto answer = [&](double number) -> short {
+        if (IsMissing(number)) return 0;
+        SetCTValue(value, number);
+        return 1;
+    };
     if (wanted == "HeatFlow") {
         const double enthalpy = pDataDriver->InvokeMethod<double>(kDispWaterEnthalpy, name);
-        SetCTValue(value, (enthalpy / 1000) * pDataDriver->InvokeMethod<double>(kDispWaterMassFlow, name));
-        return 1;
+        return answer(
+            DerivedPerThousand(enthalpy, pDataDriver->InvokeMethod<double>(kDispWaterMassFlow, name)));
     }
-    if (wanted == "MolarEnthalpy") {
-        SetCTValue(value, pDataDriver->InvokeMethod<double>(kDispWaterEnthalpy, name) / 1000);
-        return 1;
-    }
-    if (wanted == "MolecularWeight") {
-        SetCTValue(value, pDataDriver->InvokeMethod<double>(kDispWaterMolecularWeight, name));
-        return 1;
-    }
+    if (wanted == "MolarEnthalpy")
+        return answer(PerThousand(pDataDriver->InvokeMethod<double>(kDispWaterEnthalpy, name)));
+    if (wanted == "MolecularWeight")
+        return answer(pDataDriver->InvokeMethod<double>(kDispWaterMolecularWeight, name));
     if (wanted == "CompMolarFraction") return AddPureWaterFractions(name, value);
     if (const StoredRule* rule = FindRule(kPureWaterRules, wanted))
         return AnswerStoredCondition(name, attribute, rule->divisor, rule->offset, rule->rangeTested, value);

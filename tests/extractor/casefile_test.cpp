@@ -52,6 +52,13 @@ TEST_F(CaseFileTest, MalformedFilesFailWithPlaceAndProblem) {
          "missing required field"},
         {"unknown class", "{\"format\": 1, \"streams\": [{\"name\": \"S1\", \"class\": \"MATERIAL\"}]}",
          "/streams/0/class", "is not MATERIALSTREAM"},
+        {"duty of a material stream",
+         "{\"format\": 1, \"streams\": [{\"name\": \"S1\", \"class\": \"MATERIALSTREAM\", \"duty\": 5}]}",
+         "/streams/0/duty", "only a HEATSTREAM or WORKSTREAM carries a duty"},
+        {"duty beside a mass flow",
+         "{\"format\": 1, \"streams\": [{\"name\": \"Q1\", \"class\": \"HEATSTREAM\", \"duty\": 5, "
+         "\"massFlow\": 1}]}",
+         "/streams/0/massFlow", "a stream with a duty has no massFlow"},
         {"empty name", "{\"format\": 1, \"streams\": [{\"name\": \"\", \"class\": \"PUREWATER\"}]}",
          "/streams/0/name", "must not be empty"},
         {"feed not a stream", "{\"format\": 1, \"feeds\": [\"S9\"]}", "/feeds/0", "no stream named \"S9\""},

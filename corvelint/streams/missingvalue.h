@@ -1,0 +1,21 @@
+// The component's missing-value mark as the stream readers use it: a number of magnitude 1e35 or
+// more is no value. A value derived from such a number is no value either, and is kept as the
+// mark, so that a missing input never turns into a plausible-looking number.
+#pragma once
+
+#include <cmath>
+
+namespace corvel_streams {
+
+inline constexpr double kMissingMark = 1e35;
+
+inline bool IsMissing(double value) {
+    return std::fabs(value) >= kMissingMark;
+}
+
+// `a / 1000 * b`, the way the stream values are derived, or the mark when either input is missing.
+inline double DerivedPerThousand(double a, double b) {
+    return IsMissing(a) || IsMissing(b) ? kMissingMark : (a / 1000) * b;
+}
+
+}  // namespace corvel_streams
