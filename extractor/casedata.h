@@ -19,6 +19,40 @@ namespace extrabridge {
 // The component's mark for a number it does not have.
 inline constexpr double kMissingValue = 1e35;
 
+// Transport data of the two phases, in the order the curve queries hand them out: liquid
+// viscosity, vapour viscosity (Pa s), liquid density, vapour density (kg/m3), liquid thermal
+// conductivity, vapour thermal conductivity (W/(m K)). A value not given is kMissingValue.
+inline constexpr int kPhasePropertyCount = 6;
+struct PhaseProperties {
+    double values[kPhasePropertyCount] = {kMissingValue, kMissingValue, kMissingValue,
+                                          kMissingValue, kMissingValue, kMissingValue};
+};
+
+// The most points the component puts into one curve it makes.
+inline constexpr int kMaxCurvePoints = 1000;
+
+// One point of a curve given point by point: K, mass fraction, J/kg and the phases' data.
+struct CurvePoint {
+    double temperature = kMissingValue;
+    double vapourFraction = kMissingValue;
+    double massEnthalpy = kMissingValue;
+    PhaseProperties phases;
+};
+
+// A heating or cooling curve the case gives point by point, in order of rising temperature.
+// It belongs either to the side of a unit that the library names by one stream, or to a
+// column's side (condenser, reboiler, pump-around) named by the column, the phase of its feed,
+// its pump-around identifier and, optionally, its stage.
+struct CurveData {
+    std::string stream;               // "" for a column's curve
+    std::string column;               // "" for a stream's curve
+    std::string phase;                // "V" or "L"
+    std::string pumpAround;           // "" except for a pump-around
+    long stage = -1;                  // the stage number the library passes; -1: any
+    double massFlow = kMissingValue;  // kg/s through a column's side
+    std::vector<CurvePoint> points;
+};
+
 struct StreamData {
     std::string name;
     std::string streamClass;                 // MATERIALSTREAM, PUREWATER, HEATSTREAM or WORKSTREAM
@@ -33,6 +67,7 @@ struct StreamData {
     std::vector<double> composition;  // mole fractions, in the order of `components`
     std::string from;                 // the unit it leaves, "" for none
     std::string to;                   // the unit it enters, "" for none
+    PhaseProperties phases;           // transport data of its liquid and vapour
 };
 
 struct UtilityData {
@@ -73,6 +108,14 @@ struct NameHash {
 };
 using NameIndex = std::unordered_map<std::string, size_t, NameHash, std::equal_to<>>;
 
+// The key of a column side's curves: column, phase and pump-around identifier.
+inline std::string ColumnCurveKey(std::string_view column, std::string_view phase,
+                                  std::string_view pumpAround) {
+    std::string key(column);
+    key.append(1, '\0').append(phase).append(1, '\0').append(pumpAround);
+    return key;
+}
+
 struct CaseData {
     std::string fileName;  // the file it was read from
     std::vector<std::string> components;
@@ -82,7 +125,11 @@ struct CaseData {
     std::vector<std::string> products;
     std::vector<UtilityData> utilities;
     std::vector<UnitData> units;
-    std::string curvesJson;  // reserved for point-by-point curves, kept as written
+    std::vector<CurveData> curves;  // curves given point by point
+    NameIndex streamCurveIndex;     // stream name -> its curve
+    // ColumnCurveKey -> the curves of that column side
+    std::unordered_map<std::string, std::vector<size_t>> columnCurveIndex;
+    int curvePoints = 0;  // points of a curve the component makes; 0: as the caller asks
 
     NameIndex streamIndex;
     NameIndex utilityIndex;
@@ -94,6 +141,9 @@ struct CaseData {
         return Find(utilities, utilityIndex, name);
     }
     const UnitData* FindUnit(std::string_view name) const { return Find(units, unitIndex, name); }
+    const CurveData* FindStreamCurve(std::string_view name) const {
+        return Find(curves, streamCurveIndex, name);
+    }
     bool HasFlowsheet(std::string_view name) const {
         return flowsheetIndex.find(name) != flowsheetIndex.end();
     }

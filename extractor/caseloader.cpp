@@ -198,6 +198,109 @@ void CheckEnergyDuty(const json& v, const StreamData& s, const std::string& plac
         if (v.contains(key)) Fail(Child(place, key), "a stream with a duty has no " + std::string(key));
 }
 
+// ---- transport data and curves ----
+// The first property of each phase in PhaseProperties; the next ones follow two apart.
+constexpr int kLiquidPhase = 0;
+constexpr int kVapourPhase = 1;
+
+// {"viscosity", "density", "thermalConductivity"} of one phase.
+void ReadPhase(const json& v, const std::string& place, int phase, PhaseProperties& out) {
+    static constexpr std::string_view kKeys[] = {"viscosity", "density", "thermalConductivity"};
+    for (auto it = ObjectAt(v, place).begin(); it != v.end(); ++it) {
+        int k = 0;
+        while (k < 3 && kKeys[k] != it.key()) ++k;
+        if (k == 3) Fail(Child(place, it.key()), "unknown field");
+        out.values[phase + 2 * k] = Number(*it, Child(place, it.key()));
+    }
+}
+
+CurvePoint ReadCurvePoint(const json& v, const std::string& place) {
+    ObjectAt(v, place);
+    for (const char* key : {"temperature", "vapourFraction", "massEnthalpy"}) RequireField(v, place, key);
+    CurvePoint p;
+    for (auto it = v.begin(); it != v.end(); ++it) {
+        const std::string at = Child(place, it.key());
+        const std::string& key = it.key();
+        if (key == "temperature")
+            p.temperature = Number(*it, at);
+        else if (key == "vapourFraction")
+            p.vapourFraction = Number(*it, at);
+        else if (key == "massEnthalpy")
+            p.massEnthalpy = Number(*it, at);
+        else if (key == "liquid" || key == "vapour")
+            ReadPhase(*it, at, key == "liquid" ? kLiquidPhase : kVapourPhase, p.phases);
+        else
+            Fail(at, "unknown field");
+    }
+    return p;
+}
+
+CurveData ReadCurve(const json& v, const std::string& place) {
+    ObjectAt(v, place);
+    RequireField(v, place, "points");
+    CurveData c;
+    for (auto it = v.begin(); it != v.end(); ++it) {
+        const std::string at = Child(place, it.key());
+        const std::string& key = it.key();
+        if (key == "stream")
+            c.stream = Name(*it, at);
+        else if (key == "column")
+            c.column = Name(*it, at);
+        else if (key == "phase") {
+            c.phase = Text(*it, at);
+            if (c.phase != "V" && c.phase != "L") Fail(at, Quoted(c.phase) + " is not V or L");
+        } else if (key == "pumpAround")
+            c.pumpAround = Text(*it, at);
+        else if (key == "stage") {
+            const double stage = Number(*it, at);
+            if (stage < 0 || stage > 1e9 || stage != static_cast<double>(static_cast<long>(stage)))
+                Fail(at, "must be a whole number from 0");
+            c.stage = static_cast<long>(stage);
+        } else if (key == "massFlow")
+            c.massFlow = Number(*it, at);
+        else if (key == "points") {
+            const json& points = ArrayAt(*it, at);
+            if (points.empty()) Fail(at, "must hold at least one point");
+            c.points.reserve(points.size());
+            for (size_t i = 0; i < points.size(); ++i)
+                c.points.push_back(ReadCurvePoint(points[i], Child(at, i)));
+        } else
+            Fail(at, "unknown field");
+    }
+    if (c.stream.empty() == c.column.empty()) Fail(place, "must name either a stream or a column");
+    if (!c.stream.empty()) {
+        for (const char* key : {"phase", "pumpAround", "stage", "massFlow"})
+            if (v.contains(key)) Fail(Child(place, key), "belongs to a column's curve");
+    } else {
+        RequireField(v, place, "phase");
+        RequireField(v, place, "massFlow");
+    }
+    return c;
+}
+
+void ReadCurves(const json& v, CaseData& c) {
+    const json& curves = ArrayAt(v, "/curves");
+    c.curves.reserve(curves.size());
+    for (size_t i = 0; i < curves.size(); ++i) {
+        const std::string at = Child("/curves", i);
+        c.curves.push_back(ReadCurve(curves[i], at));
+        const CurveData& curve = c.curves.back();
+        if (curve.stream.empty()) {
+            if (!c.FindUnit(curve.column))
+                Fail(Child(at, "column"), "no unit named " + Quoted(curve.column) + " in the case");
+            std::vector<size_t>& same =
+                c.columnCurveIndex[ColumnCurveKey(curve.column, curve.phase, curve.pumpAround)];
+            for (size_t j : same)
+                if (c.curves[j].stage == curve.stage) Fail(at, "a second curve for the same column side");
+            same.push_back(i);
+            continue;
+        }
+        if (!c.FindStream(curve.stream))
+            Fail(Child(at, "stream"), "no stream named " + Quoted(curve.stream) + " in the case");
+        Index(c.streamCurveIndex, curve.stream, i, Child(at, "stream"), "curve for stream");
+    }
+}
+
 StreamData ReadStream(const json& v, const std::string& place, size_t components) {
     ObjectAt(v, place);
     RequireField(v, place, "name");
@@ -219,7 +322,9 @@ StreamData ReadStream(const json& v, const std::string& place, size_t components
         } else if (key == "composition") {
             s.composition = Composition(*it, at, components);
             s.hasComposition = true;
-        } else if (key == "from")
+        } else if (key == "liquid" || key == "vapour")
+            ReadPhase(*it, at, key == "liquid" ? kLiquidPhase : kVapourPhase, s.phases);
+        else if (key == "from")
             s.from = Text(*it, at);
         else if (key == "to")
             s.to = Text(*it, at);
@@ -311,7 +416,7 @@ CaseData ReadCase(const json& root) {
     ObjectAt(root, "/");
     CheckFields(root, top,
                 {"format", "components", "flowsheets", "streams", "feeds", "products", "utilities", "units",
-                 "curves"});
+                 "curves", "curvePoints"});
     RequireField(root, top, "format");
     const json& format = root["format"];
     if (!format.is_number() || format.get<double>() != 1.0)
@@ -356,7 +461,14 @@ CaseData ReadCase(const json& root) {
                   "utility");
         }
     }
-    if (root.contains("curves")) c.curvesJson = ArrayAt(root["curves"], "/curves").dump();
+    if (root.contains("curves")) ReadCurves(root["curves"], c);
+    if (root.contains("curvePoints")) {
+        const double points = Number(root["curvePoints"], "/curvePoints");
+        if (!(points >= 2 && points <= kMaxCurvePoints) ||
+            points != static_cast<double>(static_cast<int>(points)))
+            Fail("/curvePoints", "must be a whole number from 2 to " + std::to_string(kMaxCurvePoints));
+        c.curvePoints = static_cast<int>(points);
+    }
     return c;
 }
 

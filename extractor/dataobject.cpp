@@ -10,6 +10,7 @@ const DataTable& Table() {
         AddFeedProductQueries(t);
         AddUtilityQueries(t);
         AddUnitQueries(t);
+        AddCurveQueries(t);
         return t;
     }();
     return table;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "extractor/casedata.h"
+#include "extractor/curvemaker.h"
 #include "extractor/dispatchtable.h"
 #include "platform/automation/unknwn.h"
 #include "platform/win32/cstring.h"
@@ -32,6 +33,8 @@ class DataObject final : public DispatchObject {
     const CaseData& Case() const { return *m_data; }
     const std::vector<CString>& FeedNames() const { return m_feedNames; }
     const std::vector<CString>& ProductNames() const { return m_productNames; }
+    // The arrays of the last curve answered, handed out by address (curvequeries.cpp).
+    CurveArrays& CurveBuffer() const { return m_curve; }
 
   private:
     explicit DataObject(std::shared_ptr<const CaseData> data);
@@ -40,6 +43,7 @@ class DataObject final : public DispatchObject {
     std::shared_ptr<const CaseData> m_data;
     std::vector<CString> m_feedNames;
     std::vector<CString> m_productNames;
+    mutable CurveArrays m_curve;
 };
 
 // The handlers of each concern, added to the data object's table.
@@ -47,6 +51,7 @@ void AddStreamQueries(DataTable& table);
 void AddFeedProductQueries(DataTable& table);
 void AddUtilityQueries(DataTable& table);
 void AddUnitQueries(DataTable& table);
+void AddCurveQueries(DataTable& table);  // curvequeries.cpp
 
 // A count or index of the case as the I4 the queries answer.
 inline LONG CountAsI4(size_t count) {

@@ -78,6 +78,7 @@ void AddStreamQueries(DataTable& t) {
              StreamConditions};
     t[6] = {DISPATCH_METHOD, {kText}, StreamNumber<&StreamData::massFlow>};
     t[7] = {DISPATCH_METHOD, {kText}, StreamNumber<&StreamData::massEnthalpy>};
+    t[10] = {DISPATCH_METHOD, {kText}, StreamNumber<&StreamData::temperature>};
     t[13] = {DISPATCH_METHOD, {kText}, StreamNumber<&StreamData::molecularWeight>};
     t[8] = {DISPATCH_METHOD, {kText}, StreamUnit<&StreamData::from>};
     t[9] = {DISPATCH_METHOD, {kText}, StreamUnit<&StreamData::to>};

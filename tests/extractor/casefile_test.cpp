@@ -146,14 +146,13 @@ TEST_F(CaseFileTest, LargeCaseLoadsAndServesInLinearTime) {
 
 TEST(CaseLoader, ReservedSectionsAreKeptAsWritten) {
     auto loaded = extrabridge::ParseCaseText(
-        R"({"format": 1, "curves": [{"unit": "E-1"}], "units": [{"name": "E-1", "type": "HX2SIDE",
+        R"({"format": 1, "units": [{"name": "E-1", "type": "HX2SIDE",
             "energy": {"fromSimulation": true}, "productOf": {"S1": "S2"}}]})",
         "inline.json");
     ASSERT_TRUE(loaded.data) << loaded.error;
     const auto& unit = loaded.data->units.at(0);
     EXPECT_EQ(unit.energyJson, R"({"fromSimulation":true})");
     EXPECT_EQ(unit.productOf.at(0), std::make_pair(std::string("S1"), std::string("S2")));
-    EXPECT_EQ(loaded.data->curvesJson, R"([{"unit":"E-1"}])");
     EXPECT_EQ(loaded.data->FindUnit("E-1"), &unit);
     EXPECT_EQ(loaded.data->FindUnit("E-2"), nullptr);
 }
