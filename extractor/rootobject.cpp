@@ -45,7 +45,13 @@ bool RootObject::Extract(const std::vector<std::string>* flowsheets) {
     if (flowsheets)
         for (const std::string& name : *flowsheets)
             if (!loaded.data->HasFlowsheet(name)) {
-                Fail(file + ": /flowsheets: no flowsheet named \"" + name + "\" in the case");
+                // Not a fault of the file: the message names the flowsheet and lists the case's.
+                std::string known;
+                for (const std::string& f : loaded.data->flowsheets) known += (known.empty() ? "" : ", ") + f;
+                std::string argument = "\"" + name + "\" (" + file + " has " +
+                                       (known.empty() ? "no sub-flowsheet" : "the flowsheets " + known) + ")";
+                ErrorMsg(kMsgUnknownFlowsheet, argument.c_str());
+                m_data.Reset(DataObject::Create(nullptr));
                 return false;
             }
     m_data.Reset(DataObject::Create(std::move(loaded.data)));

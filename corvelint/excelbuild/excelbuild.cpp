@@ -40,6 +40,9 @@ short ExcelBuild::OpenExcelFile(const char* path) {
     std::vector<char> buffer(given.begin(), given.end());
     buffer.push_back('\0');
     short result = pExcelWrapper->Open(buffer.data());
+    // Cell A1 of a workbook that did not open cannot be read; reading it would only replace the
+    // reader's reason for the failure (LastError) with "no workbook is open".
+    if (result == 0) return result;
 
     char a1[kTextSize];
     if (ReadCellText("A1", a1)) {

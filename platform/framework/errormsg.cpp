@@ -13,6 +13,7 @@ const std::unordered_map<std::string, std::string>& Table() {
         {kMsgIncorrectVantorVersion,
          "Vantor version %s is not installed correctly: its folders are missing from the registry."},
         {kMsgCaseFileError, "The case file could not be read: %s"},
+        {kMsgUnknownFlowsheet, "The selection names a flowsheet the case does not have: %s"},
         {"MissingPointer", "Internal error: a required object is missing (%s)."},
     };
     return table;

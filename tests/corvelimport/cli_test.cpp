@@ -1,79 +1,9 @@
 // End-to-end: corvelimport on the examples and on files the tests write, through the real
 // registry file, the loadable component and the workbook reader.
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <xlsxwriter.h>
-
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
-#include <string>
+#include "clifixture.h"
 
 namespace {
-namespace fs = std::filesystem;
-using json = nlohmann::json;
-
-struct Result {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-class CliTest : public testing::Test {
-protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("corvelimport-test-" + std::to_string(::getpid()) + "-" +
-                                           testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-
-    Result Corvelimport(const std::string& args) {
-        std::string cmd = "env -u CORVELINT_REGISTRY " + Quote(CORVELIMPORT_EXE) + " " + args + " >" +
-                          Quote((dir / "out").string()) + " 2>" + Quote((dir / "err").string());
-        Result r;
-        int raw = std::system(cmd.c_str());
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = ReadFile(dir / "out");
-        r.err = ReadFile(dir / "err");
-        return r;
-    }
-
-    std::string Write(const std::string& name, const std::string& text) {
-        fs::path p = dir / name;
-        std::ofstream(p, std::ios::binary) << text;
-        return p.string();
-    }
-
-    static std::string Example(const char* name) { return Quote(std::string(CORVEL_SOURCE_DIR) + "/examples/" + name); }
-    static std::string ExampleRegistry() { return std::string(CORVEL_BINARY_DIR) + "/examples/registry.reg"; }
-
-    static const json* FindItem(const json& doc, const std::string& name) {
-        for (const json& item : doc["items"])
-            if (item["name"] == name) return &item;
-        return nullptr;
-    }
-
-    fs::path dir;
-};
+using namespace clitest;
 
 TEST_F(CliTest, CaseAsJsonCarriesRealValuesAndTheFailedNames) {
     Result r = Corvelimport("case " + Example("case.json") + " --json");
@@ -187,24 +117,6 @@ TEST_F(CliTest, UsageErrorsExit2) {
     Result version = Corvelimport("--version");
     EXPECT_EQ(version.status, 0);
     EXPECT_NE(version.out.find("corvelimport "), std::string::npos);
-}
-
-// A workbook with the given rows, cell by cell from A.
-std::string WriteWorkbook(const fs::path& path, const std::vector<std::vector<std::string>>& rows) {
-    lxw_workbook* wb = workbook_new(path.c_str());
-    lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
-    for (size_t r = 0; r < rows.size(); ++r)
-        for (size_t c = 0; c < rows[r].size(); ++c) {
-            const std::string& v = rows[r][c];
-            char* end = nullptr;
-            double d = std::strtod(v.c_str(), &end);
-            if (!v.empty() && end && *end == '\0')
-                worksheet_write_number(ws, r, c, d, nullptr);
-            else if (!v.empty())
-                worksheet_write_string(ws, r, c, v.c_str(), nullptr);
-        }
-    workbook_close(wb);
-    return path.string();
 }
 
 TEST_F(CliTest, WorkbookRefusals) {

@@ -1,8 +1,9 @@
+// Host: the model, settings, registry and message sinks of corvelimport.
 #include "host.h"
 
-#include <cstdio>
 #include <filesystem>
 
+#include "locations.h"
 #include "platform/framework/console.h"
 #include "platform/framework/errormsg.h"
 #include "platform/framework/modelfile.h"
@@ -10,50 +11,88 @@
 #include "platform/win32/environment.h"
 #include "platform/win32/messagebox.h"
 #include "platform/win32/registry.h"
+#include "report.h"
 
 extern const char* const kDefaultModelJson;
 
 namespace {
-std::string DefaultSettingsFile() { return std::string(CORVEL_SOURCE_DIR) + "/examples/settings.json"; }
-std::string DefaultRegistryFile() { return std::string(CORVEL_BINARY_DIR) + "/examples/registry.reg"; }
+namespace fs = std::filesystem;
 
 void InstallSinks() {
-    SetMessageSink([](const FrameworkMessage& m) { std::fprintf(stderr, "corvelimport: %s\n", m.text.c_str()); });
-    SetMessageBoxSink([](const std::string& text, const std::string&) {
-        std::fprintf(stderr, "corvelimport: %s\n", text.c_str());
-    });
-    Console::SetSink([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
+    SetMessageSink([](const FrameworkMessage& m) { ReportError(m.text); });
+    SetMessageBoxSink([](const std::string& text, const std::string&) { ReportError(text); });
+    Console::SetSink([](const std::string& line) { ReportDetail(line); });
+}
+
+// "FILE: is a folder, not a file" for a file option that names a folder.
+bool NotAFolder(const std::string& path, const char* what, std::string* error) {
+    std::error_code ec;
+    if (!fs::is_directory(path, ec)) return true;
+    *error = path + ": is a folder, not " + what;
+    return false;
 }
 }  // namespace
+
+std::string Host::RegistryFile(const Options& options) {
+    if (!options.registry.empty()) return options.registry;
+    std::string fromEnvironment = GetEnvironmentString("CORVELINT_REGISTRY");
+    return fromEnvironment.empty() ? DefaultRegistryFile() : fromEnvironment;
+}
+
+std::string Host::SettingsFile(const Options& options) {
+    if (!options.settings.empty()) return options.settings;
+    std::error_code ec;
+    return fs::exists(DefaultSettingsFile(), ec) ? DefaultSettingsFile() : std::string();
+}
+
+std::vector<std::string> Host::InputFiles(const Options& options) {
+    std::vector<std::string> files = {options.file, options.refreshFrom, options.model, SettingsFile(options),
+                                      RegistryFile(options)};
+    if (options.command == Command::Example) {
+        files.push_back(ExampleFile("case.json"));
+        files.push_back(ExampleFile("network.xlsx"));
+    }
+    std::vector<std::string> existing;
+    std::error_code ec;
+    for (const std::string& f : files)
+        if (!f.empty() && fs::exists(f, ec)) existing.push_back(f);
+    return existing;
+}
 
 bool Host::Prepare(const Options& options, std::string* error) {
     InstallSinks();
     m_model = std::make_unique<Model>();
+    if (!options.model.empty() && !NotAFolder(options.model, "a model file", error)) return false;
     bool loaded = options.model.empty() ? LoadModelText(kDefaultModelJson, "built-in model", *m_model, error)
                                         : LoadModelFile(options.model, *m_model, error);
     if (!loaded) return false;
 
-    std::string settings = options.settings;
-    if (settings.empty() && std::filesystem::exists(DefaultSettingsFile())) settings = DefaultSettingsFile();
-    if (!settings.empty() && !Settings::LoadFile(settings, error)) return false;
+    m_settings = SettingsFile(options);
+    if (!m_settings.empty() && !NotAFolder(m_settings, "a settings file", error)) return false;
+    if (!m_settings.empty() && !Settings::LoadFile(m_settings, error)) return false;
+    m_registry = RegistryFile(options);
 
-    std::string registry = options.registry;
-    if (registry.empty()) registry = GetEnvironmentString("CORVELINT_REGISTRY");
-    if (registry.empty()) registry = DefaultRegistryFile();
-    if (!std::filesystem::exists(registry)) {
-        *error = registry + ": the registry file does not exist";
+    m_case = std::make_unique<Case>(m_model.get());
+    m_interface = std::make_unique<TolvanInterface>(m_case.get());
+    TolvanInterface::_set_ppiLatest(m_interface.get());
+    return true;
+}
+
+bool Host::PrepareRegistry(std::string* error) {
+    if (m_registryLoaded) return true;
+    if (!NotAFolder(m_registry, "a registry file", error)) return false;
+    std::error_code ec;
+    if (!fs::exists(m_registry, ec)) {
+        *error = m_registry + ": the registry file does not exist";
         return false;
     }
-    SetEnvironmentVariableA("CORVELINT_REGISTRY", registry.c_str());
+    SetEnvironmentVariableA("CORVELINT_REGISTRY", m_registry.c_str());
     RegistryReload();
     if (!RegistryLoadError().empty()) {
         *error = RegistryLoadError();
         return false;
     }
-
-    m_case = std::make_unique<Case>(m_model.get());
-    m_interface = std::make_unique<TolvanInterface>(m_case.get());
-    TolvanInterface::_set_ppiLatest(m_interface.get());
+    m_registryLoaded = true;
     return true;
 }
 

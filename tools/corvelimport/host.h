@@ -14,16 +14,19 @@
 struct ImportResult {
     bool ok = false;
     std::string source;  // "case", "attach", "proii" or "workbook"
-    std::string file;
+    std::string file;    // as shown to the user
     bool hasText = false;
     std::string text;
     std::vector<std::string> failed;
 };
 
 class Host {
-public:
-    // Loads the model, settings and registry that the options name; false with a reason.
+  public:
+    // Installs the message sinks and loads the model and the settings that the options name;
+    // false with a reason.
     bool Prepare(const Options& options, std::string* error);
+    // Loads the registry, once; only the imports that go through the registry call it.
+    bool PrepareRegistry(std::string* error);
 
     Case& TheCase() { return *m_case; }
     Model& TheModel() { return *m_model; }
@@ -31,12 +34,24 @@ public:
     // Empties the case for the next import and drops the refresh state.
     void ResetCase();
 
-private:
+    // The files a run with these options reads (those that exist), whatever the command.
+    static std::vector<std::string> InputFiles(const Options& options);
+    // The registry file these options name: --registry, else $CORVELINT_REGISTRY, else the default.
+    static std::string RegistryFile(const Options& options);
+    // The settings file these options name ("" when there is none).
+    static std::string SettingsFile(const Options& options);
+    const std::string& RegistryFile() const { return m_registry; }
+    const std::string& SettingsFile() const { return m_settings; }
+
+  private:
     std::unique_ptr<Model> m_model;
     std::unique_ptr<Case> m_case;
     std::unique_ptr<TolvanInterface> m_interface;
+    std::string m_registry;
+    std::string m_settings;
+    bool m_registryLoaded = false;
 };
 
-// Runs the import that `options` names into the host's case. Reports failures on standard
-// error as they happen.
-ImportResult RunImport(Host& host, const Options& options);
+// Runs the import that `options` names into the host's case, with `shownFile` as the file's
+// name in messages and views. Reports failures on standard error as they happen.
+ImportResult RunImport(Host& host, const Options& options, const std::string& shownFile);

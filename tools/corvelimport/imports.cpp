@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "corvelint/corvelbuild.h"
 #include "corvelint/corvelwrapper.h"
@@ -14,12 +15,14 @@
 #include "platform/framework/ctstring.h"
 #include "platform/framework/settings.h"
 #include "platform/spreadsheet/excelwrapper.h"
+#include "platform/win32/registry.h"
 #include "platform/win32/w32string.h"
+#include "report.h"
 
 namespace {
 const char* const kVersions[] = {"32.0", "34.0", "35.0", "36.0", "37.0", "38.0"};
 
-void Report(const std::string& line) { std::fprintf(stderr, "corvelimport: %s\n", line.c_str()); }
+const char* const kKnownVersions = "0 to 5, or 32.0, 34.0, 35.0, 36.0, 37.0, 38.0";
 
 // The setting index of a version given as "38.0" or as "5"; -1 when it is neither.
 int VersionIndex(const std::string& v) {
@@ -28,9 +31,48 @@ int VersionIndex(const std::string& v) {
     return -1;
 }
 
+// The setting "VantorVersion" as the library reads it, an index: a version text in the
+// settings file ("38.0") becomes its index, and a value that is neither is refused here, so
+// that the library's "not configured" is said only when nothing is configured.
+bool CheckVersionSetting(const Host& host) {
+    if (!Settings::Has("VantorVersion")) return true;
+    std::string given = GetConfigString("VantorVersion", 0);
+    int index = VersionIndex(given);
+    if (index < 0) {
+        ReportError("the setting \"VantorVersion\"" +
+                    (host.SettingsFile().empty() ? "" : " in " + host.SettingsFile()) + " is " + given +
+                    ", not a known version (known: " + kKnownVersions + ")");
+        return false;
+    }
+    Settings::SetNumber("VantorVersion", index);
+    return true;
+}
+
+bool HasRegistryValue(const std::string& subKey, const char* valueName) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, subKey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    DWORD size = 0;
+    LONG found = RegQueryValueExA(key, valueName, nullptr, nullptr, nullptr, &size);
+    RegCloseKey(key);
+    return found == ERROR_SUCCESS;
+}
+
+// After a start that failed: which of the simulator's registry keys the registry file lacks.
+void ExplainMissingKeys(const Host& host, const std::string& version) {
+    for (const char* product : {"Vantor", "Pralux"}) {
+        std::string key = std::string("SOFTWARE\\CorvelTech\\") + product + "\\" + version + "\\vntr";
+        if (!HasRegistryValue(key, "cortop")) {
+            ReportError(host.RegistryFile() +
+                        ": the registry has no value \"cortop\" under HKEY_LOCAL_MACHINE\\" + key +
+                        ", where version " + version + " is looked for");
+            return;
+        }
+    }
+}
+
 // The caller's selection list of CTStrings; released when the import is over.
 class Selection {
-public:
+  public:
     explicit Selection(const std::vector<std::string>& names) {
         for (const std::string& n : names) {
             CTString* s = new CTString(n.c_str());
@@ -43,13 +85,14 @@ public:
     }
     CTList* Get() { return m_list.Length() ? &m_list : nullptr; }
 
-private:
+  private:
     CTList m_list;
 };
 
 std::vector<std::string> Names(CTList& list) {
     std::vector<std::string> out;
-    for (long i = 0; i < list.Length(); ++i) out.push_back(static_cast<CTString*>(list.RetrieveIDX(i))->GetString());
+    for (long i = 0; i < list.Length(); ++i)
+        out.push_back(static_cast<CTString*>(list.RetrieveIDX(i))->GetString());
     list.DestroyAll([](void* e, void*) { static_cast<CTString*>(e)->Release(); });
     return out;
 }
@@ -58,22 +101,28 @@ struct WrapperRelease {
     void operator()(CorvelWrapper* w) const { ReleaseObjectCorvelWrapper(w); }
 };
 
-ImportResult SimulatorImport(Host& host, const Options& o) {
+ImportResult SimulatorImport(Host& host, const Options& o, const std::string& shown) {
     ImportResult r;
     r.source = o.command == Command::Case ? "case" : o.command == Command::Attach ? "attach" : "proii";
-    r.file = o.file;
+    r.file = shown;
+    std::string error;
+    if (!host.PrepareRegistry(&error)) {
+        ReportError(error);
+        return r;
+    }
     if (o.command == Command::Case && !o.version.empty()) {
         int index = VersionIndex(o.version);
         if (index < 0) {
-            Report("unknown simulator version \"" + o.version + "\" (known: 32.0, 34.0, 35.0, 36.0, 37.0, 38.0)");
+            ReportError("unknown simulator version \"" + o.version + "\" (known: " + kKnownVersions + ")");
             return r;
         }
         Settings::SetNumber("VantorVersion", index);
+    } else if (o.command == Command::Case && !CheckVersionSetting(host)) {
+        return r;
     }
     if (!o.refreshFrom.empty()) {
-        std::string error;
         if (!ReadCaseJson(o.refreshFrom, host.TheCase(), &error)) {
-            Report(error);
+            ReportError(error);
             return r;
         }
         host.TheCase().SetCaseRefresh(true);
@@ -89,58 +138,67 @@ ImportResult SimulatorImport(Host& host, const Options& o) {
         std::string version = index >= 0 ? kVersions[index] : o.version;
         HRESULT hr = S_OK;
         if (!simulator.CreateDispatch(("Vantor.Simulation." + version).c_str(), &hr)) {
-            Report("no running simulator of version " + version + " can be reached (" + HResultText(hr) + ")");
+            ReportError("no running simulator of version " + version + " can be reached (" + HResultText(hr) +
+                        ")");
             return r;
         }
         if (!simulator.InvokeMethod<bool>(1, o.file.c_str())) {
-            Report("the simulator could not open " + o.file);
+            ReportError("the simulator could not open " + shown);
             return r;
         }
-        started = wrapper->InitiateCorvelDovaExtraction(simulator.m_lpDispatch, version.c_str(), selection.Get(), false);
+        started = wrapper->InitiateCorvelDovaExtraction(simulator.m_lpDispatch, version.c_str(),
+                                                        selection.Get(), false);
     } else {
         started = wrapper->InitiateProIIExtraction(o.file.c_str());
     }
     if (!started) {
-        Report("the extraction of " + o.file + " did not start");
+        int index = static_cast<int>(GetConfigData("VantorVersion", 0));
+        if (o.command == Command::Case && Settings::Has("VantorVersion") && index >= 0 && index < 6)
+            ExplainMissingKeys(host, kVersions[index]);
+        ReportError("the extraction of " + shown + " did not start");
         return r;
     }
     CTList failed;
-    short walked = o.command == Command::ProII
-                       ? TranslateProIICaseToTolvan(wrapper.get(), &host.TheCase(), &host.TheModel(), &failed)
-                       : TranslateCorvelCaseToTolvan(wrapper.get(), &host.TheCase(), &host.TheModel(), &failed);
+    short walked =
+        o.command == Command::ProII
+            ? TranslateProIICaseToTolvan(wrapper.get(), &host.TheCase(), &host.TheModel(), &failed)
+            : TranslateCorvelCaseToTolvan(wrapper.get(), &host.TheCase(), &host.TheModel(), &failed);
     r.failed = Names(failed);
-    const char* fate = o.command == Command::ProII ? "kept with the values read before the failure"
-                                                   : "left out of the case";
-    for (const std::string& f : r.failed) Report("failed: " + f + " (its values are unusable; " + fate + ")");
+    const char* fate =
+        o.command == Command::ProII ? "kept with the values read before the failure" : "left out of the case";
+    for (const std::string& f : r.failed)
+        ReportNote("failed: " + f + " (its values are unusable; " + fate + ")");
     if (!walked) {
-        Report(o.file + " holds no process stream: nothing was imported");
+        ReportError(shown + " holds no process stream: nothing was imported");
         return r;
     }
     r.ok = true;
     return r;
 }
 
-ImportResult WorkbookImport(Host& host, const Options& o) {
+ImportResult WorkbookImport(Host& host, const Options& o, const std::string& shown) {
     ImportResult r;
     r.source = "workbook";
-    r.file = o.file;
+    r.file = shown;
     ExcelBuild build;
     short kind = build.OpenExcelFile(o.file.c_str());
+    if (kind == 0) {
+        // The reader's own reason: not found, not a zip archive, a missing part, bad XML, a limit.
+        std::string why = build.GetExcelWrapper()->LastError();
+        ReportError(shown + " cannot be read as a workbook" + (why.empty() ? "" : ": " + why));
+        return r;
+    }
     if (kind != 2) {
         W32String a1;
         char cellName[] = "A1";
-        if (!build.GetExcelWrapper()->GetCellValue(cellName, &a1)) {
-            std::string why = build.GetExcelWrapper()->LastError();
-            Report(o.file + " cannot be read as a workbook" + (why.empty() ? "" : ": " + why));
-        } else {
-            Report(o.file + " is not a heat-exchanger network workbook: cell A1 holds \"" + a1.ToUtf8() +
-                   "\", not \"Heat Exchanger\"");
-        }
+        std::string holds = build.GetExcelWrapper()->GetCellValue(cellName, &a1) ? a1.ToUtf8() : "";
+        ReportError(shown + " is not a heat-exchanger network workbook: cell A1 holds \"" + holds +
+                    "\", not \"Heat Exchanger\"");
         return r;
     }
     char text[256] = "";
     if (!build.ReadExcelCase(&host.TheCase(), &host.Interface(), text)) {
-        Report(o.file + " lists no exchanger: row 3 (the first exchanger row) has no name in column A");
+        ReportError(shown + " lists no exchanger: row 3 (the first exchanger row) has no name in column A");
         return r;
     }
     r.hasText = true;
@@ -150,6 +208,18 @@ ImportResult WorkbookImport(Host& host, const Options& o) {
 }
 }  // namespace
 
-ImportResult RunImport(Host& host, const Options& options) {
-    return options.command == Command::Workbook ? WorkbookImport(host, options) : SimulatorImport(host, options);
+ImportResult RunImport(Host& host, const Options& options, const std::string& shownFile) {
+    // A folder is not a file to read: say so, instead of the reader's less direct reason.
+    std::error_code ec;
+    for (const std::string* path : {&options.file, &options.refreshFrom})
+        if (!path->empty() && std::filesystem::is_directory(*path, ec)) {
+            ImportResult r;
+            ReportError((path == &options.file ? shownFile : *path) + ": is a folder, not " +
+                        (path == &options.refreshFrom           ? "a case JSON file"
+                         : options.command == Command::Workbook ? "a workbook"
+                                                                : "a case file"));
+            return r;
+        }
+    return options.command == Command::Workbook ? WorkbookImport(host, options, shownFile)
+                                                : SimulatorImport(host, options, shownFile);
 }

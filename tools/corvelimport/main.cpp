@@ -1,18 +1,24 @@
 // corvelimport: the command-line host. It loads the model, settings and registry, runs one
-// import through the library and prints the case as a table or as JSON.
+// import through the library and prints the case as a table or as JSON, or writes it as CSV.
 
-#include <cstdio>
-#include <fstream>
+#include <filesystem>
 #include <iostream>
+#include <memory>
 
+#include "csvview.h"
 #include "host.h"
+#include "locations.h"
 #include "options.h"
+#include "outputfile.h"
 #include "platform/automation/oledispatchdriver.h"
 #include "platform/framework/casejson.h"
 #include "platform/framework/exceptions.h"
+#include "report.h"
 #include "tableview.h"
 
 namespace {
+namespace fs = std::filesystem;
+
 std::string Title(const ImportResult& r) {
     return r.source == "workbook" ? "Workbook " + r.file : "Case " + r.file + " (" + r.source + ")";
 }
@@ -27,79 +33,162 @@ void WriteView(std::ostream& out, Host& host, const ImportResult& r, bool json) 
     }
 }
 
-int Run(const Options& options) {
-    Host host;
-    std::string error;
-    if (!host.Prepare(options, &error)) {
-        std::fprintf(stderr, "corvelimport: %s\n", error.c_str());
+// The input among `inputs` that `path` names (the same file, by any spelling), or nullptr.
+const std::string* SameAsInput(const std::string& path, const std::vector<std::string>& inputs) {
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return nullptr;
+    for (const std::string& input : inputs)
+        if (fs::equivalent(path, input, ec)) return &input;
+    return nullptr;
+}
+
+// The CSV files of the case just imported, written into `folder`. Each file replaces an earlier
+// one only when complete; a file that is one of the inputs is refused.
+int WriteCsv(const Case& c, const fs::path& folder, const std::vector<std::string>& inputs) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (!fs::is_directory(folder, ec)) {
+        ReportError(folder.string() + ": cannot be made a folder for the CSV files" +
+                    (ec ? ": " + ec.message() : std::string(" (a file of that name exists)")));
         return 1;
     }
-    std::vector<Options> imports;
-    if (options.command == Command::Example) {
-        Options c = options, w = options;
-        c.command = Command::Case;
-        c.file = std::string(CORVEL_SOURCE_DIR) + "/examples/case.json";
-        w.command = Command::Workbook;
-        w.file = std::string(CORVEL_SOURCE_DIR) + "/examples/network.xlsx";
-        imports = {c, w};
-    } else {
-        imports = {options};
+    std::map<std::string, std::string> files = CaseCsvFiles(c);
+    for (const auto& [name, text] : files) {
+        std::string path = (folder / name).string();
+        if (const std::string* input = SameAsInput(path, inputs)) {
+            ReportError(path + ": the CSV file would overwrite the input " + *input);
+            return 2;
+        }
     }
-    std::ofstream file;
-    if (!options.output.empty()) {
-        file.open(options.output, std::ios::binary);
-        if (!file) {
-            std::fprintf(stderr, "corvelimport: cannot write %s\n", options.output.c_str());
+    for (const auto& [name, text] : files) {
+        OutputFile file;
+        std::string error;
+        if (!file.Open((folder / name).string(), &error) || !(file.Stream() << text) ||
+            !file.Commit(&error)) {
+            ReportError(error);
             return 1;
         }
     }
-    std::ostream& out = options.output.empty() ? std::cout : file;
-    const bool list = options.json && imports.size() > 1;  // the example's two views as one JSON list
-    bool ok = true;
-    size_t shown = 0;
-    if (list) out << "[\n";
-    for (const Options& one : imports) {
-        host.ResetCase();
-        ImportResult r = RunImport(host, one);
-        ok = ok && r.ok;
-        if (!r.ok) continue;
-        if (shown++ > 0) out << (list ? "," : "\n");
-        WriteView(out, host, r, options.json);
+    return 0;
+}
+
+int Run(const Options& options) {
+    std::vector<std::string> inputs = Host::InputFiles(options);
+    if (!options.output.empty()) {
+        std::error_code ec;
+        if (fs::is_directory(options.output, ec)) {
+            ReportError(options.output + ": is a folder, not a file (--output names the file to write)");
+            return 2;
+        }
+        if (const std::string* input = SameAsInput(options.output, inputs)) {
+            ReportError(options.output + ": --output names an input of this command (" + *input + ")");
+            return 2;
+        }
     }
-    if (list) out << "]\n";
-    out.flush();
-    if (!out) {
-        std::fprintf(stderr, "corvelimport: cannot write %s\n",
-                     options.output.empty() ? "the standard output" : options.output.c_str());
+    Host host;
+    std::string error;
+    if (!host.Prepare(options, &error)) {
+        ReportError(error);
         return 1;
     }
-    return ok ? 0 : 1;
+    struct Import {
+        Options options;
+        std::string shown;  // the file as the user reads it
+        std::string csvFolder;
+    };
+    std::vector<Import> imports;
+    if (options.command == Command::Example) {
+        Options c = options, w = options;
+        c.command = Command::Case;
+        c.file = ExampleFile("case.json");
+        w.command = Command::Workbook;
+        w.file = ExampleFile("network.xlsx");
+        std::string csv = options.csvDir.empty() ? "" : (fs::path(options.csvDir) / "");
+        imports = {{c, ShownPath(c.file), csv.empty() ? "" : csv + "case"},
+                   {w, ShownPath(w.file), csv.empty() ? "" : csv + "workbook"}};
+    } else {
+        imports = {{options, options.file, options.csvDir}};
+    }
+
+    // The view goes to standard output, or to --output once everything has succeeded. With
+    // --csv alone the CSV files are the output.
+    const bool view = options.csvDir.empty() || options.json || !options.output.empty();
+    std::unique_ptr<OutputFile> file;
+    if (view && !options.output.empty()) {
+        file = std::make_unique<OutputFile>();
+        if (!file->Open(options.output, &error)) {
+            ReportError(error);
+            return 1;
+        }
+    }
+    std::ostream& out = file ? file->Stream() : std::cout;
+    const bool list = options.json && imports.size() > 1;  // the example's two views as one JSON list
+    int status = 0;
+    size_t shown = 0;
+    if (view && list) out << "[\n";
+    for (const Import& one : imports) {
+        host.ResetCase();
+        ImportResult r = RunImport(host, one.options, one.shown);
+        if (!r.ok) {
+            status = 1;
+            continue;
+        }
+        if (view) {
+            if (shown++ > 0) out << (list ? "," : "\n");
+            WriteView(out, host, r, options.json);
+        }
+        if (!one.csvFolder.empty()) {
+            int csv = WriteCsv(host.TheCase(), one.csvFolder, inputs);
+            if (csv) status = std::max(status, csv);
+        }
+    }
+    if (view && list) out << "]\n";
+    if (file) {
+        if (status != 0) return status;  // the earlier file stays as it was
+        if (!file->Commit(&error)) {
+            ReportError(error);
+            return 1;
+        }
+        return 0;
+    }
+    out.flush();
+    if (view && !out) {
+        ReportError("cannot write the standard output");
+        return 1;
+    }
+    return status;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string error;
-    std::optional<Options> options = ParseOptions(argc, argv, &error);
+    Command named = Command::Example;
+    std::optional<Options> options = ParseOptions(argc, argv, &error, &named);
     if (!options) {
-        std::fprintf(stderr, "corvelimport: %s\n%s", error.c_str(), UsageText());
+        ReportError(error);
+        std::string word = named == Command::Example ? "" : CommandWord(named) + " ";
+        ReportError("usage: " + Synopsis(named) + " (corvelimport " + word + "--help tells more)");
         return 2;
     }
     if (options->command == Command::Help) {
-        std::fputs(UsageText(), stdout);
+        std::cout << HelpText(options->helpFor);
         return 0;
     }
     if (options->command == Command::ProgramVersion) {
-        std::printf("corvelimport %s\n", CORVELINT_VERSION);
+        std::cout << "corvelimport " << CORVELINT_VERSION << "\n";
         return 0;
     }
+    SetVerbosity(options->quiet     ? Verbosity::Quiet
+                 : options->verbose ? Verbosity::Verbose
+                                    : Verbosity::Normal);
     try {
         return Run(*options);
     } catch (const COleDispatchException& e) {
-        std::fprintf(stderr, "corvelimport: the data-extraction component failed: %s\n", e.what());
+        ReportError(std::string("the data-extraction component failed: ") + e.what());
     } catch (const FrameworkError& e) {
-        std::fprintf(stderr, "corvelimport: %s\n", e.what());
+        ReportError(e.what());
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "corvelimport: %s\n", e.what());
+        ReportError(e.what());
     }
     return 1;
 }

@@ -1,110 +1,360 @@
+// The command-line parser of corvelimport and its help texts, both read from one option table.
 #include "options.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
-bool TakesValue(const std::string& option) {
-    return option == "--version" || option == "--flowsheet" || option == "--refresh" || option == "--output" ||
-           option == "--model" || option == "--settings" || option == "--registry";
+enum Scope : unsigned { kExample = 1, kCase = 2, kAttach = 4, kProII = 8, kWorkbook = 16, kAll = 31 };
+
+struct OptionSpec {
+    const char* name;   // without the leading "--"
+    char letter;        // the short form, or 0
+    const char* value;  // the value's name in the help, or nullptr for a flag
+    unsigned scope;     // the commands it goes with
+    const char* help;
+};
+
+const OptionSpec kOptions[] = {
+    {"json", 0, nullptr, kAll, "print the JSON view instead of the table"},
+    {"output", 'o', "FILE", kAll, "write the view to FILE (replaced only once the import has succeeded)"},
+    {"csv", 0, "DIR", kAll, "write one CSV file per item class into DIR"},
+    {"model", 0, "MODEL.json", kAll, "the model (default: the built-in model)"},
+    {"settings", 0, "FILE", kAll, "host settings, a JSON object (default: the installed settings.json)"},
+    {"registry", 0, "FILE.reg", kAll,
+     "the registry file (default: $CORVELINT_REGISTRY, else the example registry)"},
+    {"version", 0, "V", kCase | kAttach,
+     "simulator version: a text such as 38.0, or the setting index 0 to 5"},
+    {"flowsheet", 0, "NAME", kCase | kAttach, "import only this flowsheet (repeatable)"},
+    {"refresh", 0, "CASE.json", kCase,
+     "refresh the case read from CASE.json (as written by --json) in place"},
+    {"quiet", 'q', nullptr, kAll, "say nothing on standard error but errors"},
+    {"verbose", 'v', nullptr, kAll, "also show the library's console lines (such as the extraction time)"},
+    {"help", 'h', nullptr, kAll, "show this help"},
+};
+
+struct CommandSpec {
+    const char* word;
+    Command command;
+    unsigned scope;
+    const char* synopsis;
+    const char* what;
+};
+
+const CommandSpec kCommands[] = {
+    {"", Command::Example, kExample, "corvelimport [options]",
+     "import the bundled example case and workbook"},
+    {"case", Command::Case, kCase,
+     "corvelimport case FILE [--version V] [--flowsheet NAME]... [--refresh CASE.json] [options]",
+     "import a simulation file through the data-extraction component"},
+    {"attach", Command::Attach, kAttach,
+     "corvelimport attach FILE --version V [--flowsheet NAME]... [options]",
+     "open FILE in a running simulator and import from it"},
+    {"proii", Command::ProII, kProII, "corvelimport proii FILE [options]",
+     "import a PRO/II case through its registered component"},
+    {"workbook", Command::Workbook, kWorkbook, "corvelimport workbook FILE [options]",
+     "import a heat-exchanger network workbook (.xlsx, .xlsm)"},
+};
+
+const CommandSpec& CommandOf(Command c) {
+    for (const CommandSpec& spec : kCommands)
+        if (spec.command == c) return spec;
+    return kCommands[0];
+}
+
+const CommandSpec* CommandNamed(const std::string& word) {
+    for (const CommandSpec& spec : kCommands)
+        if (*spec.word && word == spec.word) return &spec;
+    return nullptr;
+}
+
+// The edit distance of two short words, for "did you mean".
+size_t Distance(const std::string& a, const std::string& b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// " (did you mean X?)" for the nearest of `known` when it is near enough, else "".
+std::string Suggestion(const std::string& word, const std::vector<std::string>& known) {
+    std::string best;
+    size_t bestDistance = std::string::npos;
+    for (const std::string& k : known) {
+        size_t d = Distance(word, k);
+        // A prefix counts as near: "--out" means "--output".
+        if (k.compare(0, word.size(), word) == 0 && word.size() >= 3) d = 1;
+        if (d < bestDistance) bestDistance = d, best = k;
+    }
+    return bestDistance <= std::max<size_t>(2, word.size() / 3) ? " (did you mean " + best + "?)" : "";
+}
+
+std::string SuggestOption(const std::string& option) {
+    std::vector<std::string> known;
+    for (const OptionSpec& o : kOptions) known.push_back(std::string("--") + o.name);
+    return Suggestion(option, known);
+}
+
+std::string SuggestCommand(const std::string& word) {
+    std::vector<std::string> known;
+    for (const CommandSpec& c : kCommands)
+        if (*c.word) known.push_back(c.word);
+    return Suggestion(word, known);
+}
+
+const OptionSpec* LongOption(const std::string& name) {
+    for (const OptionSpec& o : kOptions)
+        if (name == o.name) return &o;
+    return nullptr;
+}
+
+const OptionSpec* ShortOption(char letter) {
+    for (const OptionSpec& o : kOptions)
+        if (o.letter && o.letter == letter) return &o;
+    return nullptr;
+}
+
+// One option as the user wrote it, and its value if it has one.
+struct Given {
+    const OptionSpec* spec;
+    std::string spelled;  // "--output" or "-o"
+    std::string value;
+};
+
+class Parser {
+  public:
+    Parser(int argc, char** argv) : m_args(argv + 1, argv + argc) {}
+
+    bool Parse(Options* o, std::string* error, Command* command);
+
+  private:
+    bool Fail(std::string why) {
+        m_error = std::move(why);
+        return false;
+    }
+    bool TakeValue(const OptionSpec& spec, const std::string& spelled, size_t* i, Given* given);
+    bool ReadArguments();
+    bool Apply(Options* o);
+
+    std::vector<std::string> m_args;
+    std::vector<Given> m_given;
+    std::vector<std::string> m_positional;
+    bool m_programVersion = false;  // "--version" with no value: the program's own version
+    bool m_help = false;
+    std::string m_error;
+};
+
+// A value as the next argument. An option there is not taken as a value ("--output --json" is
+// a mistake, not a file named "--json"); "--output=--json" says it on purpose.
+bool Parser::TakeValue(const OptionSpec& spec, const std::string& spelled, size_t* i, Given* given) {
+    if (*i + 1 >= m_args.size() || (m_args[*i + 1].size() > 1 && m_args[*i + 1][0] == '-')) {
+        if (std::strcmp(spec.name, "version") == 0) {
+            m_programVersion = true;
+            return true;
+        }
+        if (*i + 1 < m_args.size())
+            return Fail(spelled + " needs a value, not the option " + m_args[*i + 1] + " (write --" +
+                        spec.name + "=" + m_args[*i + 1] + " if that is the value)");
+        return Fail(spelled + " needs a value (" + spec.value + ")");
+    }
+    given->value = m_args[++*i];
+    m_given.push_back(*given);
+    return true;
+}
+
+bool Parser::ReadArguments() {
+    bool optionsEnded = false;
+    for (size_t i = 0; i < m_args.size(); ++i) {
+        const std::string& a = m_args[i];
+        if (optionsEnded || a.size() < 2 || a[0] != '-') {
+            m_positional.push_back(a);
+            continue;
+        }
+        if (a == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (a[1] == '-') {
+            size_t eq = a.find('=');
+            std::string name = a.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
+            const OptionSpec* spec = LongOption(name);
+            std::string spelled = "--" + name;
+            if (!spec) return Fail("unknown option " + spelled + SuggestOption(spelled));
+            Given given{spec, spelled, ""};
+            if (eq != std::string::npos) {
+                if (!spec->value) return Fail(spelled + " takes no value");
+                given.value = a.substr(eq + 1);
+                if (given.value.empty()) return Fail(spelled + " needs a value (" + spec->value + ")");
+                m_given.push_back(given);
+            } else if (spec->value) {
+                if (!TakeValue(*spec, spelled, &i, &given)) return false;
+            } else {
+                m_given.push_back(given);
+            }
+            continue;
+        }
+        // Short options, bundled as in "-qo FILE" or "-oFILE".
+        for (size_t k = 1; k < a.size(); ++k) {
+            const OptionSpec* spec = ShortOption(a[k]);
+            std::string spelled = std::string("-") + a[k];
+            if (!spec) return Fail("unknown option " + spelled + (k == 1 ? SuggestOption("-" + a) : ""));
+            Given given{spec, spelled, ""};
+            if (!spec->value) {
+                m_given.push_back(given);
+                continue;
+            }
+            if (k + 1 < a.size()) {
+                given.value = a.substr(k + 1);
+                m_given.push_back(given);
+            } else if (!TakeValue(*spec, spelled, &i, &given)) {
+                return false;
+            }
+            break;
+        }
+    }
+    return true;
+}
+
+bool Parser::Apply(Options* o) {
+    size_t next = 0;
+    const CommandSpec* command = &kCommands[0];
+    if (!m_positional.empty()) {
+        const std::string& word = m_positional[0];
+        if (word == "help") {
+            m_help = true;
+            next = 1;
+            if (m_positional.size() > 1) {
+                const CommandSpec* about = CommandNamed(m_positional[1]);
+                if (!about)
+                    return Fail("unknown command \"" + m_positional[1] + "\"" +
+                                SuggestCommand(m_positional[1]));
+                command = about;
+                next = 2;
+            }
+        } else {
+            command = CommandNamed(word);
+            if (!command) {
+                command = &kCommands[0];
+                return Fail("unknown command \"" + word + "\"" + SuggestCommand(word));
+            }
+            next = 1;
+        }
+    }
+    o->command = command->command;
+    for (const Given& g : m_given) m_help = m_help || std::strcmp(g.spec->name, "help") == 0;
+    if (m_help) {
+        o->helpFor = command->command;
+        o->command = Command::Help;
+        return true;
+    }
+    if (m_programVersion) {
+        if (command->command != Command::Example) return Fail("--version needs a value (V)");
+        o->command = Command::ProgramVersion;
+        return true;
+    }
+    if (next < m_positional.size()) {
+        if (command->command == Command::Example)
+            return Fail("unexpected argument \"" + m_positional[next] + "\"");
+        o->file = m_positional[next++];
+    }
+    if (next < m_positional.size()) return Fail("unexpected argument \"" + m_positional[next] + "\"");
+    if (command->command != Command::Example && o->file.empty())
+        return Fail(std::string(command->word) + " needs a FILE");
+
+    for (const Given& g : m_given) {
+        if (!(g.spec->scope & command->scope))
+            return Fail(g.spelled + " does not go with " +
+                        (*command->word ? "the " + std::string(command->word) + " command"
+                                        : std::string("the example import")));
+        std::string name = g.spec->name;
+        if (name == "json")
+            o->json = true;
+        else if (name == "quiet")
+            o->quiet = true;
+        else if (name == "verbose")
+            o->verbose = true;
+        else if (name == "output")
+            o->output = g.value;
+        else if (name == "csv")
+            o->csvDir = g.value;
+        else if (name == "model")
+            o->model = g.value;
+        else if (name == "settings")
+            o->settings = g.value;
+        else if (name == "registry")
+            o->registry = g.value;
+        else if (name == "version")
+            o->version = g.value;
+        else if (name == "flowsheet")
+            o->flowsheets.push_back(g.value);
+        else if (name == "refresh")
+            o->refreshFrom = g.value;
+    }
+    if (o->quiet && o->verbose) return Fail("--quiet and --verbose do not go together");
+    if (o->command == Command::Attach && o->version.empty()) return Fail("attach needs --version V");
+    return true;
+}
+
+bool Parser::Parse(Options* o, std::string* error, Command* command) {
+    bool ok = ReadArguments() && Apply(o);
+    if (!ok) {
+        *error = m_error;
+        *command = o->command == Command::Help ? o->helpFor : o->command;
+    }
+    return ok;
+}
+
+std::string OptionLine(const OptionSpec& o) {
+    std::string left = o.letter ? std::string("-") + o.letter + ", " : "    ";
+    left += std::string("--") + o.name + (o.value ? std::string(" ") + o.value : "");
+    left.resize(std::max<size_t>(left.size() + 2, 26), ' ');
+    return "  " + left + o.help + "\n";
 }
 }  // namespace
 
-const char* UsageText() {
-    return "usage:\n"
-           "  corvelimport                                  import the bundled example case and workbook\n"
-           "  corvelimport case FILE [--version V] [--flowsheet NAME]... [--refresh CASE.json] [options]\n"
-           "  corvelimport attach FILE --version V [--flowsheet NAME]... [options]\n"
-           "  corvelimport proii FILE [options]\n"
-           "  corvelimport workbook FILE [options]\n"
-           "  corvelimport --help | --version\n"
-           "options:\n"
-           "  --json               print JSON instead of the table\n"
-           "  --output FILE        write the view to FILE instead of standard output\n"
-           "  --model MODEL.json   the model (default: the built-in model)\n"
-           "  --settings FILE      host settings, a JSON object (default: examples/settings.json)\n"
-           "  --registry FILE.reg  the registry file (default: $CORVELINT_REGISTRY, else the example registry)\n"
-           "  --version V          simulator version: a text such as 38.0, or the setting index 0 to 5\n"
-           "  --flowsheet NAME     import only this flowsheet (repeatable)\n"
-           "  --refresh CASE.json  refresh the case read from CASE.json (as written by --json) in place\n"
-           "exit status: 0 imported, 1 the import failed, 2 bad usage\n";
+std::optional<Options> ParseOptions(int argc, char** argv, std::string* error, Command* command) {
+    Options o;
+    *command = Command::Example;
+    Parser parser(argc, argv);
+    if (!parser.Parse(&o, error, command)) return std::nullopt;
+    return o;
 }
 
-std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
-    Options o;
-    int i = 1;
-    if (argc > 1 && argv[1][0] != '-') {
-        std::string c = argv[1];
-        if (c == "case") o.command = Command::Case;
-        else if (c == "attach") o.command = Command::Attach;
-        else if (c == "proii") o.command = Command::ProII;
-        else if (c == "workbook") o.command = Command::Workbook;
-        else if (c == "help") o.command = Command::Help;
-        else {
-            *error = "unknown command \"" + c + "\"";
-            return std::nullopt;
+std::string CommandWord(Command command) {
+    return CommandOf(command).word;
+}
+
+std::string Synopsis(Command command) {
+    return CommandOf(command).synopsis;
+}
+
+std::string HelpText(Command command) {
+    const CommandSpec& spec = CommandOf(command);
+    std::string out = "usage:\n";
+    if (spec.command == Command::Example) {
+        for (const CommandSpec& c : kCommands) {
+            std::string line = std::string("  ") + c.synopsis;
+            out += line + "\n      " + c.what + "\n";
         }
-        i = 2;
+        out += "  corvelimport --help | --version\n      this help, or the program's version\n";
+        out += "  corvelimport COMMAND --help\n      the help of one command\n";
+    } else {
+        out += std::string("  ") + spec.synopsis + "\n      " + spec.what + "\n";
     }
-    for (; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--help" || a == "-h") {
-            o.command = Command::Help;
-            return o;
-        }
-        if (a == "--json") {
-            o.json = true;
-            continue;
-        }
-        if (TakesValue(a)) {
-            if (a == "--version" && o.command == Command::Example) {
-                o.command = Command::ProgramVersion;
-                return o;
-            }
-            if (i + 1 >= argc) {
-                *error = a + " needs a value";
-                return std::nullopt;
-            }
-            std::string v = argv[++i];
-            if (a == "--version") o.version = v;
-            else if (a == "--flowsheet") o.flowsheets.push_back(v);
-            else if (a == "--refresh") o.refreshFrom = v;
-            else if (a == "--output") o.output = v;
-            else if (a == "--model") o.model = v;
-            else if (a == "--settings") o.settings = v;
-            else if (a == "--registry") o.registry = v;
-            continue;
-        }
-        if (!a.empty() && a[0] == '-') {
-            *error = "unknown option " + a;
-            return std::nullopt;
-        }
-        if (o.command == Command::Example || !o.file.empty()) {
-            *error = "unexpected argument \"" + a + "\"";
-            return std::nullopt;
-        }
-        o.file = a;
-    }
-    bool needsFile = o.command == Command::Case || o.command == Command::Attach || o.command == Command::ProII ||
-                     o.command == Command::Workbook;
-    if (needsFile && o.file.empty()) {
-        *error = "the command needs a FILE";
-        return std::nullopt;
-    }
-    if (o.command == Command::Attach && o.version.empty()) {
-        *error = "attach needs --version V";
-        return std::nullopt;
-    }
-    if (!o.refreshFrom.empty() && o.command != Command::Case) {
-        *error = "--refresh goes with the case command";
-        return std::nullopt;
-    }
-    if (!o.flowsheets.empty() && o.command != Command::Case && o.command != Command::Attach) {
-        *error = "--flowsheet goes with the case and attach commands";
-        return std::nullopt;
-    }
-    if (!o.version.empty() && o.command != Command::Case && o.command != Command::Attach) {
-        *error = "--version V goes with the case and attach commands";
-        return std::nullopt;
-    }
-    return o;
+    out += "options:\n";
+    for (const OptionSpec& o : kOptions)
+        if (spec.command == Command::Example || (o.scope & spec.scope)) out += OptionLine(o);
+    out +=
+        "Options may stand before or after the command; --option=VALUE is the same as --option VALUE;\n"
+        "-- ends the options.\n"
+        "exit status: 0 imported, 1 the import failed, 2 bad usage\n";
+    return out;
 }

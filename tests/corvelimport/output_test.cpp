@@ -1,0 +1,97 @@
+// --output and --csv never destroy anything: not an input, not an earlier export.
+#include <set>
+
+#include "clifixture.h"
+
+namespace {
+using namespace clitest;
+
+class OutputTest : public CliTest {};
+
+// Every file the command reads, named as --output, is refused before anything is written.
+TEST_F(OutputTest, AnInputIsNeverTheOutput) {
+    std::string model = Write("model.json", ReadFile(std::string(CORVEL_SOURCE_DIR) + "/examples/model.json"));
+    std::string settings = Write("settings.json", R"({"VantorVersion": 5})");
+    std::string registry = Write("registry.reg", ReadFile(ExampleRegistry()));
+    std::string caseFile = Write("case.json", ReadFile(std::string(CORVEL_SOURCE_DIR) + "/examples/case.json"));
+    ASSERT_EQ(Corvelimport("case " + Quote(caseFile) + " --json -o " + Quote((dir / "view.json").string())).status, 0);
+    std::string refresh = (dir / "view.json").string();
+    std::string common = "case " + Quote(caseFile) + " --model " + Quote(model) + " --settings " + Quote(settings) +
+                         " --registry " + Quote(registry) + " --refresh " + Quote(refresh) + " --json";
+    struct Target {
+        std::string path;
+        std::string label;
+    };
+    const Target targets[] = {
+        {caseFile, "the case file"},
+        {(dir / "." / "case.json").string(), "the case file, spelled otherwise"},
+        {refresh, "the refresh file"},
+        {model, "the model"},
+        {settings, "the settings"},
+        {registry, "the registry"},
+    };
+    for (const Target& t : targets) {
+        std::string before = ReadFile(t.path);
+        Result r = Corvelimport(common + " --output " + Quote(t.path));
+        EXPECT_EQ(r.status, 2) << t.label << ": " << r.err;
+        EXPECT_NE(r.err.find("names an input"), std::string::npos) << t.label << ": " << r.err;
+        EXPECT_EQ(ReadFile(t.path), before) << t.label;
+    }
+    // The bundled example's own files count as inputs of the example import.
+    std::string example = std::string(CORVEL_SOURCE_DIR) + "/examples/network.xlsx";
+    std::string workbook = ReadFile(example);
+    Result r = Corvelimport("-o " + Quote(example));
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(ReadFile(example), workbook);
+}
+
+TEST_F(OutputTest, AFailedImportKeepsTheEarlierExport) {
+    fs::path out = dir / "export.json";
+    ASSERT_EQ(Corvelimport("case " + Example("case.json") + " --json -o " + Quote(out.string())).status, 0);
+    std::string good = ReadFile(out);
+    ASSERT_FALSE(good.empty());
+    std::string bad = Write("bad.json", R"({"format": 1, "streams": [{"name": "S1", "clas": "x"}]})");
+    Result failed = Corvelimport("case " + Quote(bad) + " --json --output=" + Quote(out.string()));
+    EXPECT_EQ(failed.status, 1) << failed.err;
+    EXPECT_EQ(ReadFile(out), good);
+    // Nothing is left behind in the folder: no temporary file of the failed run.
+    std::set<std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir)) files.insert(entry.path().filename().string());
+    EXPECT_EQ(files, (std::set<std::string>{"bad.json", "err", "export.json", "out"}));
+}
+
+TEST_F(OutputTest, AnOptionIsNotAFileName) {
+    for (const char* args : {"case x.json --output --json", "case x.json -o --json", "case x.json -o"}) {
+        Result r = Corvelimport(args, dir);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_NE(r.err.find("needs a value"), std::string::npos) << args << ": " << r.err;
+    }
+    EXPECT_FALSE(fs::exists(dir / "--json"));
+    // Said on purpose, it is a name like any other.
+    Result named = Corvelimport("case " + Example("case.json") + " --output=--json", dir);
+    EXPECT_EQ(named.status, 0) << named.err;
+    EXPECT_TRUE(fs::exists(dir / "--json"));
+}
+
+TEST_F(OutputTest, AFolderIsNotAnOutputFile) {
+    fs::create_directories(dir / "sub");
+    Result r = Corvelimport("case " + Example("case.json") + " -o " + Quote((dir / "sub").string()));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("is a folder"), std::string::npos) << r.err;
+}
+
+TEST_F(OutputTest, CsvFilesAreWrittenWholeAndNeverOverAnInput) {
+    fs::path csv = dir / "csv";
+    Result r = Corvelimport("workbook " + Example("network.xlsx") + " --csv " + Quote(csv.string()));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out.empty());  // with --csv alone the files are the output
+    EXPECT_TRUE(fs::exists(csv / "htHeatExchanger.csv"));
+    // A case file named like a CSV file of the import is not overwritten.
+    std::string caseFile = Write("ppMaterialStream.csv", ReadFile(std::string(CORVEL_SOURCE_DIR) + "/examples/case.json"));
+    std::string before = ReadFile(caseFile);
+    Result clash = Corvelimport("case " + Quote(caseFile) + " --csv " + Quote(dir.string()));
+    EXPECT_EQ(clash.status, 2) << clash.err;
+    EXPECT_NE(clash.err.find("would overwrite the input"), std::string::npos) << clash.err;
+    EXPECT_EQ(ReadFile(caseFile), before);
+}
+}  // namespace

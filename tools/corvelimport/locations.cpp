@@ -1,0 +1,43 @@
+// The default files of corvelimport: beside an installed program, else in the build tree.
+#include "locations.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+// PREFIX/share/corvelint when this program is PREFIX/bin/corvelimport of an installed tree.
+const fs::path* InstalledData() {
+    static const fs::path data = [] {
+        std::error_code ec;
+        fs::path self = fs::read_symlink("/proc/self/exe", ec);
+        if (ec) return fs::path();
+        fs::path candidate = self.parent_path().parent_path() / CORVELIMPORT_DATA_DIR;
+        return fs::exists(candidate / "settings.json", ec) ? candidate : fs::path();
+    }();
+    return data.empty() ? nullptr : &data;
+}
+}  // namespace
+
+std::string ExampleFile(const std::string& name) {
+    if (const fs::path* data = InstalledData()) return (*data / "examples" / name).string();
+    return std::string(CORVEL_SOURCE_DIR) + "/examples/" + name;
+}
+
+std::string DefaultSettingsFile() {
+    if (const fs::path* data = InstalledData()) return (*data / "settings.json").string();
+    return std::string(CORVEL_SOURCE_DIR) + "/examples/settings.json";
+}
+
+std::string DefaultRegistryFile() {
+    if (const fs::path* data = InstalledData()) return (*data / "registry.reg").string();
+    return std::string(CORVEL_BINARY_DIR) + "/examples/registry.reg";
+}
+
+std::string ShownPath(const std::string& path) {
+    std::error_code ec;
+    fs::path relative = fs::relative(path, fs::current_path(ec), ec);
+    if (ec || relative.empty() || *relative.begin() == "..") return path;
+    return relative.string();
+}

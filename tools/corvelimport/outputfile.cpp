@@ -1,0 +1,81 @@
+// OutputFile: a temporary file beside the target, renamed over it once complete.
+#include "outputfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+OutputFile::~OutputFile() {
+    Discard();
+}
+
+void OutputFile::Discard() {
+    if (m_temporary.empty()) return;
+    if (m_stream.is_open()) m_stream.close();
+    ::unlink(m_temporary.c_str());
+    m_temporary.clear();
+}
+
+bool OutputFile::Open(const std::string& target, std::string* error) {
+    fs::path path(target);
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+        *error = target + ": is a folder, not a file";
+        return false;
+    }
+    fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    std::string pattern = (folder / ("." + path.filename().string() + ".corvelimport-XXXXXX")).string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    int fd = ::mkstemp(name.data());
+    if (fd < 0) {
+        *error = "cannot write " + target + ": " + std::strerror(errno);
+        return false;
+    }
+    // The new file gets the target's permissions, or those of any new file (mkstemp makes 0600).
+    struct stat existing {};
+    mode_t mode;
+    if (::stat(target.c_str(), &existing) == 0) {
+        mode = existing.st_mode & 07777;
+    } else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::fchmod(fd, mode);
+    ::close(fd);
+    m_target = target;
+    m_temporary = name.data();
+    m_stream.open(m_temporary, std::ios::binary | std::ios::trunc);
+    if (!m_stream) {
+        *error = "cannot write " + target;
+        Discard();
+        return false;
+    }
+    return true;
+}
+
+bool OutputFile::Commit(std::string* error) {
+    m_stream.flush();
+    bool written = static_cast<bool>(m_stream);
+    m_stream.close();
+    if (!written || m_stream.fail()) {
+        *error = "cannot write " + m_target;
+        Discard();
+        return false;
+    }
+    if (::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
+        *error = "cannot write " + m_target + ": " + std::strerror(errno);
+        Discard();
+        return false;
+    }
+    m_temporary.clear();
+    return true;
+}

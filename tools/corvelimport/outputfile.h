@@ -1,0 +1,31 @@
+// A file that replaces its target only when it is complete.
+//
+// The text is written to a temporary file in the target's folder; Commit() renames it over the
+// target, so that the target holds either its earlier content or the whole new one, never a
+// part. Without Commit() (a failed import, a failed write) the temporary file is removed and
+// the target is left as it was.
+#pragma once
+
+#include <fstream>
+#include <string>
+
+class OutputFile {
+  public:
+    OutputFile() = default;
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // Creates the temporary file for `target`; false with a reason.
+    bool Open(const std::string& target, std::string* error);
+    std::ostream& Stream() { return m_stream; }
+    // Flushes, closes and renames over the target; false with a reason (the target is kept).
+    bool Commit(std::string* error);
+
+  private:
+    void Discard();
+
+    std::string m_target;
+    std::string m_temporary;
+    std::ofstream m_stream;
+};
