@@ -39,7 +39,7 @@ inline std::string ReadFile(const fs::path& p) {
 }
 
 class CliTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("corvelimport-test-" + std::to_string(::getpid()) + "-" +
                                            testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -51,9 +51,10 @@ protected:
     }
 
     // Runs the built program with `args` (shell words), in the folder `in` when it is given.
-    Result Corvelimport(const std::string& args, const fs::path& in = {}, const std::string& program = CORVELIMPORT_EXE) {
-        std::string cmd = (in.empty() ? "" : "cd " + Quote(in.string()) + " && ") + "env -u CORVELINT_REGISTRY " +
-                          Quote(program) + " " + args + " >" +
+    Result Corvelimport(const std::string& args, const fs::path& in = {},
+                        const std::string& program = CORVELIMPORT_EXE) {
+        std::string cmd = (in.empty() ? "" : "cd " + Quote(in.string()) + " && ") +
+                          "env -u CORVELINT_REGISTRY " + Quote(program) + " " + args + " >" +
                           Quote((dir / "out").string()) + " 2>" + Quote((dir / "err").string());
         Result r;
         int raw = std::system(cmd.c_str());
@@ -69,7 +70,9 @@ protected:
         return p.string();
     }
 
-    static std::string Example(const char* name) { return Quote(std::string(CORVEL_SOURCE_DIR) + "/examples/" + name); }
+    static std::string Example(const char* name) {
+        return Quote(std::string(CORVEL_SOURCE_DIR) + "/examples/" + name);
+    }
     static std::string ExampleRegistry() { return std::string(CORVEL_BINARY_DIR) + "/examples/registry.reg"; }
 
     static const json* FindItem(const json& doc, const std::string& name) {

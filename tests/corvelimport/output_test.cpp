@@ -10,14 +10,19 @@ class OutputTest : public CliTest {};
 
 // Every file the command reads, named as --output, is refused before anything is written.
 TEST_F(OutputTest, AnInputIsNeverTheOutput) {
-    std::string model = Write("model.json", ReadFile(std::string(CORVEL_SOURCE_DIR) + "/examples/model.json"));
+    std::string model =
+        Write("model.json", ReadFile(std::string(CORVEL_SOURCE_DIR) + "/examples/model.json"));
     std::string settings = Write("settings.json", R"({"VantorVersion": 5})");
     std::string registry = Write("registry.reg", ReadFile(ExampleRegistry()));
-    std::string caseFile = Write("case.json", ReadFile(std::string(CORVEL_SOURCE_DIR) + "/examples/case.json"));
-    ASSERT_EQ(Corvelimport("case " + Quote(caseFile) + " --json -o " + Quote((dir / "view.json").string())).status, 0);
+    std::string caseFile =
+        Write("case.json", ReadFile(std::string(CORVEL_SOURCE_DIR) + "/examples/case.json"));
+    ASSERT_EQ(
+        Corvelimport("case " + Quote(caseFile) + " --json -o " + Quote((dir / "view.json").string())).status,
+        0);
     std::string refresh = (dir / "view.json").string();
-    std::string common = "case " + Quote(caseFile) + " --model " + Quote(model) + " --settings " + Quote(settings) +
-                         " --registry " + Quote(registry) + " --refresh " + Quote(refresh) + " --json";
+    std::string common = "case " + Quote(caseFile) + " --model " + Quote(model) + " --settings " +
+                         Quote(settings) + " --registry " + Quote(registry) + " --refresh " + Quote(refresh) +
+                         " --json";
     struct Target {
         std::string path;
         std::string label;
@@ -87,7 +92,8 @@ TEST_F(OutputTest, CsvFilesAreWrittenWholeAndNeverOverAnInput) {
     EXPECT_TRUE(r.out.empty());  // with --csv alone the files are the output
     EXPECT_TRUE(fs::exists(csv / "htHeatExchanger.csv"));
     // A case file named like a CSV file of the import is not overwritten.
-    std::string caseFile = Write("ppMaterialStream.csv", ReadFile(std::string(CORVEL_SOURCE_DIR) + "/examples/case.json"));
+    std::string caseFile =
+        Write("ppMaterialStream.csv", ReadFile(std::string(CORVEL_SOURCE_DIR) + "/examples/case.json"));
     std::string before = ReadFile(caseFile);
     Result clash = Corvelimport("case " + Quote(caseFile) + " --csv " + Quote(dir.string()));
     EXPECT_EQ(clash.status, 2) << clash.err;

@@ -304,12 +304,22 @@ bool Parser::Apply(Options* o) {
 }
 
 bool Parser::Parse(Options* o, std::string* error, Command* command) {
-    bool ok = ReadArguments() && Apply(o);
-    if (!ok) {
+    if (!ReadArguments()) {
+        // The command the line names, for the usage line: the first word that is one.
+        *error = m_error;
+        for (const std::string& a : m_args)
+            if (const CommandSpec* spec = CommandNamed(a)) {
+                *command = spec->command;
+                break;
+            }
+        return false;
+    }
+    if (!Apply(o)) {
         *error = m_error;
         *command = o->command == Command::Help ? o->helpFor : o->command;
+        return false;
     }
-    return ok;
+    return true;
 }
 
 std::string OptionLine(const OptionSpec& o) {

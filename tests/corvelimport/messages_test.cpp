@@ -1,0 +1,102 @@
+// Messages that say why: each failure a user can cause, with the reason it must give.
+#include "clifixture.h"
+
+namespace {
+using namespace clitest;
+
+class MessagesTest : public CliTest {
+  protected:
+    static std::string Hostile(const char* name) {
+        return Quote(std::string(CORVEL_SOURCE_DIR) + "/tests/spreadsheet/data/" + name);
+    }
+};
+
+// A workbook that cannot be read says why, in the reader's words, not "no workbook is open".
+TEST_F(MessagesTest, AnUnreadableWorkbookSaysWhy) {
+    fs::create_directories(dir / "folder.xlsx");
+    struct Case {
+        std::string file;
+        std::string says;
+    };
+    const Case cases[] = {
+        {Quote((dir / "missing.xlsx").string()), "cannot open"},
+        {Quote((dir / "folder.xlsx").string()), "is a folder, not a workbook"},
+        {Hostile("hostile_not_a_zip.xlsx"), "is not a workbook file (Not a zip archive)"},
+        {Hostile("hostile_no_workbook.xlsx"), "has no workbook part \"xl/workbook.xml\""},
+        {Hostile("hostile_missing_sheet_part.xlsx"),
+         "\"xl/worksheets/sheet1.xml\" of the sheet \"Sheet1\" is missing"},
+        {Hostile("hostile_bad_xml.xlsx"), "\"xl/worksheets/sheet1.xml\" is not well-formed XML"},
+        {Hostile("hostile_bomb.xlsx"), "is larger than 67108864 bytes uncompressed"},
+    };
+    for (const Case& c : cases) {
+        Result r = Corvelimport("workbook " + c.file);
+        EXPECT_EQ(r.status, 1) << c.file;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.file << ": " << r.err;
+        EXPECT_EQ(r.err.find("no workbook is open"), std::string::npos) << c.file << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.file << ": " << r.err;
+    }
+}
+
+TEST_F(MessagesTest, AnUnknownFlowsheetIsNamedWithTheCaseFlowsheets) {
+    Result r = Corvelimport("case " + Example("case.json") + " --flowsheet NOPE");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("\"NOPE\""), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("has the flowsheets HIER"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("could not be read"), std::string::npos) << r.err;
+}
+
+TEST_F(MessagesTest, TheVersionSettingTakesATextOrAnIndex) {
+    for (const char* setting :
+         {R"({"VantorVersion": "38.0"})", R"({"VantorVersion": 5})", R"({"VantorVersion": "5"})"}) {
+        Result r = Corvelimport("case " + Example("case.json") + " -q --settings " +
+                                Quote(Write("s.json", setting)));
+        EXPECT_EQ(r.status, 0) << setting << ": " << r.err;
+    }
+    // Configured but not a version: said so with the known ones; not "not configured".
+    for (const char* setting : {R"({"VantorVersion": 9})", R"({"VantorVersion": "39.0"})"}) {
+        Result r =
+            Corvelimport("case " + Example("case.json") + " --settings " + Quote(Write("s.json", setting)));
+        EXPECT_EQ(r.status, 1) << setting;
+        EXPECT_NE(r.err.find("not a known version (known: 0 to 5, or 32.0"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("s.json"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("is configured"), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(MessagesTest, AFolderGivenAsAFileSaysSo) {
+    fs::create_directories(dir / "d");
+    std::string d = Quote((dir / "d").string());
+    for (std::string args : {"case " + d, "case " + Example("case.json") + " --refresh " + d,
+                             "case " + Example("case.json") + " --model " + d,
+                             "case " + Example("case.json") + " --settings " + d,
+                             "case " + Example("case.json") + " --registry " + d}) {
+        Result r = Corvelimport(args);
+        EXPECT_EQ(r.status, 1) << args;
+        EXPECT_NE(r.err.find("is a folder, not a"), std::string::npos) << args << ": " << r.err;
+    }
+}
+
+// The registry is the simulator's: a workbook import never reads it; a registry without the
+// simulator's keys names the file and the key looked for.
+TEST_F(MessagesTest, TheRegistryIsReadOnlyWhenNeeded) {
+    std::string broken = Write("broken.reg", "not a registry file\n");
+    Result workbook = Corvelimport("workbook " + Example("network.xlsx") + " --registry " + Quote(broken));
+    EXPECT_EQ(workbook.status, 0) << workbook.err;
+    Result missing = Corvelimport("workbook " + Example("network.xlsx") + " --registry " +
+                                  Quote((dir / "no.reg").string()));
+    EXPECT_EQ(missing.status, 0) << missing.err;
+    Result simulator = Corvelimport("case " + Example("case.json") + " --registry " + Quote(broken));
+    EXPECT_EQ(simulator.status, 1);
+    EXPECT_NE(simulator.err.find("broken.reg"), std::string::npos) << simulator.err;
+
+    std::string empty =
+        Write("empty.reg", "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other]\n");
+    Result keyless =
+        Corvelimport("case " + Example("case.json") + " --version 37.0 --registry " + Quote(empty));
+    EXPECT_EQ(keyless.status, 1);
+    EXPECT_NE(keyless.err.find("empty.reg: the registry has no value \"cortop\" under "
+                               "HKEY_LOCAL_MACHINE\\SOFTWARE\\CorvelTech\\Vantor\\37.0\\vntr"),
+              std::string::npos)
+        << keyless.err;
+}
+}  // namespace

@@ -1,0 +1,122 @@
+// The command line: GNU option syntax, per-command help, suggestions, usage errors.
+#include "clifixture.h"
+
+namespace {
+using namespace clitest;
+
+class OptionsTest : public CliTest {};
+
+// Every spelling of one import gives the same view.
+TEST_F(OptionsTest, SyntaxVariantsMeanTheSame) {
+    std::string file = Example("case.json");
+    Result plain = Corvelimport("case " + file + " --json --flowsheet HIER");
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    for (std::string args : {"--json case " + file + " --flowsheet HIER",     // options before the command
+                             "case --flowsheet=HIER " + file + " --json",     // --option=value
+                             "--flowsheet HIER --json -- case " + file,       // -- ends the options
+                             "-q case " + file + " --json --flowsheet HIER",  // short options
+                             "case " + file + " -qv --json --flowsheet HIER"}) {
+        if (args.find("-qv") != std::string::npos) {
+            Result both = Corvelimport(args);
+            EXPECT_EQ(both.status, 2) << args;  // quiet and verbose contradict each other
+            continue;
+        }
+        Result r = Corvelimport(args);
+        ASSERT_EQ(r.status, 0) << args << ": " << r.err;
+        EXPECT_EQ(json::parse(r.out), json::parse(plain.out)) << args;
+    }
+    // After "--" a word that looks like an option is a FILE.
+    Result dashed = Corvelimport("case -- --json");
+    EXPECT_EQ(dashed.status, 1) << dashed.err;
+    EXPECT_NE(dashed.err.find("--json"), std::string::npos) << dashed.err;
+    // -o FILE, -oFILE and --output=FILE all write the file.
+    for (std::string o : {"-o " + Quote((dir / "a").string()), "-o" + Quote((dir / "b").string()),
+                          "--output=" + Quote((dir / "c").string())}) {
+        EXPECT_EQ(Corvelimport("case " + file + " " + o).status, 0) << o;
+    }
+    EXPECT_EQ(ReadFile(dir / "a"), ReadFile(dir / "b"));
+    EXPECT_EQ(ReadFile(dir / "a"), ReadFile(dir / "c"));
+}
+
+TEST_F(OptionsTest, UsageErrorsSayWhatIsWrongAndSuggest) {
+    struct Case {
+        std::string args;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"case a.json --jsno", "unknown option --jsno (did you mean --json?)"},
+        {"case a.json --outptu x", "(did you mean --output?)"},
+        {"case a.json --out x", "(did you mean --output?)"},
+        {"caes a.json", "unknown command \"caes\" (did you mean case?)"},
+        {"case a.json --frobnicate", "unknown option --frobnicate"},
+        {"case a.json --json=yes", "--json takes no value"},
+        {"case a.json --model=", "--model needs a value"},
+        {"case", "case needs a FILE"},
+        {"attach a.json", "attach needs --version V"},
+        {"case a.json --version", "--version needs a value"},
+        {"proii a.json --version 38.0", "--version does not go with the proii command"},
+        {"workbook a.xlsx --refresh c.json", "--refresh does not go with the workbook command"},
+        {"case a.json b.json", "unexpected argument \"b.json\""},
+        {"-x", "unknown option -x"},
+    };
+    for (const Case& c : cases) {
+        Result r = Corvelimport(c.args);
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err;
+        EXPECT_EQ(r.err.rfind("corvelimport: ", 0), 0u) << c.args << ": " << r.err;
+        // The second line points at the help of the command that was named.
+        std::string word = c.args.substr(0, c.args.find(' '));
+        std::string usage = word == "case" || word == "attach" || word == "proii" || word == "workbook"
+                                ? "corvelimport: usage: corvelimport " + word + " "
+                                : "corvelimport: usage: corvelimport ";
+        EXPECT_NE(r.err.find(usage), std::string::npos) << c.args << ": " << r.err;
+        EXPECT_TRUE(r.out.empty()) << c.args;
+    }
+    // A far-off word gets no suggestion.
+    EXPECT_EQ(Corvelimport("case a.json --frobnicate").err.find("did you mean"), std::string::npos);
+}
+
+TEST_F(OptionsTest, HelpOfTheProgramAndOfEachCommand) {
+    Result all = Corvelimport("--help");
+    ASSERT_EQ(all.status, 0);
+    EXPECT_TRUE(all.err.empty());
+    for (const char* option :
+         {"--json", "--output", "--csv", "--quiet", "--verbose", "--refresh", "--flowsheet"})
+        EXPECT_NE(all.out.find(option), std::string::npos) << option;
+    for (const char* args : {"case --help", "help case", "-h case", "case x.json --help"}) {
+        Result r = Corvelimport(args);
+        EXPECT_EQ(r.status, 0) << args << ": " << r.err;
+        EXPECT_NE(r.out.find("corvelimport case FILE"), std::string::npos) << args;
+        EXPECT_NE(r.out.find("--refresh"), std::string::npos) << args;
+        EXPECT_EQ(r.out.find("corvelimport workbook"), std::string::npos) << args;
+    }
+    // The workbook command's help lists only what goes with it.
+    Result workbook = Corvelimport("workbook -h");
+    EXPECT_EQ(workbook.out.find("--refresh"), std::string::npos);
+    EXPECT_NE(workbook.out.find("--csv"), std::string::npos);
+    Result version = Corvelimport("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("corvelimport ", 0), 0u);
+}
+
+// --quiet leaves only errors; --verbose adds the library's console lines, with the prefix.
+TEST_F(OptionsTest, QuietAndVerbose) {
+    Result normal = Corvelimport("case " + Example("case.json"));
+    ASSERT_EQ(normal.status, 0);
+    EXPECT_NE(normal.err.find("corvelimport: failed: "), std::string::npos) << normal.err;
+    EXPECT_EQ(normal.err.find("extraction time"), std::string::npos) << normal.err;
+    Result verbose = Corvelimport("case " + Example("case.json") + " -v");
+    EXPECT_NE(verbose.err.find("corvelimport: Vantor extraction time (ms) : "), std::string::npos)
+        << verbose.err;
+    Result quiet = Corvelimport("case " + Example("case.json") + " --quiet");
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_TRUE(quiet.err.empty()) << quiet.err;
+    Result quietError = Corvelimport("case " + Quote((dir / "missing.json").string()) + " -q");
+    EXPECT_EQ(quietError.status, 1);
+    EXPECT_NE(quietError.err.find("missing.json"), std::string::npos);
+    for (const std::string& line : {normal.err, verbose.err, quietError.err}) {
+        std::istringstream lines(line);
+        for (std::string one; std::getline(lines, one);) EXPECT_EQ(one.rfind("corvelimport: ", 0), 0u) << one;
+    }
+}
+}  // namespace
