@@ -71,8 +71,9 @@ TEST_F(RootObjectTest, FlowsheetSelectionWithOneElementAtIndexOne) {
 TEST_F(RootObjectTest, UnknownFlowsheetFailsAndReports) {
     EXPECT_FALSE(ExtractFlowsheets(Fixture("small.json"), {"HIER", "SUB2"}));
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].key, "CaseFileError");
-    EXPECT_NE(messages[0].argument.find("SUB2"), std::string::npos) << messages[0].argument;
+    EXPECT_EQ(messages[0].key, "UnknownFlowsheet");
+    EXPECT_NE(messages[0].argument.find("\"SUB2\""), std::string::npos) << messages[0].argument;
+    EXPECT_NE(messages[0].argument.find("HIER"), std::string::npos) << messages[0].argument;
     EXPECT_EQ(data->InvokeMethod<int32_t>(1), 0);  // a failed extraction serves nothing
 }
 
