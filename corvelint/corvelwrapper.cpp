@@ -21,10 +21,11 @@ constexpr DISPID kDispStreamCount = 1;
 constexpr DISPID kDispFeedNames = 2;
 constexpr DISPID kDispProductNames = 3;
 constexpr DISPID kDispUnitOpCount = 14;
-constexpr DISPID kDispUnitOpName = 15;
 constexpr DISPID kDispUtilityCount = 61;
 
-int32_t NotNegative(int32_t n) { return n < 0 ? 0 : n; }
+int32_t NotNegative(int32_t n) {
+    return n < 0 ? 0 : n;
+}
 }  // namespace
 
 CorvelWrapper::CorvelWrapper()
@@ -69,21 +70,23 @@ void CorvelWrapper::CreateTolvanTypes() {
     lstNewObjects = new CTList;
     lstSelectedFlowsheets = new CTList;
     m_lstOwnSelection = lstSelectedFlowsheets;
-    for (CTDictionary** d : {&dictUnitOpTypes, &dictStreamTypes, &dictNewObjectTypes, &dictParents, &dictInlets,
-                             &dictOutlets, &dictEnergyStreams, &dictStageIndexes, &dictTubeFeeds, &dictTubeProducts,
-                             &dictShellFeeds, &dictShellProducts, &dictHxModes, &dictPhases, &dictPumpAroundIDs,
-                             &dictObjectProperties, &dictUtilityNames})
+    for (CTDictionary** d : {&dictUnitOpTypes, &dictStreamTypes, &dictNewObjectTypes, &dictParents,
+                             &dictInlets, &dictOutlets, &dictEnergyStreams, &dictStageIndexes, &dictTubeFeeds,
+                             &dictTubeProducts, &dictShellFeeds, &dictShellProducts, &dictHxModes,
+                             &dictPhases, &dictPumpAroundIDs, &dictObjectProperties, &dictUtilityNames})
         *d = new CTDictionary(256);
 }
 
 void CorvelWrapper::DestroyTolvanTypes() {
-    for (CTList* l : {lstFeedObjects, lstProductObjects, lstProcessStreams, lstUtilityStreams, lstNewObjects}) {
+    for (CTList* l :
+         {lstFeedObjects, lstProductObjects, lstProcessStreams, lstUtilityStreams, lstNewObjects}) {
         l->DestroyAll(itReleaseString);
         delete l;
     }
-    for (CTDictionary* d : {dictUnitOpTypes, dictStreamTypes, dictNewObjectTypes, dictParents, dictInlets, dictOutlets,
-                            dictEnergyStreams, dictTubeFeeds, dictTubeProducts, dictShellFeeds, dictShellProducts,
-                            dictHxModes, dictPhases, dictPumpAroundIDs, dictUtilityNames}) {
+    for (CTDictionary* d :
+         {dictUnitOpTypes, dictStreamTypes, dictNewObjectTypes, dictParents, dictInlets, dictOutlets,
+          dictEnergyStreams, dictTubeFeeds, dictTubeProducts, dictShellFeeds, dictShellProducts, dictHxModes,
+          dictPhases, dictPumpAroundIDs, dictUtilityNames}) {
         d->DestroyAll(itReleaseString);
         delete d;
     }
@@ -97,7 +100,9 @@ void CorvelWrapper::DestroyTolvanTypes() {
     m_newNames.clear();
 }
 
-void CorvelWrapper::SetSelectedFlowsheets(CTList* selection) { lstSelectedFlowsheets = selection; }
+void CorvelWrapper::SetSelectedFlowsheets(CTList* selection) {
+    lstSelectedFlowsheets = selection;
+}
 
 void CorvelWrapper::itReleaseString(void* element, void*) {
     if (element) static_cast<CTString*>(element)->Release();
@@ -159,13 +164,16 @@ short CorvelWrapper::GetNextObject(char* name) {
 
 namespace {
 void CopyListEntry(CTList* list, int64_t entry, char* name) {
-    CTString* s = entry >= 0 && entry < list->Length() ? static_cast<CTString*>(list->RetrieveIDX(static_cast<long>(entry)))
-                                                       : nullptr;
+    CTString* s = entry >= 0 && entry < list->Length()
+                      ? static_cast<CTString*>(list->RetrieveIDX(static_cast<long>(entry)))
+                      : nullptr;
     CopyBounded(name, kNameBufferSize, s ? s->GetString() : "");
 }
 }  // namespace
 
-void CorvelWrapper::GetFeedObject(int i, char* name) { CopyListEntry(lstFeedObjects, int64_t{i} - nUnitOps - 1, name); }
+void CorvelWrapper::GetFeedObject(int i, char* name) {
+    CopyListEntry(lstFeedObjects, int64_t{i} - nUnitOps - 1, name);
+}
 
 void CorvelWrapper::GetProductObject(int i, char* name) {
     CopyListEntry(lstProductObjects, int64_t{i} - nUnitOps - nFeeds - 1, name);
@@ -180,13 +188,8 @@ void CorvelWrapper::GetUtilityStreamObject(int i, char* name) {
 }
 
 void CorvelWrapper::GetNewObject(int i, char* name) {
-    CopyListEntry(lstNewObjects, int64_t{i} - nUnitOps - nFeeds - nProducts - nStreams - nUtilityStreams - 1, name);
-}
-
-void CorvelWrapper::GetUnitOpObject(int i, char* name) {
-    // The component counts unit operations from 0.
-    std::string unit = pDataDriver->InvokeMethod<std::string>(kDispUnitOpName, int32_t{i - 1});
-    CopyBounded(name, kNameBufferSize, unit);
+    CopyListEntry(lstNewObjects, int64_t{i} - nUnitOps - nFeeds - nProducts - nStreams - nUtilityStreams - 1,
+                  name);
 }
 
 namespace {
@@ -197,13 +200,22 @@ void AppendName(CTList* list, const char* name) {
 }
 }  // namespace
 
-void CorvelWrapper::PopulateFeedObjectsList(const char* name) { AppendName(lstFeedObjects, name); }
-void CorvelWrapper::PopulateProductObjectsList(const char* name) { AppendName(lstProductObjects, name); }
-void CorvelWrapper::PopulateStreamsList(const char* name) { AppendName(lstProcessStreams, name); }
-void CorvelWrapper::PopulateUtilityStreamsList(const char* name) { AppendName(lstUtilityStreams, name); }
+void CorvelWrapper::PopulateFeedObjectsList(const char* name) {
+    AppendName(lstFeedObjects, name);
+}
+void CorvelWrapper::PopulateProductObjectsList(const char* name) {
+    AppendName(lstProductObjects, name);
+}
+void CorvelWrapper::PopulateStreamsList(const char* name) {
+    AppendName(lstProcessStreams, name);
+}
+void CorvelWrapper::PopulateUtilityStreamsList(const char* name) {
+    AppendName(lstUtilityStreams, name);
+}
 
 bool CorvelWrapper::IsThisFlowSheetSelected(char* flowsheet) {
-    if (!lstSelectedFlowsheets || lstSelectedFlowsheets->Length() == 0 || !flowsheet || !*flowsheet) return true;
+    if (!lstSelectedFlowsheets || lstSelectedFlowsheets->Length() == 0 || !flowsheet || !*flowsheet)
+        return true;
     for (long k = 0; k < lstSelectedFlowsheets->Length(); ++k) {
         auto* entry = static_cast<CTString*>(lstSelectedFlowsheets->RetrieveIDX(k));
         if (entry && entry->ContainsSubString(flowsheet, nullptr, 0)) return true;
@@ -231,10 +243,14 @@ short CorvelWrapper::CategoryOfCurrentObject() const {
 
 CTDictionary* CorvelWrapper::TypeDictionaryOf(short category) const {
     switch (category) {
-        case 1: return dictStreamTypes;
-        case 2: return dictUnitOpTypes;
-        case 3: return dictNewObjectTypes;
-        default: return nullptr;
+        case 1:
+            return dictStreamTypes;
+        case 2:
+            return dictUnitOpTypes;
+        case 3:
+            return dictNewObjectTypes;
+        default:
+            return nullptr;
     }
 }
 
@@ -257,15 +273,24 @@ short CorvelWrapper::GetAttribute(const char* name, const char* attribute, short
     if (t == "UTILITYSTREAM") return GetUtilityStreamAttribute(name, attribute, value);
     if (t == "PUREWATER") return GetPureWaterStreamAttribute(name, attribute, value);
     if (t == "HEATSTREAM" || t == "WORKSTREAM") return GetEnergyStreamAttribute(name, attribute, value);
-    // Distillation columns, their generated units and streams, virtual mixers and the
-    // simulator's other block types have getters of their own that this build does not carry
-    // yet: such objects answer no attribute.
-    return 0;
+    if (t == "DISTILL") return GetStagedUnitOperationAttribute(name, attribute, value);
+    if (t == "CONDENSER" || t == "REBOILER" || t == "PUMPAROUND" || t == "DECANTER")
+        return GetNewUnitOperationAttribute(name, attribute, value);
+    if (t == "COLSTREAM") return GetNewStreamAttribute(name, attribute, value);
+    if (t == "VIRTUALMIXER") return GetVirtualUnitOperationAttribute(name, attribute, value);
+    if (t == "VIRTUALSTREAM") return GetVirtualStreamAttribute(name, attribute, value);
+    return GetUnitOperationAttribute(name, attribute, value);
 }
 
-void CorvelWrapper::SendErrorMessage(char* key, char* argument) { ErrorMsg(key, argument); }
-void CorvelWrapper::SetCTValue(CTValue* value, double number) { value->SetValue(number); }
-void CorvelWrapper::SetCTValue(CTValue* value, const char* text) { value->SetValue(text); }
+void CorvelWrapper::SendErrorMessage(char* key, char* argument) {
+    ErrorMsg(key, argument);
+}
+void CorvelWrapper::SetCTValue(CTValue* value, double number) {
+    value->SetValue(number);
+}
+void CorvelWrapper::SetCTValue(CTValue* value, const char* text) {
+    value->SetValue(text);
+}
 void CorvelWrapper::SetCTSubvalue(CTValue* value, double number, const char* name) {
     value->AddSubvalue(number, name, 0);
 }
@@ -283,4 +308,6 @@ extern "C" CorvelWrapper* CreateObjectCorvelWrapper() {
     }
 }
 
-extern "C" void ReleaseObjectCorvelWrapper(CorvelWrapper* wrapper) { delete wrapper; }
+extern "C" void ReleaseObjectCorvelWrapper(CorvelWrapper* wrapper) {
+    delete wrapper;
+}

@@ -24,9 +24,10 @@ class CTList;
 class CTDictionary;
 class CTValue;
 class CTString;
+class CString;
 
 class CorvelWrapper {
-public:
+  public:
     CorvelWrapper();
     ~CorvelWrapper();
     CorvelWrapper(const CorvelWrapper&) = delete;
@@ -34,7 +35,8 @@ public:
 
     // Extraction start: 1 for a started extraction, 0 for a failure.
     short InitiateCorvelExtraction(const char* fileName, CTList* selection, bool flag);
-    short InitiateCorvelDovaExtraction(IDispatch* simulator, const char* version, CTList* selection, bool flag);
+    short InitiateCorvelDovaExtraction(IDispatch* simulator, const char* version, CTList* selection,
+                                       bool flag);
     short InitiateProIIExtraction(const char* fileName);
 
     // Walk: 1 and the next object's name in `name` (a buffer of 256 bytes), or 0 at the end.
@@ -86,7 +88,7 @@ public:
     CTDictionary* dictObjectProperties;
     CTDictionary* dictUtilityNames;
 
-private:
+  private:
     // Lookup tables and release callbacks.
     void CreateTolvanTypes();
     void DestroyTolvanTypes();
@@ -127,9 +129,9 @@ private:
     // Registry of generated objects and stored facts.
     short PopulateNewObjectsList(char* name);
     void PopulateDefDictionaries(const char* name, const char* type, short category, const char* parent);
-    void PopulateInfoDictionaries(const char* name, const char* inlet, const char* outlet, const char* energyStream,
-                                  int stageIndex, const char* phase, const char* pumpAroundID,
-                                  const char* utilityName);
+    void PopulateInfoDictionaries(const char* name, const char* inlet, const char* outlet,
+                                  const char* energyStream, int stageIndex, const char* phase,
+                                  const char* pumpAroundID, const char* utilityName);
     void SetHX2SideInfoDictionaries(const char* name, const char* tubeFeed, const char* tubeProduct,
                                     const char* shellFeed, const char* shellProduct, const char* hxMode);
     void SetObjectProperty(const char* name, double* values, const char* property, int count);
@@ -185,8 +187,8 @@ private:
     std::string ParentTextOf(const char* name) const;
     // "MySubFlowsheet", "BriscaName", "Outlets" and "Inlets", answered alike by material and
     // pure-water streams: true with the status when `attribute` is one of them.
-    bool AnswerStreamIdentity(const char* name, const char* attribute, const std::string& parent, CTValue* value,
-                              short* status);
+    bool AnswerStreamIdentity(const char* name, const char* attribute, const std::string& parent,
+                              CTValue* value, short* status);
     // A stored condition, converted (value / divisor + offset); throws 1 when range-tested and
     // not above 0 or a missing mark. 0 when nothing is stored or, not range-tested, the stored
     // value is the missing mark.
@@ -206,8 +208,43 @@ private:
                                const double* vapourFractions, const double* enthalpies,
                                const double* properties, int n);
 
-    // Unit operations (the walk hands out their names).
+    // Unit-operation energy streams.
+    void AddUnitOpEnergyStream(const char* unitName);
+    void AddVirtualUnitOpEnergyStream(const char* unitName, const char* utilityName);
+    // Registers a generated energy stream E of unit U (type, parent, count, "HeatFlow" x and,
+    // for a plug-flow reactor, -x after it): true when E was new.
+    bool RegisterEnergyStream(const std::string& stream, const char* unitName, const char* type,
+                              double heatFlow, bool plugFlow);
+
+    // Generated stream attributes ("VIRTUALSTREAM"), and what every generated stream answers
+    // alike: true with the status when `attribute` is one of the shared ones.
+    short GetVirtualStreamAttribute(const char* name, const char* attribute, CTValue* value);
+    bool AnswerGeneratedStream(const char* name, const char* attribute, CTValue* value, short* status);
+
+    // Multiple-inlet mixing.
+    void CheckForUnitOpMultipleInlets(const char* unitName);
+
+    // Unit-operation discovery.
     void GetUnitOpObject(int i, char* name);
+    bool IsItOneSidedExchanger(CString name);
+
+    // Unit-operation attributes.
+    short GetUnitOperationAttribute(const char* unitName, const char* attribute, CTValue* value);
+    // `stream` as a unit reports it: with "(stream)" appended when it equals `unit`, cut to 255
+    // bytes at a character boundary.
+    static std::string ReportedName(const std::string& stream, const char* unit);
+    std::string LiquidProductOf(const char* unitName);
+
+    // Virtual mixers ("VIRTUALMIXER").
+    short GetVirtualUnitOperationAttribute(const char* mixer, const char* attribute, CTValue* value);
+
+    // ---- Distillation columns: decomposition and the getters of columns and of the blocks and
+    // streams generated for them (corvelint/unitops/ column files). ----
+    void AddNecessaryColumnUnitOpsAndStreams(const char* column);
+    short GetStagedUnitOperationAttribute(const char* column, const char* attribute, CTValue* value);
+    short GetNewUnitOperationAttribute(const char* block, const char* attribute, CTValue* value);
+    short GetNewStreamAttribute(const char* name, const char* attribute, CTValue* value);
+    // ---- end of the column block ----
 
     // Beyond the fixed fields: what the wrapper needs for itself.
     CTList* m_lstOwnSelection;                   // the empty list made at construction

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -86,6 +88,25 @@ struct UtilityData {
     double dtMin = kMissingValue;                    // K
 };
 
+// One energy stream of a unit, as the simulation connects it.
+struct EnergyStreamData {
+    std::string name;
+    std::string type = "HEATSTREAM";  // HEATSTREAM or WORKSTREAM
+    double duty = kMissingValue;      // W, as the simulator reports it (before the sign)
+    int32_t sign = 1;                 // 1 keeps the duty, any other number negates it
+    bool entersUnit = true;           // "direction": "in" (true) or "out"
+};
+
+// The two sides and the shells of a heat exchanger. A text the file leaves out stays null in
+// DISPID 90 (no text), a number the missing-value marker.
+struct ExchangerData {
+    std::optional<std::string> mode, tubeFeed, tubeProduct, shellFeed, shellProduct;
+    bool oneSided = false;  // one side is a utility: DISPID 90 then fills its third text
+    double shellsInSeries = kMissingValue;
+    double shellsInParallel = kMissingValue;
+    double overallDirtyCoefficient = kMissingValue;  // W/(m2 K)
+};
+
 struct UnitData {
     std::string name;
     std::string type;             // the simulator's block type: HEATER, COOLER, HX2SIDE, DISTILL, ...
@@ -94,10 +115,14 @@ struct UnitData {
     std::vector<std::string> inlets;
     std::vector<std::string> outlets;
     std::vector<std::pair<std::string, std::string>> productOf;  // inlet -> its outlet
-    // Reserved for the unit-operation queries: kept as the file wrote them (JSON text, "" when
-    // absent), checked only for being JSON objects.
-    std::string energyJson;
-    std::string exchangerJson;
+    // The unit's energy streams (DISPIDs 25-35).
+    bool energyFromSimulation = false;  // DISPID 25
+    bool energyLinked = false;          // DISPID 26
+    std::vector<EnergyStreamData> energyStreams;
+    bool hasExchanger = false;  // DISPID 90 answers TRUE
+    ExchangerData exchanger;
+    // Reserved for the column queries: kept as the file wrote it (JSON text, "" when absent),
+    // checked only for being a JSON object.
     std::string columnJson;
 };
 

@@ -359,6 +359,93 @@ std::vector<std::pair<std::string, std::string>> ProductOf(const json& v, const 
     return out;
 }
 
+bool Flag(const json& v, const std::string& place) {
+    if (!v.is_boolean()) WrongType(v, place, "true or false");
+    return v.get<bool>();
+}
+
+// ---- a unit's energy streams and exchanger data ----
+EnergyStreamData ReadEnergyStream(const json& v, const std::string& place) {
+    ObjectAt(v, place);
+    RequireField(v, place, "name");
+    EnergyStreamData e;
+    for (auto it = v.begin(); it != v.end(); ++it) {
+        const std::string at = Child(place, it.key());
+        const std::string& key = it.key();
+        if (key == "name")
+            e.name = Name(*it, at);
+        else if (key == "type") {
+            e.type = Text(*it, at);
+            if (e.type != "HEATSTREAM" && e.type != "WORKSTREAM")
+                Fail(at, Quoted(e.type) + " is not HEATSTREAM or WORKSTREAM");
+        } else if (key == "duty")
+            e.duty = Number(*it, at);
+        else if (key == "sign") {
+            const double sign = Number(*it, at);
+            if (sign != static_cast<double>(static_cast<int32_t>(sign))) Fail(at, "must be a whole number");
+            e.sign = static_cast<int32_t>(sign);
+        } else if (key == "direction") {
+            const std::string direction = Text(*it, at);
+            if (direction != "in" && direction != "out")
+                Fail(at, Quoted(direction) + " is not \"in\" or \"out\"");
+            e.entersUnit = direction == "in";
+        } else
+            Fail(at, "unknown field");
+    }
+    return e;
+}
+
+void ReadEnergy(const json& v, const std::string& place, UnitData& u) {
+    ObjectAt(v, place);
+    for (auto it = v.begin(); it != v.end(); ++it) {
+        const std::string at = Child(place, it.key());
+        if (it.key() == "fromSimulation")
+            u.energyFromSimulation = Flag(*it, at);
+        else if (it.key() == "linked")
+            u.energyLinked = Flag(*it, at);
+        else if (it.key() == "streams") {
+            NameIndex seen;
+            size_t i = 0;
+            for (const json& e : ArrayAt(*it, at)) {
+                u.energyStreams.push_back(ReadEnergyStream(e, Child(at, i)));
+                Index(seen, u.energyStreams.back().name, i, Child(Child(at, i), "name"), "energy stream");
+                ++i;
+            }
+        } else
+            Fail(at, "unknown field");
+    }
+}
+
+const NumberField<ExchangerData> kExchangerNumbers[] = {
+    {"shellsInSeries", &ExchangerData::shellsInSeries},
+    {"shellsInParallel", &ExchangerData::shellsInParallel},
+    {"overallDirtyCoefficient", &ExchangerData::overallDirtyCoefficient},
+};
+
+ExchangerData ReadExchanger(const json& v, const std::string& place) {
+    ObjectAt(v, place);
+    ExchangerData x;
+    const std::pair<std::string_view, std::optional<std::string> ExchangerData::*> texts[] = {
+        {"mode", &ExchangerData::mode},
+        {"tubeFeed", &ExchangerData::tubeFeed},
+        {"tubeProduct", &ExchangerData::tubeProduct},
+        {"shellFeed", &ExchangerData::shellFeed},
+        {"shellProduct", &ExchangerData::shellProduct}};
+    for (auto it = v.begin(); it != v.end(); ++it) {
+        const std::string at = Child(place, it.key());
+        if (ReadNumberField(kExchangerNumbers, it.key(), *it, x, at)) continue;
+        if (it.key() == "oneSided") {
+            x.oneSided = Flag(*it, at);
+            continue;
+        }
+        bool known = false;
+        for (const auto& [key, member] : texts)
+            if (key == it.key()) x.*member = Text(*it, at), known = true;
+        if (!known) Fail(at, "unknown field");
+    }
+    return x;
+}
+
 UnitData ReadUnit(const json& v, const std::string& place) {
     ObjectAt(v, place);
     RequireField(v, place, "name");
@@ -382,10 +469,11 @@ UnitData ReadUnit(const json& v, const std::string& place) {
         else if (key == "productOf")
             u.productOf = ProductOf(*it, at);
         else if (key == "energy")
-            u.energyJson = ObjectText(*it, at);
-        else if (key == "exchanger")
-            u.exchangerJson = ObjectText(*it, at);
-        else if (key == "column")
+            ReadEnergy(*it, at, u);
+        else if (key == "exchanger") {
+            u.exchanger = ReadExchanger(*it, at);
+            u.hasExchanger = true;
+        } else if (key == "column")
             u.columnJson = ObjectText(*it, at);
         else
             Fail(at, "unknown field");

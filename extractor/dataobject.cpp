@@ -11,6 +11,7 @@ const DataTable& Table() {
         AddUtilityQueries(t);
         AddUnitQueries(t);
         AddCurveQueries(t);
+        AddMixingQueries(t);
         return t;
     }();
     return table;

@@ -3,9 +3,9 @@
 // It shares the loaded CaseData and owns the arrays it hands out by address (the CString arrays
 // of feed and product names); those, and the composition arrays of the case, stay valid until
 // the data object is released. Each query is a method; the handlers live in one file per
-// concern (streamqueries.cpp, feedproductqueries.cpp, utilityqueries.cpp, unitqueries.cpp) and
-// are collected into one table here. A data object made before any successful extraction
-// serves an empty case: every count is 0.
+// concern (streamqueries.cpp, feedproductqueries.cpp, utilityqueries.cpp, unitqueries.cpp, mixingqueries.cpp)
+// and are collected into one table here. A data object made before any successful extraction serves an empty
+// case: every count is 0.
 #pragma once
 
 #include <memory>
@@ -35,6 +35,9 @@ class DataObject final : public DispatchObject {
     const std::vector<CString>& ProductNames() const { return m_productNames; }
     // The arrays of the last curve answered, handed out by address (curvequeries.cpp).
     CurveArrays& CurveBuffer() const { return m_curve; }
+    // The mole fractions of the last mix (DISPIDs 79 and 55), handed out by address: valid
+    // until the next mixing call or the object's release.
+    std::vector<double>& MixedComposition() const { return m_mixedComposition; }
 
   private:
     explicit DataObject(std::shared_ptr<const CaseData> data);
@@ -44,6 +47,7 @@ class DataObject final : public DispatchObject {
     std::vector<CString> m_feedNames;
     std::vector<CString> m_productNames;
     mutable CurveArrays m_curve;
+    mutable std::vector<double> m_mixedComposition;
 };
 
 // The handlers of each concern, added to the data object's table.
@@ -52,6 +56,7 @@ void AddFeedProductQueries(DataTable& table);
 void AddUtilityQueries(DataTable& table);
 void AddUnitQueries(DataTable& table);
 void AddCurveQueries(DataTable& table);  // curvequeries.cpp
+void AddMixingQueries(DataTable& table);
 
 // A count or index of the case as the I4 the queries answer.
 inline LONG CountAsI4(size_t count) {

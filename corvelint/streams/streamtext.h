@@ -16,6 +16,15 @@ inline std::string BoundedName(std::string_view name) {
     return std::string(name.substr(0, Utf8CutLength(name, kMaxNameBytes)));
 }
 
+// The name of an object generated for `base`: `base` followed by `suffix`, within 255 bytes.
+// When the two do not fit, `base` is cut (at a character boundary) so that the suffix stays
+// whole: a cut suffix could make the name equal to `base` or to a sibling's name.
+inline std::string GeneratedName(std::string_view base, std::string_view suffix) {
+    if (suffix.size() >= kMaxNameBytes) return BoundedName(suffix);
+    return std::string(base.substr(0, Utf8CutLength(base, kMaxNameBytes - suffix.size()))) +
+           std::string(suffix);
+}
+
 // A BSTR out-parameter: starts empty, is passed by reference (the component replaces its
 // content) and is freed once when it goes out of scope, also when a call throws.
 class BstrOut {
@@ -26,6 +35,7 @@ class BstrOut {
     ~BstrOut() { SysFreeString(m_bstr); }
     BSTR* Ref() { return &m_bstr; }
     std::string Text() const { return Utf8FromBstr(m_bstr); }
+    bool IsNull() const { return m_bstr == nullptr; }
 
   private:
     BSTR m_bstr = nullptr;

@@ -5,6 +5,7 @@
 // that no call site casts ad hoc; the pointer's bits are copied with memcpy, never converted.
 //   - an array of CString through a by-reference BSTR slot;
 //   - an array of doubles through a by-reference R8 slot;
+//   - an array of CString pointers as the address of a by-reference BSTR argument;
 //   - any array through an 8-byte PointerSlot passed as I4 by reference.
 // The arrays belong to the component and stay valid until its next call that replaces them;
 // the library only reads them, never frees or changes them. A BSTR slot that received an array
@@ -36,6 +37,22 @@ inline const CString* GetStringArrayFromBstrSlot(BSTR slot) {
 inline const CString* TakeStringArrayFromBstrSlot(BSTR* slot) {
     const CString* array = GetStringArrayFromBstrSlot(*slot);
     *slot = nullptr;
+    return array;
+}
+
+// ---- an array of CString pointers passed as the BSTR reference itself ----
+// The library's names array (one pointer to a CString per element) travels as the address a
+// VT_BSTR|VT_BYREF argument holds; the component reads count elements of it.
+// Library side.
+inline BSTR* CStringPointersAsBstrRef(CString* const* array) {
+    BSTR* ref;
+    std::memcpy(&ref, &array, sizeof ref);
+    return ref;
+}
+// Component side.
+inline CString* const* CStringPointersFromBstrRef(BSTR* ref) {
+    CString* const* array;
+    std::memcpy(&array, &ref, sizeof array);
     return array;
 }
 

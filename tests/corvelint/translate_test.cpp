@@ -41,7 +41,7 @@ const char* kTestModel = R"({
 })";
 
 class TranslateTest : public PipelineTest {
-protected:
+  protected:
     void SetUp() override {
         PipelineTest::SetUp();
         std::string error;
@@ -66,7 +66,8 @@ protected:
                        : TranslateCorvelCaseToTolvan(w, target.get(), &model, list);
         ReleaseObjectCorvelWrapper(w);
         std::vector<std::string> names;
-        for (long i = 0; i < failed.Length(); ++i) names.push_back(static_cast<CTString*>(failed.RetrieveIDX(i))->GetString());
+        for (long i = 0; i < failed.Length(); ++i)
+            names.push_back(static_cast<CTString*>(failed.RetrieveIDX(i))->GetString());
         failed.DestroyAll([](void* e, void*) { static_cast<CTString*>(e)->Release(); });
         return names;
     }
@@ -106,10 +107,10 @@ TEST_F(TranslateTest, MappingRules) {
     // The feeder block has its own class and map set.
     EXPECT_STREQ(target->FindByName("FeederBlock_S1")->_get_szClassName(), "ppFeedOrProductBlock");
     EXPECT_EQ(Var("FeederBlock_S1", "Outlets")->GetSubvalueByIndex(0)->GetAsString(), "S1");
-    // Unit operations have no type in this build: they keep the empty type as class, with the
+    // A unit whose block type has no item mapping here keeps its block type as class, with the
     // variables of "stream" only.
     ASSERT_NE(target->FindByName("E-100"), nullptr);
-    EXPECT_STREQ(target->FindByName("E-100")->_get_szClassName(), "");
+    EXPECT_STREQ(target->FindByName("E-100")->_get_szClassName(), "HX2SIDE");
     EXPECT_EQ(target->FindByName("E-100")->GetVariableCount(), 10);
 }
 
@@ -137,10 +138,13 @@ TEST_F(TranslateTest, NullPointersAreReportedWithTheirLines) {
     for (bool proii : {false, true}) {
         int base = proii ? 583 : 195;
         std::vector<std::tuple<CorvelWrapper*, ::Case*, Model*, int>> cases = {
-            {&w, nullptr, &model, base}, {&w, target.get(), nullptr, base + 1}, {nullptr, target.get(), &model, base + 2}};
+            {&w, nullptr, &model, base},
+            {&w, target.get(), nullptr, base + 1},
+            {nullptr, target.get(), &model, base + 2}};
         for (auto& [wrapper, c, m, line] : cases) {
             try {
-                proii ? TranslateProIICaseToTolvan(wrapper, c, m, nullptr) : TranslateCorvelCaseToTolvan(wrapper, c, m, nullptr);
+                proii ? TranslateProIICaseToTolvan(wrapper, c, m, nullptr)
+                      : TranslateCorvelCaseToTolvan(wrapper, c, m, nullptr);
                 ADD_FAILURE() << "no failure for line " << line;
             } catch (const FrameworkError& e) {
                 EXPECT_EQ(e.Line(), line);
@@ -213,15 +217,16 @@ TEST_F(TranslateTest, ReadCorvelCaseFillsTheDefaultCase) {
 
 // ---- duplicate stream items ----
 
-CTItem* AddStream(Case& c, const char* name, const char* cls, double temperature, const char* brisca = nullptr) {
+CTItem* AddStream(Case& c, const char* name, const char* cls, double temperature,
+                  const char* brisca = nullptr) {
     CTItem* item = new CTItem(name, cls);
     item->AddRef();
     for (const char* v : {"Temperature", "MassFlow", "HeatFlow", "MolarEnthalpy", "MassEnthalpy", "Pressure",
                           "MolecularWeight", "VapourFraction", "BriscaName"})
         item->AddVariable(v, new CTValue);
     if (temperature >= 0)
-        for (const char* v : {"Temperature", "MassFlow", "HeatFlow", "MolarEnthalpy", "MassEnthalpy", "Pressure",
-                              "MolecularWeight", "VapourFraction"})
+        for (const char* v : {"Temperature", "MassFlow", "HeatFlow", "MolarEnthalpy", "MassEnthalpy",
+                              "Pressure", "MolecularWeight", "VapourFraction"})
             item->GetVariable(v)->SetValue(temperature);
     if (brisca) item->GetVariable("BriscaName")->SetValue(brisca);
     c.Add(item, 0);

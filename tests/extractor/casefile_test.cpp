@@ -151,7 +151,7 @@ TEST(CaseLoader, ReservedSectionsAreKeptAsWritten) {
         "inline.json");
     ASSERT_TRUE(loaded.data) << loaded.error;
     const auto& unit = loaded.data->units.at(0);
-    EXPECT_EQ(unit.energyJson, R"({"fromSimulation":true})");
+    EXPECT_TRUE(unit.energyFromSimulation);
     EXPECT_EQ(unit.productOf.at(0), std::make_pair(std::string("S1"), std::string("S2")));
     EXPECT_EQ(loaded.data->FindUnit("E-1"), &unit);
     EXPECT_EQ(loaded.data->FindUnit("E-2"), nullptr);
