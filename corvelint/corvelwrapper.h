@@ -207,6 +207,14 @@ class CorvelWrapper {
     void SetPropTableforZeroDT(CTValue* value, const char* name, const double* temperatures,
                                const double* vapourFractions, const double* enthalpies,
                                const double* properties, int n);
+    // "PropertyTable" of a column's generated block (condenser, reboiler, pump-around,
+    // decanter): its status. `column` is the block's parent.
+    short GetNewUnitOpPropertyTable(const char* block, const char* column, CTValue* value);
+    short StraightLinePropertyTable(const char* block, const char* column, const char* feed, const char* product,
+                                    int32_t sections, int32_t n, CTValue* value);
+    // A stored number of an object, 0 when none is stored; and one more stored number.
+    double TableStoredNumber(const char* name, const char* property) const;
+    void TableStoreNumber(const char* name, const char* property, double number);
 
     // Unit-operation energy streams.
     void AddUnitOpEnergyStream(const char* unitName);

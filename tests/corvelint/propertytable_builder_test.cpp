@@ -1,46 +1,10 @@
 // The property-table builder: the tree the host reads, its units, and the two-point table of a
 // side that changes phase at one temperature.
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
-#include "corvelint/corvelwrapper.h"
-#include "platform/framework/ctvalue.h"
-#include "tests/corvelint/wrapper_test_access.h"
+#include "tests/corvelint/propertytable_fixture.h"
 
 namespace {
 
 using Access = CorvelWrapperTestAccess;
-using Numbers = std::vector<double>;
-
-std::vector<std::string> ChildNames(const CTValue* v) {
-    std::vector<std::string> out;
-    for (long i = 0; i < v->GetSubvalueCount(); ++i) out.push_back(v->GetSubvalueByIndex(i)->GetName());
-    return out;
-}
-
-// The numbers below a node reached by a path of names ("VapourPhase/prpViscosity").
-Numbers At(const CTValue* table, const std::string& path) {
-    const CTValue* node = table;
-    size_t from = 0;
-    while (node && from <= path.size()) {
-        size_t slash = path.find('/', from);
-        std::string part = path.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
-        node = node->GetSubvalueByName(part.c_str());
-        if (slash == std::string::npos) break;
-        from = slash + 1;
-    }
-    Numbers out;
-    for (long i = 0; node && i < node->GetSubvalueCount(); ++i)
-        out.push_back(node->GetSubvalueByIndex(i)->GetAsDouble());
-    return out;
-}
-
-void ExpectNear(const Numbers& got, const Numbers& want, const std::string& what) {
-    ASSERT_EQ(got.size(), want.size()) << what;
-    for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-9) << what << " point " << i;
-}
 
 class PropertyTableBuilderTest : public ::testing::Test {
   protected:

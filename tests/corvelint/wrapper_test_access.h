@@ -113,4 +113,8 @@ public:
                                       const double* vf, const double* h, const double* p, int n) {
         w.SetPropTableforZeroDT(value, name, t, vf, h, p, n);
     }
+    static short GetNewUnitOpPropertyTable(CorvelWrapper& w, const char* block, const char* column,
+                                           CTValue* value) {
+        return w.GetNewUnitOpPropertyTable(block, column, value);
+    }
 };

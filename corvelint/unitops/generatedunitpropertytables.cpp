@@ -1,0 +1,171 @@
+// "PropertyTable" of a column's generated condenser, reboiler, pump-around or decanter: the
+// component's curve along the column stage that the block's feed comes from, or, when it has
+// none, a straight line over 0.5 K built from the stage duty. Either way the mass flow, heat
+// flow, enthalpy and end temperatures learnt on the way are stored on the block's streams, where
+// the generated-stream getters find them.
+#include <string>
+#include <vector>
+
+#include "corvelint/corvelwrapper.h"
+#include "platform/automation/inproc.h"
+#include "platform/automation/oledispatchdriver.h"
+#include "platform/framework/ctcollection.h"
+#include "platform/framework/ctvalue.h"
+#include "platform/win32/utf8.h"
+
+namespace {
+
+constexpr DISPID kDispMassFlow = 6;
+constexpr DISPID kDispMassEnthalpy = 7;
+constexpr DISPID kDispSectionCount = 36;
+constexpr DISPID kDispStageNumber = 42;
+constexpr DISPID kDispStageDuty = 47;
+constexpr DISPID kDispColumnCurve = 58;
+constexpr DISPID kDispReboilerType = 80;
+
+constexpr int32_t kRequestedPoints = 10;
+constexpr int32_t kFlashCodeVapourFractionGiven = 3;
+constexpr int32_t kDefaultFlashCode = 2;
+constexpr int32_t kAllStreamsSelector = -1;  // argument 5 of the curve call
+constexpr double kFallbackSpan = 0.5;        // K between the product and the feed of the straight line
+constexpr double kMissingMark = 1e35;
+constexpr const char* kThermosyphon = "THERMOSYPHON";
+
+// One end of the curve the component is asked for.
+struct CurveEnd {
+    double temperature = 0;
+    double pressure = 0;
+    bool vapourFractionGiven = false;
+    double vapourFraction = 0;
+};
+
+}  // namespace
+
+double CorvelWrapper::TableStoredNumber(const char* name, const char* property) const {
+    const CTValue* v = FindStoredProperty(name, property);
+    return v ? v->GetAsDouble() : 0.0;
+}
+
+void CorvelWrapper::TableStoreNumber(const char* name, const char* property, double number) {
+    SetObjectProperty(name, &number, property, 0);
+}
+
+short CorvelWrapper::GetNewUnitOpPropertyTable(const char* block, const char* column, CTValue* value) {
+    char feed[kNameBufferSize], product[kNameBufferSize], phase[kNameBufferSize], pumpAround[kNameBufferSize];
+    CopyStoredText(dictInlets, block, feed);
+    CopyStoredText(dictOutlets, block, product);
+    CopyStoredText(dictPhases, feed, phase);
+    CopyStoredText(dictPumpAroundIDs, feed, pumpAround);
+    int feedStage = -1;
+    GetNewObjectStageIndex(feed, &feedStage);
+    const double tIn = TableStoredNumber(feed, "Temperature"), pIn = TableStoredNumber(feed, "Pressure");
+    const double vfIn = TableStoredNumber(feed, "VapourFraction");
+    const double tOut = TableStoredNumber(product, "Temperature"),
+                 pOut = TableStoredNumber(product, "Pressure");
+    const double vfOut = TableStoredNumber(product, "VapourFraction");
+    const CTValue* feedCode = FindStoredProperty(feed, "FlashCode");
+    const int32_t feedFlashCode =
+        feedCode ? static_cast<int32_t>(feedCode->GetAsDouble()) : kDefaultFlashCode;
+    const int32_t sections =
+        nMultiSectionColumns != 0 ? pDataDriver->InvokeMethod<int32_t>(kDispSectionCount, column) : 1;
+    int32_t n = kRequestedPoints;
+
+    // The feed is the lower end of a heated side, the higher end of a cooled one.
+    const bool heated = tOut > tIn;
+    CurveEnd lower{heated ? tIn : tOut, heated ? pIn : pOut, false, 0.0};
+    CurveEnd higher{heated ? tOut : tIn, heated ? pOut : pIn, false, 1.0};
+    CurveEnd& feedEnd = heated ? lower : higher;
+    if (feedFlashCode == kFlashCodeVapourFractionGiven)
+        feedEnd.vapourFractionGiven = true, feedEnd.vapourFraction = vfIn;
+
+    const int32_t stage = pDataDriver->InvokeMethod<int32_t>(kDispStageNumber, column, sections - 1,
+                                                             static_cast<int32_t>(feedStage));
+    const std::string reboilerType =
+        pDataDriver->InvokeMethod<std::string>(kDispReboilerType, column, int32_t{1});
+    const std::string feedPhase = phase;
+    const CTValue* productCode = FindStoredProperty(product, "FlashCode");
+    if (productCode && productCode->GetAsDouble() == static_cast<double>(kFlashCodeVapourFractionGiven)) {
+        if (feedPhase == "L" && reboilerType != kThermosyphon)
+            higher.vapourFractionGiven = true, higher.vapourFraction = vfOut;
+        else if (feedPhase == "V")
+            lower.vapourFractionGiven = true, lower.vapourFraction = vfOut;
+    }
+    const bool thermosyphonFeed =
+        feedPhase == "L" && reboilerType == kThermosyphon && TableStoredNumber(feed, "MassFlow") > 0;
+
+    double massFlow = 0.0, unusedNumber = 0.0;
+    double temperatureSlot = 0.0, vapourFractionSlot = 0.0, enthalpySlot = 0.0, propertySlot = 0.0;
+    int32_t unusedI4 = 0;
+    const int32_t made = pDataDriver->InvokeMethod<int32_t>(
+        kDispColumnCurve, column, sections, stage, phase, kAllStreamsSelector, pumpAround, lower.temperature,
+        higher.temperature, lower.pressure, higher.pressure, lower.vapourFractionGiven, lower.vapourFraction,
+        higher.vapourFractionGiven, higher.vapourFraction, &massFlow, &n, &temperatureSlot, &unusedNumber,
+        &vapourFractionSlot, &enthalpySlot, &unusedI4, &propertySlot);
+    const double* t = GetDoubleArrayFromR8Slot(temperatureSlot);
+    const double* vf = GetDoubleArrayFromR8Slot(vapourFractionSlot);
+    const double* h = GetDoubleArrayFromR8Slot(enthalpySlot);
+    const double* p = GetDoubleArrayFromR8Slot(propertySlot);
+
+    // A curve claimed without points or arrays cannot be read: it is treated as no curve.
+    if (made != 0 && n >= 1 && t && vf && h && p) {
+        if (!thermosyphonFeed) TableStoreNumber(feed, "MassFlow", massFlow);
+        TableStoreNumber(feed, "HeatFlow", h[0] * massFlow);
+        TableStoreNumber(feed, "MolarEnthalpy", h[0]);
+        if (pumpAround[0] != '\0') {
+            TableStoreNumber(product, "MassFlow", massFlow);
+            TableStoreNumber(product, "HeatFlow", h[n - 1] * massFlow);
+            TableStoreNumber(product, "MolarEnthalpy", h[n - 1]);
+        }
+        SetPropertyTableCTvalue(value, feed, t, vf, h, p, n);
+        if (pumpAround[0] == '\0') {
+            if (feedPhase == "V") {
+                TableStoreNumber(feed, "Temperature", t[n - 1]);
+                TableStoreNumber(product, "Temperature", t[0]);
+            } else if (feedPhase == "L") {
+                TableStoreNumber(product, "Temperature", t[n - 1]);
+                TableStoreNumber(feed, "Temperature", t[0]);
+            }
+        }
+        return static_cast<short>(made);
+    }
+    return StraightLinePropertyTable(block, column, feed, product, sections, n, value);
+}
+
+// The table without the component's curve: the feed's state follows from the product's and
+// the stage duty, and the table runs straight from the product (first point) to the feed.
+short CorvelWrapper::StraightLinePropertyTable(const char* block, const char* column, const char* feed,
+                                               const char* product, int32_t sections, int32_t n,
+                                               CTValue* value) {
+    const short status = CopyStoredText(dictOutlets, block, nullptr);
+    const double massFlow = pDataDriver->InvokeMethod<double>(kDispMassFlow, product);
+    // Without a flow the feed's enthalpy is a division by zero: no table rather than an infinite one.
+    if (!(massFlow > 0) || massFlow >= kMissingMark) return 0;
+    TableStoreNumber(feed, "MassFlow", massFlow);
+    const double hOut = pDataDriver->InvokeMethod<double>(kDispMassEnthalpy, product);
+    int stage = -1;
+    GetNewObjectStageIndex(block, &stage);
+    const double duty =
+        pDataDriver->InvokeMethod<double>(kDispStageDuty, column, sections - 1, static_cast<int32_t>(stage));
+
+    // The top stage (every condenser) gives heat up from its feed; the others take it in.
+    const bool top = stage == 0;
+    const double tOut = TableStoredNumber(product, "Temperature");
+    const double heatFlow = top ? hOut * massFlow + duty : hOut * massFlow - duty;
+    const double hIn = heatFlow / massFlow;
+    const double direction = top ? 1.0 : -1.0;
+    TableStoreNumber(feed, "HeatFlow", heatFlow);
+    TableStoreNumber(feed, "MolarEnthalpy", hIn);
+    TableStoreNumber(feed, "Temperature", tOut + direction * kFallbackSpan);
+    TableStoreNumber(feed, "Pressure", TableStoredNumber(product, "Pressure"));
+
+    const int32_t points = n < 2 ? 2 : n;
+    std::vector<double> t(static_cast<size_t>(points)), vf(static_cast<size_t>(points), 0.0);
+    std::vector<double> h(static_cast<size_t>(points)), p(static_cast<size_t>(points) * 6, 0.0);
+    for (int32_t i = 0; i < points; ++i) {
+        const double f = static_cast<double>(i) / static_cast<double>(points - 1);
+        t[static_cast<size_t>(i)] = tOut + direction * kFallbackSpan * f;
+        h[static_cast<size_t>(i)] = hOut + (hIn - hOut) * f;
+    }
+    SetPropertyTableCTvalue(value, feed, t.data(), vf.data(), h.data(), p.data(), points);
+    return status;
+}
