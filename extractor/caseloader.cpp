@@ -12,6 +12,9 @@
 #include <sstream>
 #include <unordered_set>
 
+#include "platform/framework/jsontext.h"
+#include "platform/win32/utf8.h"
+
 namespace extrabridge {
 namespace {
 
@@ -85,9 +88,14 @@ std::string Text(const json& v, const std::string& place) {
     return v.get<std::string>();
 }
 
+// The library keeps names in buffers of 256 bytes: a longer name would be cut and could then
+// neither be found again nor told from another, so it is refused here with the real reason.
 std::string Name(const json& v, const std::string& place) {
     std::string name = Text(v, place);
     if (name.empty()) Fail(place, "must not be empty");
+    if (name.size() > kMaxNameBytes)
+        Fail(place, "a name holds at most " + std::to_string(kMaxNameBytes) + " bytes, this one " +
+                        std::to_string(name.size()));
     return name;
 }
 
@@ -560,80 +568,13 @@ CaseData ReadCase(const json& root) {
     return c;
 }
 
-// "line L, column C" of the byte at `offset` (0-based) of `text`.
-std::string LineAndColumn(std::string_view text, size_t offset) {
-    size_t line = 1, column = 1;
-    for (size_t i = 0; i < offset && i < text.size(); ++i) {
-        if (text[i] == '\n')
-            ++line, column = 1;
-        else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
-            ++column;  // count characters
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(column);
-}
-
-// The part of nlohmann's message after its own "parse error at line L, column C: " prefix.
-std::string SyntaxProblem(const json::parse_error& e) {
-    std::string what = e.what();
-    size_t colon = what.find(": ");
-    if (what.find("parse error") != std::string::npos && colon != std::string::npos)
-        what = what.substr(colon + 2);
-    return what;
-}
-
-// nlohmann's message without its "[json.exception.<kind>.<id>] " prefix.
-std::string LibraryProblem(const json::exception& e) {
-    std::string what = e.what();
-    size_t close = what.find("] ");
-    return close == std::string::npos ? what : what.substr(close + 2);
-}
-
-constexpr int kMaxNesting = 64;
-
-// The offset of the first bracket that opens level kMaxNesting + 1, or npos. Brackets inside
-// strings do not count.
-size_t TooDeepAt(std::string_view text) {
-    int depth = 0;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > kMaxNesting) return i;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return std::string_view::npos;
-}
-
 }  // namespace
 
 CaseLoadResult ParseCaseText(std::string_view text, const std::string& fileLabel) {
     CaseLoadResult result;
     json root;
-    // No case needs deep nesting; a cap keeps the recursive parts of the JSON library (its
-    // writer, used for the reserved sections) away from a stack overflow.
-    if (size_t at = TooDeepAt(text); at != std::string_view::npos) {
-        result.error = fileLabel + ": " + LineAndColumn(text, at) + ": values are nested more than " +
-                       std::to_string(kMaxNesting) + " levels deep";
-        return result;
-    }
-    try {
-        root = json::parse(text.begin(), text.end());
-    } catch (const json::parse_error& e) {
-        // e.byte counts from 1 and points just past the offending character.
-        size_t offset = e.byte > 0 ? e.byte - 1 : 0;
-        result.error = fileLabel + ": " + LineAndColumn(text, offset) + ": " + SyntaxProblem(e);
-        return result;
-    } catch (const json::exception& e) {
-        result.error = fileLabel + ": " + LibraryProblem(e);  // e.g. a number too large for a double
+    if (JsonTextProblem problem; !ParseJsonText(text, root, problem)) {
+        result.error = fileLabel + ": " + problem.place + ": " + problem.what;
         return result;
     }
     try {

@@ -25,11 +25,31 @@ bool DeeperThan(const pugi::xml_document& document, int limit) {
     return false;
 }
 
+// The offset of the first character reference to U+0000 ("&#0;", "&#x00;"), or npos. XML does
+// not allow the character, and the parser would write it into the text, where it would cut a
+// name short without a word.
+std::size_t NulReferenceAt(std::string_view bytes) {
+    for (std::size_t at = bytes.find("&#"); at != std::string_view::npos; at = bytes.find("&#", at + 2)) {
+        std::size_t i = at + 2;
+        bool hex = i < bytes.size() && (bytes[i] == 'x' || bytes[i] == 'X');
+        if (hex) ++i;
+        std::size_t digits = i;
+        while (i < bytes.size() && bytes[i] == '0') ++i;
+        if (i > digits && i < bytes.size() && bytes[i] == ';') return at;
+    }
+    return std::string_view::npos;
+}
+
 }  // namespace
 
 bool ParseXmlPart(std::string& bytes, const std::string& partName, pugi::xml_document& document,
                   std::string& error) {
     // Embedding a value in its element saves a node per cell, a third of the tree of a sheet.
+    if (std::size_t at = NulReferenceAt(bytes); at != std::string_view::npos) {
+        error = "the part \"" + partName + "\" holds a reference to the character U+0000 at byte " +
+                std::to_string(at) + ", which XML does not allow";
+        return false;
+    }
     constexpr unsigned options =
         pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_embed_pcdata;
     pugi::xml_parse_result result =
@@ -79,8 +99,8 @@ pugi::xml_attribute AttributeByLocalName(pugi::xml_node node, std::string_view n
     return {};
 }
 
-bool ReadXmlPart(ZipPackage& package, const std::string& partName, std::string& bytes, pugi::xml_document& document,
-                 std::string& error) {
+bool ReadXmlPart(ZipPackage& package, const std::string& partName, std::string& bytes,
+                 pugi::xml_document& document, std::string& error) {
     if (!package.ReadPart(partName, bytes)) {
         error = package.Error();
         return false;

@@ -24,11 +24,11 @@ HKEY__ g_regRootUsers{"hkey_users", KEY_ALL_ACCESS};
 
 namespace {
 
-constexpr REGSAM kWriteRights =
-    KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK | REG_DELETE | WRITE_DAC | WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
+constexpr REGSAM kWriteRights = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK | REG_DELETE |
+                                WRITE_DAC | WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
 
 class RegistryStore {
-public:
+  public:
     static RegistryStore& Get() {
         static RegistryStore store;
         return store;
@@ -36,7 +36,7 @@ public:
 
     std::mutex mutex;
 
-    const RegKeyMap& Keys() {
+    const RegKeyTree& Keys() {
         if (!m_loaded) Load();
         return m_keys;
     }
@@ -53,17 +53,16 @@ public:
         return raw;
     }
     bool Close(HKEY key) { return m_open.erase(key) > 0; }
-    bool Valid(HKEY key) const {
-        return IsRoot(key) || m_open.count(key) > 0;
-    }
+    bool Valid(HKEY key) const { return IsRoot(key) || m_open.count(key) > 0; }
     static bool IsRoot(HKEY key) {
-        return key == HKEY_LOCAL_MACHINE || key == HKEY_CLASSES_ROOT || key == HKEY_CURRENT_USER || key == HKEY_USERS;
+        return key == HKEY_LOCAL_MACHINE || key == HKEY_CLASSES_ROOT || key == HKEY_CURRENT_USER ||
+               key == HKEY_USERS;
     }
 
-private:
+  private:
     void Load() {
         m_loaded = true;
-        m_keys.clear();
+        m_keys.Clear();
         m_error.clear();
         const char* file = std::getenv("CORVELINT_REGISTRY");
         if (!file || !*file) return;
@@ -78,16 +77,18 @@ private:
 
     // The registry editor writes UTF-16LE with a BOM; UTF-8 files are taken as they are.
     static std::string DecodeFileText(const std::string& raw) {
-        if (raw.size() < 2 || static_cast<unsigned char>(raw[0]) != 0xFF || static_cast<unsigned char>(raw[1]) != 0xFE)
+        if (raw.size() < 2 || static_cast<unsigned char>(raw[0]) != 0xFF ||
+            static_cast<unsigned char>(raw[1]) != 0xFE)
             return raw;
         std::u16string wide;
         for (size_t i = 2; i + 1 < raw.size(); i += 2)
-            wide += static_cast<char16_t>(static_cast<unsigned char>(raw[i]) | (static_cast<unsigned char>(raw[i + 1]) << 8));
+            wide += static_cast<char16_t>(static_cast<unsigned char>(raw[i]) |
+                                          (static_cast<unsigned char>(raw[i + 1]) << 8));
         return Utf16ToUtf8(wide);
     }
 
     bool m_loaded = false;
-    RegKeyMap m_keys;
+    RegKeyTree m_keys;
     std::string m_error;
     std::unordered_map<HKEY, std::unique_ptr<HKEY__>> m_open;
 };
@@ -111,21 +112,22 @@ LONG RegOpenKeyExA(HKEY key, const char* subKey, DWORD, REGSAM access, HKEY* res
     std::optional<std::string> canonical = RegCanonicalPath(full);
     if (!canonical) return ERROR_FILE_NOT_FOUND;
     bool isRoot = canonical->find('\\') == std::string::npos;  // the roots always exist
-    if (!isRoot && !store.Keys().count(*canonical)) return ERROR_FILE_NOT_FOUND;
+    if (!isRoot && !store.Keys().Find(*canonical)) return ERROR_FILE_NOT_FOUND;
     *result = store.Open(*canonical, access);
     return ERROR_SUCCESS;
 }
 
-LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved, DWORD* type, BYTE* data, DWORD* size) {
+LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved, DWORD* type, BYTE* data,
+                      DWORD* size) {
     if (reserved || (data && !size)) return ERROR_INVALID_PARAMETER;
     RegistryStore& store = RegistryStore::Get();
     std::lock_guard lock(store.mutex);
     if (!store.Valid(key)) return ERROR_INVALID_HANDLE;
     if (!(key->access & KEY_QUERY_VALUE) && !RegistryStore::IsRoot(key)) return ERROR_ACCESS_DENIED;
-    auto keyIt = store.Keys().find(key->path);
-    if (keyIt == store.Keys().end()) return ERROR_FILE_NOT_FOUND;  // a bare root, or gone after a reload
-    auto valueIt = keyIt->second.values.find(RegLowerAscii(valueName ? valueName : ""));
-    if (valueIt == keyIt->second.values.end()) return ERROR_FILE_NOT_FOUND;
+    const RegKeyData* found = store.Keys().Find(key->path);
+    if (!found) return ERROR_FILE_NOT_FOUND;  // a bare root, or gone after a reload
+    auto valueIt = found->values.find(RegLowerAscii(valueName ? valueName : ""));
+    if (valueIt == found->values.end()) return ERROR_FILE_NOT_FOUND;
     const RegValue& value = valueIt->second;
     if (type) *type = value.type;
     DWORD needed = static_cast<DWORD>(value.data.size());

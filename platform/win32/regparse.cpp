@@ -63,7 +63,8 @@ std::vector<uint8_t> ParseHexBytes(std::string_view list) {
     size_t start = 0;
     while (true) {
         size_t comma = list.find(',', start);
-        std::string_view item = Trim(list.substr(start, comma == std::string_view::npos ? comma : comma - start));
+        std::string_view item =
+            Trim(list.substr(start, comma == std::string_view::npos ? comma : comma - start));
         if (item.size() != 2 || HexDigit(item[0]) < 0 || HexDigit(item[1]) < 0)
             throw ParseError{"bad hex byte '" + std::string(item) + "'"};
         bytes.push_back(static_cast<uint8_t>(HexDigit(item[0]) * 16 + HexDigit(item[1])));
@@ -77,7 +78,8 @@ std::vector<uint8_t> ParseHexBytes(std::string_view list) {
 std::string Utf8FromUtf16Bytes(const std::vector<uint8_t>& bytes) {
     if (bytes.size() % 2) throw ParseError{"UTF-16 text with an odd number of bytes"};
     std::u16string text;
-    for (size_t i = 0; i < bytes.size(); i += 2) text += static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
+    for (size_t i = 0; i < bytes.size(); i += 2)
+        text += static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
     return Utf16ToUtf8(text);
 }
 
@@ -124,8 +126,8 @@ RegValue ParseData(std::string_view s) {
 }
 
 class Parser {
-public:
-    explicit Parser(RegKeyMap* keys) : m_keys(keys) {}
+  public:
+    explicit Parser(RegKeyTree* keys) : m_keys(keys) {}
 
     void Line(std::string_view line) {
         line = Trim(line);
@@ -135,7 +137,7 @@ public:
         Value(line);
     }
 
-private:
+  private:
     void Section(std::string_view line) {
         if (line.back() != ']') throw ParseError{"a [key] line must end with ']'"};
         std::string_view path = line.substr(1, line.size() - 2);
@@ -145,9 +147,10 @@ private:
         if (!canonical) throw ParseError{"bad key path '" + std::string(path) + "'"};
         m_current = nullptr;
         m_skipping = remove;
-        if (remove) return RemoveTree(*canonical);
-        AddWithParents(*canonical);
-        m_current = &(*m_keys)[*canonical];
+        if (remove) return m_keys->Remove(*canonical);
+        if (canonical->compare(0, kClassesRoot.size(), kClassesRoot) == 0)
+            m_keys->Add("hkey_local_machine\\software");  // the classes are also under HKLM\SOFTWARE\Classes
+        m_current = &m_keys->Add(*canonical);
     }
 
     void Value(std::string_view line) {
@@ -168,33 +171,73 @@ private:
         if (m_current) m_current->values[RegLowerAscii(name)] = std::move(value);
     }
 
-    void AddWithParents(const std::string& path) {
-        if (path.compare(0, kClassesRoot.size(), kClassesRoot) == 0) {
-            (*m_keys)["hkey_local_machine"];  // the classes are also under HKLM\SOFTWARE\Classes
-            (*m_keys)["hkey_local_machine\\software"];
-        }
-        for (size_t cut = path.find('\\'); cut != std::string::npos; cut = path.find('\\', cut + 1))
-            (*m_keys)[path.substr(0, cut)];
-        (*m_keys)[path];
-    }
-
-    // Removing a tree is rare in these files, so a scan of the keys is fine here.
-    void RemoveTree(const std::string& path) {
-        std::string prefix = path + "\\";
-        for (auto it = m_keys->begin(); it != m_keys->end();) {
-            if (it->first == path || it->first.compare(0, prefix.size(), prefix) == 0)
-                it = m_keys->erase(it);
-            else
-                ++it;
-        }
-    }
-
-    RegKeyMap* m_keys;
+    RegKeyTree* m_keys;
     RegKeyData* m_current = nullptr;
     bool m_skipping = false;  // inside a [-key] section: its values are ignored
 };
 
 }  // namespace
+
+RegKeyTree::RegKeyTree() {
+    m_nodes.emplace_back();
+}
+
+size_t RegKeyTree::Lookup(std::string_view path) const {
+    size_t node = 0;
+    for (size_t start = 0; start <= path.size();) {
+        size_t cut = path.find('\\', start);
+        if (cut == std::string_view::npos) cut = path.size();
+        const auto& children = m_nodes[node].children;
+        auto child = children.find(std::string(path.substr(start, cut - start)));
+        if (child == children.end()) return std::string_view::npos;
+        node = child->second;
+        start = cut + 1;
+    }
+    return node;
+}
+
+const RegKeyData* RegKeyTree::Find(std::string_view path) const {
+    size_t node = Lookup(path);
+    return node == std::string_view::npos ? nullptr : &m_nodes[node].data;
+}
+
+RegKeyData& RegKeyTree::Add(std::string_view path) {
+    size_t node = 0;
+    for (size_t start = 0; start <= path.size();) {
+        size_t cut = path.find('\\', start);
+        if (cut == std::string_view::npos) cut = path.size();
+        auto [child, made] =
+            m_nodes[node].children.try_emplace(std::string(path.substr(start, cut - start)), m_nodes.size());
+        if (made) m_nodes.emplace_back();
+        node = child->second;
+        start = cut + 1;
+    }
+    return m_nodes[node].data;
+}
+
+void RegKeyTree::Remove(std::string_view path) {
+    size_t cut = path.rfind('\\');
+    size_t parent = cut == std::string_view::npos ? 0 : Lookup(path.substr(0, cut));
+    if (parent == std::string_view::npos) return;
+    auto& siblings = m_nodes[parent].children;
+    auto found = siblings.find(std::string(cut == std::string_view::npos ? path : path.substr(cut + 1)));
+    if (found == siblings.end()) return;
+    // Without recursion, so that a deep tree cannot exhaust the stack. The emptied nodes stay
+    // in place; a file can only make as many as it has name components.
+    std::vector<size_t> pending{found->second};
+    siblings.erase(found);
+    while (!pending.empty()) {
+        Node& node = m_nodes[pending.back()];
+        pending.pop_back();
+        for (const auto& [name, child] : node.children) pending.push_back(child);
+        node = Node{};
+    }
+}
+
+void RegKeyTree::Clear() {
+    m_nodes.clear();
+    m_nodes.emplace_back();
+}
 
 std::string RegLowerAscii(std::string_view text) {
     std::string out(text);
@@ -219,7 +262,7 @@ std::optional<std::string> RegCanonicalPath(std::string_view fullPath) {
     return path;
 }
 
-bool ParseRegistryText(std::string_view text, RegKeyMap* keys, std::string* error) {
+bool ParseRegistryText(std::string_view text, RegKeyTree* keys, std::string* error) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     Parser parser(keys);
     size_t lineNo = 0;
@@ -233,7 +276,8 @@ bool ParseRegistryText(std::string_view text, RegKeyMap* keys, std::string* erro
             pos = end == std::string_view::npos ? text.size() + 1 : end + 1;
             ++lineNo;
             if (lineNo == 1) {
-                if (Trim(line) != kHeader) throw ParseError{"the first line must be \"" + std::string(kHeader) + "\""};
+                if (Trim(line) != kHeader)
+                    throw ParseError{"the first line must be \"" + std::string(kHeader) + "\""};
                 continue;
             }
             std::string_view trimmed = Trim(line);
@@ -256,7 +300,7 @@ bool ParseRegistryText(std::string_view text, RegKeyMap* keys, std::string* erro
         if (!logical.empty()) throw ParseError{"a continued hex list never ends"};
     } catch (const ParseError& e) {
         *error = "line " + std::to_string(logical.empty() ? lineNo : logicalStart) + ": " + e.what;
-        keys->clear();
+        keys->Clear();
         return false;
     }
     return true;

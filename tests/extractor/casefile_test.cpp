@@ -14,7 +14,7 @@ TEST_F(CaseFileTest, MalformedFilesFailWithPlaceAndProblem) {
     struct Case {
         const char* what;
         std::string text;
-        std::string place;    // expected right after "<file>: " ("": the library gives no place)
+        std::string place;    // expected right after "<file>: "
         std::string problem;  // expected somewhere after the place
     } cases[] = {
         {"syntax error", "{\n  \"format\": 1,\n  \"streams\": [ {\"name\" \"S1\"} ]\n}", "line 3, column 27",
@@ -83,7 +83,25 @@ TEST_F(CaseFileTest, MalformedFilesFailWithPlaceAndProblem) {
         {"number too large",
          "{\"format\": 1, \"streams\": [{\"name\": \"S1\", \"class\": \"PUREWATER\", "
          "\"massFlow\": 1e400}]}",
-         "", "number overflow parsing '1e400'"},
+         "line 1, column 76", "the number 1e400 is too large"},
+        {"negative number too large",
+         "{\"format\": 1,\n \"units\": [{\"name\": \"B1\", \"type\": \"HEATER\", \"duty\": -1e999}]}",
+         "line 2, column 53", "the number -1e999 is too large"},
+        {"name holding U+0000",
+         "{\"format\": 1, \"streams\": [{\"name\": \"S1\", \"class\": \"PUREWATER\"}, "
+         "{\"name\": \"S1\\u0000hidden\", \"class\": \"PUREWATER\"}]}",
+         "line 1, column 77", "the character U+0000"},
+        {"escaped backslash before u0000 is no U+0000",
+         "{\"format\": 1, \"streams\": [{\"name\": \"S1\\\\u0000\", \"class\": \"X\"}]}", "/streams/0/class",
+         "\"X\" is not MATERIALSTREAM"},
+        {"name over 255 bytes",
+         "{\"format\": 1, \"streams\": [{\"name\": \"" + std::string(256, 'S') +
+             "\", \"class\": \"PUREWATER\"}]}",
+         "/streams/0/name", "a name holds at most 255 bytes, this one 256"},
+        {"unit inlet over 255 bytes",
+         "{\"format\": 1, \"units\": [{\"name\": \"B1\", \"type\": \"MIXER\", \"inlets\": [\"" +
+             std::string(300, 'S') + "\"]}]}",
+         "/units/0/inlets/0", "at most 255 bytes"},
         {"hostile nesting",
          "{\"format\": 1, \"curves\": " + std::string(100000, '[') + std::string(100000, ']') + "}",
          "line 1, column 88", "nested more than 64 levels deep"},

@@ -37,8 +37,10 @@ void InstallOnce() {
     std::string reg = "Windows Registry Editor Version 5.00\n\n";
     reg += "[HKEY_CLASSES_ROOT\\DATAEXTRACT.OLEINTERFACE.38.0\\CLSID]\n@=\"" + clsid + "\"\n\n";
     reg += "[HKEY_CLASSES_ROOT\\CLSID\\" + clsid + "\\InprocServer32]\n@=\"" + kLibrary + "\"\n\n";
-    reg += "[HKEY_LOCAL_MACHINE\\SOFTWARE\\CorvelTech\\Vantor\\38.0\\vntr]\n\"cortop\"=\"/virtual/vantor\"\n\n";
-    reg += "[HKEY_LOCAL_MACHINE\\SOFTWARE\\CorvelTech\\Pralux\\38.0\\vntr]\n\"cortop\"=\"/virtual/pralux\"\n\n";
+    reg +=
+        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\CorvelTech\\Vantor\\38.0\\vntr]\n\"cortop\"=\"/virtual/vantor\"\n\n";
+    reg +=
+        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\CorvelTech\\Pralux\\38.0\\vntr]\n\"cortop\"=\"/virtual/pralux\"\n\n";
     reg += "[HKEY_LOCAL_MACHINE\\SOFTWARE\\CorvelTech\\Nerix\\38.0]\n\"NERIXTOP\"=\"/virtual/nerix\"\n";
     SetEnvironmentVariableA("CORVELINT_REGISTRY", fuzz::WriteScratchFile("installation.reg", reg).c_str());
     RegistryReload();

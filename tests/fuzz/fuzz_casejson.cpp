@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto target = std::make_unique<Case>(&fuzz::DefaultModel());
     std::string error;
     bool read = ReadCaseJsonText(std::string(fuzz::Text(data, size)), "refresh.json", *target, &error);
-    if (read == !error.empty() && !read) __builtin_trap();  // a refusal always says why
+    if (read == !error.empty() && !read) __builtin_trap();       // a refusal always says why
     if (!read && target->GetItemCount() != 0) __builtin_trap();  // a bad file adds nothing
     if (read) WriteCaseJson(*target, CaseJsonHeader{"case", "refresh.json", false, "", {}}, 1);
     return 0;

@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SetEnvironmentVariableA("CORVELINT_REGISTRY", path.c_str());
     RegistryReload();
     RegistryLoadError();
-    for (const char* sub : {"SOFTWARE\\CorvelTech\\Vantor\\38.0\\vntr", "SOFTWARE\\Classes\\CLSID", "SOFTWARE"}) {
+    for (const char* sub :
+         {"SOFTWARE\\CorvelTech\\Vantor\\38.0\\vntr", "SOFTWARE\\Classes\\CLSID", "SOFTWARE"}) {
         HKEY key = nullptr;
         if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, sub, 0, KEY_READ, &key) != ERROR_SUCCESS) continue;
         char buffer[256];

@@ -60,10 +60,12 @@ bool WritePackage(const std::string& path, std::string_view sheet, std::string_v
     int error = 0;
     zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!archive) return false;
-    bool ok = AddPart(archive, "[Content_Types].xml", kContentTypes) && AddPart(archive, "_rels/.rels", kPackageRels) &&
+    bool ok = AddPart(archive, "[Content_Types].xml", kContentTypes) &&
+              AddPart(archive, "_rels/.rels", kPackageRels) &&
               AddPart(archive, "xl/_rels/workbook.xml.rels", kWorkbookRels) &&
               AddPart(archive, "xl/workbook.xml", workbook.empty() ? kWorkbook : workbook) &&
-              AddPart(archive, "xl/worksheets/sheet1.xml", sheet) && AddPart(archive, "xl/sharedStrings.xml", strings);
+              AddPart(archive, "xl/worksheets/sheet1.xml", sheet) &&
+              AddPart(archive, "xl/sharedStrings.xml", strings);
     if (!ok) {
         zip_discard(archive);
         return false;

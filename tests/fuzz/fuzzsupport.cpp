@@ -62,13 +62,15 @@ std::vector<std::string_view> Parts(std::string_view text, size_t count) {
 std::string WriteScratchFile(const std::string& name, std::string_view bytes) {
     static const std::filesystem::path folder = [] {
         std::filesystem::path shm = "/dev/shm";
-        std::filesystem::path base = std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path();
+        std::filesystem::path base =
+            std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path();
         std::filesystem::path f = base / ("corvelint-fuzz-" + std::to_string(::getpid()));
         std::filesystem::create_directories(f);
         return f;
     }();
     std::filesystem::path path = folder / name;
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return path.string();
 }
 
@@ -80,7 +82,8 @@ void ImportWorkbook(const std::string& path) {
     TolvanInterface face(theCase.get());
     TolvanInterface::_set_ppiLatest(&face);
     char text[256] = "";
-    if (build.ReadExcelCase(theCase.get(), &face, text)) WriteCaseJson(*theCase, CaseJsonHeader{"workbook", path, true, text, {}}, -1);
+    if (build.ReadExcelCase(theCase.get(), &face, text))
+        WriteCaseJson(*theCase, CaseJsonHeader{"workbook", path, true, text, {}}, -1);
     TolvanInterface::_set_ppiLatest(nullptr);
 }
 

@@ -1,9 +1,9 @@
 // Broken and malicious workbook files: each fails to open with a reason, none crashes or hangs.
 #include <gtest/gtest.h>
 
-
 #include "platform/spreadsheet/excelcomwrapper.h"
 #include "platform/spreadsheet/xlsxreader.h"
+#include "platform/spreadsheet/xmlpart.h"
 #include "testworkbooks.h"
 
 TEST(HostileFiles, EachFailsToOpenWithItsReason) {
@@ -84,4 +84,43 @@ TEST(HostileFiles, AFailedOpenLeavesNoWorkbookBehind) {
     EXPECT_EQ(excel.LastError(), "no workbook is open");
     EXPECT_EQ(excel.Open(nullptr), 0);
     EXPECT_EQ(excel.LastError(), "no workbook file name was given");
+}
+
+// A name is a C string further on, so a text holding U+0000 would be cut short and merge with
+// another name ("E1_x0000_hidden" would become "E1"): the file is refused, naming the cell.
+TEST(HostileFiles, TextsHoldingNulAreRefused) {
+    ScratchFolder folder;
+    struct Case {
+        const char* text;
+        bool formulaResult;  // the cached text of a formula rather than a shared string
+        const char* reason;  // "" when the file opens
+    } cases[] = {
+        {"E1_x0000_hidden", false, "the text of the cell B3 holds the character U+0000"},
+        {"E1_x0000_hidden", true, "the text of the cell B3 holds the character U+0000"},
+        {"E1_x005F_x0000_", false, ""},  // an escaped underscore: the text "_x0000_", no NUL
+    };
+    for (const Case& c : cases) {
+        std::string path = folder.File("nul.xlsx");
+        ASSERT_TRUE(WriteXlsx(path, [&](lxw_workbook* workbook) {
+            lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
+            if (c.formulaResult)
+                worksheet_write_formula_str(sheet, 2, 1, "=\"x\"", nullptr, c.text);
+            else
+                worksheet_write_string(sheet, 2, 1, c.text, nullptr);
+        }));
+        XlsxWorkbook workbook;
+        EXPECT_EQ(workbook.Open(path), *c.reason == 0) << c.text;
+        EXPECT_NE(workbook.Error().find(c.reason), std::string::npos) << c.text << ": " << workbook.Error();
+    }
+    // The same character as an XML character reference, which XML itself does not allow.
+    for (std::string xml : {"<t>E1&#0;hidden</t>", "<t a=\"&#x0000;\"/>"}) {
+        pugi::xml_document document;
+        std::string error;
+        EXPECT_FALSE(ParseXmlPart(xml, "xl/sharedStrings.xml", document, error)) << xml;
+        EXPECT_NE(error.find("a reference to the character U+0000 at byte"), std::string::npos) << error;
+    }
+    std::string fine = "<t>&#10;&#x30;&#;&#x;</t>";
+    pugi::xml_document document;
+    std::string error;
+    EXPECT_TRUE(ParseXmlPart(fine, "p", document, error)) << error;  // other references are no U+0000
 }

@@ -1,0 +1,142 @@
+// The JSON reader of every loader: a scan for what the library would take badly, the library's
+// parse, and its failures turned into a place and a plain message.
+#include "platform/framework/jsontext.h"
+
+#include <nlohmann/json.hpp>
+#include <optional>
+
+namespace {
+
+// Finds the first bracket that opens level kMaxJsonNesting + 1, or the first "\u0000" escape
+// inside a text. Brackets inside texts do not count.
+std::optional<JsonTextProblem> ScanText(std::string_view text) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                if (text.substr(i + 1, 5) == "u0000")
+                    return JsonTextProblem{
+                        JsonLineAndColumn(text, i),
+                        "a text holds the character U+0000 (\\u0000), which no name or text "
+                        "may hold"};
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonNesting)
+                return JsonTextProblem{
+                    JsonLineAndColumn(text, i),
+                    "values are nested more than " + std::to_string(kMaxJsonNesting) + " levels deep"};
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return std::nullopt;
+}
+
+// The part of the library's message after its "[json.exception.<kind>.<id>] " prefix and its
+// own "parse error at line L, column C: " (the place is given separately).
+std::string PlainMessage(const nlohmann::json::exception& e) {
+    std::string what = e.what();
+    if (size_t close = what.find("] "); close != std::string::npos) what = what.substr(close + 2);
+    if (what.compare(0, 11, "parse error") == 0)
+        if (size_t colon = what.find(": "); colon != std::string::npos) what = what.substr(colon + 2);
+    return what;
+}
+
+// A pass that builds nothing and only records where the parse stops, for failures that the
+// library reports without a place (a number out of range).
+class Locator : public nlohmann::json_sax<nlohmann::json> {
+  public:
+    size_t offset = 0;
+    std::string token;
+
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t position, const std::string& lastToken,
+                     const nlohmann::detail::exception&) override {
+        token = lastToken;
+        offset = position >= lastToken.size() ? position - lastToken.size() : 0;  // the token's start
+        return false;
+    }
+};
+
+template <class Json>
+bool Parse(std::string_view text, Json& doc, JsonTextProblem& problem) {
+    if (std::optional<JsonTextProblem> found = ScanText(text)) {
+        problem = std::move(*found);
+        return false;
+    }
+    try {
+        doc = Json::parse(text.begin(), text.end());
+        return true;
+    } catch (const nlohmann::json::parse_error& e) {
+        // e.byte counts from 1 and points just past the offending character.
+        problem = {JsonLineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0), PlainMessage(e)};
+    } catch (const nlohmann::json::out_of_range&) {
+        Locator locator;
+        nlohmann::json::sax_parse(text.begin(), text.end(), &locator);
+        problem = {JsonLineAndColumn(text, locator.offset),
+                   "the number " + locator.token + " is too large for a floating-point number"};
+    } catch (const nlohmann::json::exception& e) {
+        problem = {"line 1, column 1", PlainMessage(e)};
+    }
+    return false;
+}
+
+template <class Json>
+bool IntegerIn(const Json& v, int64_t min, int64_t max, int64_t* out) {
+    if (v.is_number_unsigned()) {
+        uint64_t u = v.template get<uint64_t>();
+        if (max < 0 || u > static_cast<uint64_t>(max) || static_cast<int64_t>(u) < min) return false;
+        *out = static_cast<int64_t>(u);
+        return true;
+    }
+    if (!v.is_number_integer()) return false;
+    int64_t i = v.template get<int64_t>();
+    if (i < min || i > max) return false;
+    *out = i;
+    return true;
+}
+
+}  // namespace
+
+bool ParseJsonText(std::string_view text, nlohmann::json& doc, JsonTextProblem& problem) {
+    return Parse(text, doc, problem);
+}
+bool ParseJsonText(std::string_view text, nlohmann::ordered_json& doc, JsonTextProblem& problem) {
+    return Parse(text, doc, problem);
+}
+
+std::string JsonLineAndColumn(std::string_view text, size_t offset) {
+    size_t line = 1, column = 1;
+    for (size_t i = 0; i < offset && i < text.size(); ++i) {
+        if (text[i] == '\n')
+            ++line, column = 1;
+        else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+            ++column;  // count characters, not bytes
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+bool JsonIntegerIn(const nlohmann::json& v, int64_t min, int64_t max, int64_t* out) {
+    return IntegerIn(v, min, max, out);
+}
+bool JsonIntegerIn(const nlohmann::ordered_json& v, int64_t min, int64_t max, int64_t* out) {
+    return IntegerIn(v, min, max, out);
+}
