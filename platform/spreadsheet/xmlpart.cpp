@@ -1,5 +1,7 @@
 #include "platform/spreadsheet/xmlpart.h"
 
+#include <algorithm>
+
 #include "platform/spreadsheet/zippackage.h"
 #include "platform/win32/utf8.h"
 
@@ -40,10 +42,25 @@ std::size_t NulReferenceAt(std::string_view bytes) {
     return std::string_view::npos;
 }
 
-}  // namespace
+// "line L, column C" of a byte of a text (the column counts characters, not bytes).
+std::string LineAndColumn(const std::string& text, size_t at) {
+    at = std::min(at, text.size());
+    size_t line = 1, column = 1;
+    for (size_t i = 0; i < at; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            ++column;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
 
-bool ParseXmlPart(std::string& bytes, const std::string& partName, pugi::xml_document& document,
-                  std::string& error) {
+// Parses in place. On malformed XML `malformedAt` is the byte where the parser stopped and
+// `error` is left open for the caller to add that place and ")".
+bool Parse(std::string& bytes, const std::string& partName, pugi::xml_document& document, std::string& error,
+           ptrdiff_t* malformedAt) {
     // Embedding a value in its element saves a node per cell, a third of the tree of a sheet.
     if (std::size_t at = NulReferenceAt(bytes); at != std::string_view::npos) {
         error = "the part \"" + partName + "\" holds a reference to the character U+0000 at byte " +
@@ -55,8 +72,8 @@ bool ParseXmlPart(std::string& bytes, const std::string& partName, pugi::xml_doc
     pugi::xml_parse_result result =
         document.load_buffer_inplace(bytes.data(), bytes.size(), options, pugi::encoding_auto);
     if (!result) {
-        error = "the part \"" + partName + "\" is not well-formed XML (" + result.description() +
-                " at byte " + std::to_string(result.offset) + ")";
+        error = "the part \"" + partName + "\" is not well-formed XML (" + result.description();
+        *malformedAt = result.offset;
         return false;
     }
     if (!document.document_element()) {
@@ -69,6 +86,16 @@ bool ParseXmlPart(std::string& bytes, const std::string& partName, pugi::xml_doc
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool ParseXmlPart(std::string& bytes, const std::string& partName, pugi::xml_document& document,
+                  std::string& error) {
+    ptrdiff_t malformedAt = -1;
+    if (Parse(bytes, partName, document, error, &malformedAt)) return true;
+    if (malformedAt >= 0) error += " at byte " + std::to_string(malformedAt) + ")";
+    return false;
 }
 
 std::string Quoted(std::string_view text) {
@@ -105,5 +132,13 @@ bool ReadXmlPart(ZipPackage& package, const std::string& partName, std::string& 
         error = package.Error();
         return false;
     }
-    return ParseXmlPart(bytes, partName, document, error);
+    ptrdiff_t malformedAt = -1;
+    if (Parse(bytes, partName, document, error, &malformedAt)) return true;
+    if (malformedAt < 0) return false;
+    // The parse changed the bytes in place, so the line and column are counted on a fresh copy.
+    std::string original;
+    bool reread = package.ReadPart(partName, original);
+    error += reread ? " at " + LineAndColumn(original, malformedAt) + ")"
+                    : " at byte " + std::to_string(malformedAt) + ")";
+    return false;
 }

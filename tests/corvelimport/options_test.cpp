@@ -1,4 +1,6 @@
 // The command line: GNU option syntax, per-command help, suggestions, usage errors.
+#include <set>
+
 #include "clifixture.h"
 
 namespace {
@@ -97,6 +99,32 @@ TEST_F(OptionsTest, HelpOfTheProgramAndOfEachCommand) {
     Result version = Corvelimport("--version");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("corvelimport ", 0), 0u);
+}
+
+// The manual page and docs/cli.md describe every option and command that --help lists.
+TEST_F(OptionsTest, TheManualPageAndTheDocsMatchTheHelp) {
+    std::string help = Corvelimport("--help").out;
+    std::string man = ReadFile(fs::path(CORVEL_SOURCE_DIR) / "docs" / "corvelimport.1");
+    std::string doc = ReadFile(fs::path(CORVEL_SOURCE_DIR) / "docs" / "cli.md");
+    ASSERT_FALSE(man.empty());
+    std::set<std::string> options;
+    for (size_t at = help.find("--"); at != std::string::npos; at = help.find("--", at + 2)) {
+        size_t end = help.find_first_not_of("abcdefghijklmnopqrstuvwxyz", at + 2);
+        if (end > at + 2) options.insert(help.substr(at + 2, end - at - 2));
+    }
+    EXPECT_GE(options.size(), 12u);
+    for (const std::string& o : options) {
+        EXPECT_NE(man.find("\\-\\-" + o), std::string::npos) << "the manual page lacks --" << o;
+        EXPECT_NE(doc.find("--" + o), std::string::npos) << "docs/cli.md lacks --" << o;
+    }
+    for (const char* letter : {"o", "q", "v", "h"}) {
+        EXPECT_NE(help.find(std::string("-") + letter + ", --"), std::string::npos) << letter;
+        EXPECT_NE(man.find(std::string("\\-") + letter + " \", \""), std::string::npos) << letter;
+    }
+    for (const char* command : {"case", "attach", "proii", "workbook"}) {
+        EXPECT_NE(help.find(std::string("corvelimport ") + command), std::string::npos) << command;
+        EXPECT_NE(man.find(std::string(".B corvelimport ") + command), std::string::npos) << command;
+    }
 }
 
 // --quiet leaves only errors; --verbose adds the library's console lines, with the prefix.
