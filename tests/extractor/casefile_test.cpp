@@ -80,6 +80,38 @@ TEST_F(CaseFileTest, MalformedFilesFailWithPlaceAndProblem) {
          "{\"format\": 1, \"units\": [{\"name\": \"B1\", \"type\": \"HX2SIDE\", "
          "\"exchanger\": []}]}",
          "/units/0/exchanger", "must be an object"},
+        {"energy stream direction",
+         "{\"format\": 1, \"units\": [{\"name\": \"B1\", \"type\": \"HEATER\", \"energy\": {\"streams\": "
+         "[{\"name\": \"Q1\", \"direction\": \"up\"}]}}]}",
+         "/units/0/energy/streams/0/direction", "\"up\" is not \"in\" or \"out\""},
+        {"energy stream type",
+         "{\"format\": 1, \"units\": [{\"name\": \"B1\", \"type\": \"HEATER\", \"energy\": {\"streams\": "
+         "[{\"name\": \"Q1\", \"type\": \"MATERIALSTREAM\"}]}}]}",
+         "/units/0/energy/streams/0/type", "is not HEATSTREAM or WORKSTREAM"},
+        {"energy stream sign",
+         "{\"format\": 1, \"units\": [{\"name\": \"B1\", \"type\": \"HEATER\", \"energy\": {\"streams\": "
+         "[{\"name\": \"Q1\", \"sign\": 0.5}]}}]}",
+         "/units/0/energy/streams/0/sign", "must be a whole number"},
+        {"duplicate energy stream",
+         "{\"format\": 1, \"units\": [{\"name\": \"B1\", \"type\": \"HEATER\", \"energy\": {\"streams\": "
+         "[{\"name\": \"Q1\"}, {\"name\": \"Q1\"}]}}]}",
+         "/units/0/energy/streams/1/name", "duplicate energy stream name"},
+        {"unknown energy field",
+         "{\"format\": 1, \"units\": [{\"name\": \"B1\", \"type\": \"HEATER\", \"energy\": {\"fromSim\": "
+         "true}}]}",
+         "/units/0/energy/fromSim", "unknown field"},
+        {"energy flag not a boolean",
+         "{\"format\": 1, \"units\": [{\"name\": \"B1\", \"type\": \"HEATER\", \"energy\": {\"linked\": "
+         "1}}]}",
+         "/units/0/energy/linked", "must be true or false"},
+        {"unknown exchanger field",
+         "{\"format\": 1, \"units\": [{\"name\": \"E1\", \"type\": \"HX2SIDE\", \"exchanger\": {\"shells\": "
+         "2}}]}",
+         "/units/0/exchanger/shells", "unknown field"},
+        {"exchanger side not a text",
+         "{\"format\": 1, \"units\": [{\"name\": \"E1\", \"type\": \"HX2SIDE\", \"exchanger\": "
+         "{\"tubeFeed\": 2}}]}",
+         "/units/0/exchanger/tubeFeed", "must be a text"},
         {"number too large",
          "{\"format\": 1, \"streams\": [{\"name\": \"S1\", \"class\": \"PUREWATER\", "
          "\"massFlow\": 1e400}]}",
