@@ -10,11 +10,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "extractor/columndata.h"
 
 namespace extrabridge {
 
@@ -121,9 +124,7 @@ struct UnitData {
     std::vector<EnergyStreamData> energyStreams;
     bool hasExchanger = false;  // DISPID 90 answers TRUE
     ExchangerData exchanger;
-    // Reserved for the column queries: kept as the file wrote it (JSON text, "" when absent),
-    // checked only for being a JSON object.
-    std::string columnJson;
+    std::shared_ptr<const ColumnData> column;  // a distillation column's sections, or null
 };
 
 // Hashed lookup by name with string_view keys (no copy per query).

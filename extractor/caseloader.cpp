@@ -3,6 +3,8 @@
 // one table entry.
 #include "extractor/caseloader.h"
 
+#include "extractor/columnloader.h"
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -482,7 +484,7 @@ UnitData ReadUnit(const json& v, const std::string& place) {
             u.exchanger = ReadExchanger(*it, at);
             u.hasExchanger = true;
         } else if (key == "column")
-            u.columnJson = ObjectText(*it, at);
+            ObjectAt(*it, at);  // read with the rest of the case (columnloader.cpp)
         else
             Fail(at, "unknown field");
     }
@@ -565,6 +567,7 @@ CaseData ReadCase(const json& root) {
             Fail("/curvePoints", "must be a whole number from 2 to " + std::to_string(kMaxCurvePoints));
         c.curvePoints = static_cast<int>(points);
     }
+    if (ColumnFault f = ReadColumns(root, c); !f.what.empty()) Fail(f.place, f.what);
     return c;
 }
 

@@ -12,6 +12,7 @@ const DataTable& Table() {
         AddUnitQueries(t);
         AddCurveQueries(t);
         AddMixingQueries(t);
+        AddColumnQueries(t);
         return t;
     }();
     return table;

@@ -57,6 +57,7 @@ void AddUtilityQueries(DataTable& table);
 void AddUnitQueries(DataTable& table);
 void AddCurveQueries(DataTable& table);  // curvequeries.cpp
 void AddMixingQueries(DataTable& table);
+void AddColumnQueries(DataTable& table);  // columnqueries.cpp
 
 // A count or index of the case as the I4 the queries answer.
 inline LONG CountAsI4(size_t count) {
