@@ -3,8 +3,6 @@
 // one table entry.
 #include "extractor/caseloader.h"
 
-#include "extractor/columnloader.h"
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +12,7 @@
 #include <sstream>
 #include <unordered_set>
 
+#include "extractor/columnloader.h"
 #include "platform/framework/jsontext.h"
 #include "platform/win32/utf8.h"
 

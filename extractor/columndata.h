@@ -40,8 +40,8 @@ struct ColumnStage {
 
 struct ColumnPumpAround {
     std::string id;
-    int32_t stage = 0;      // index of the stage it returns to (where it sits)
-    int32_t drawStage = 0;  // index of the stage it draws from
+    int32_t stage = 0;                          // index of the stage it returns to (where it sits)
+    int32_t drawStage = 0;                      // index of the stage it draws from
     double temperatureChange = kColumnMissing;  // K
     double sign = kColumnMissing;               // below 0: the return is colder than the draw
 };
@@ -87,7 +87,8 @@ struct ColumnData {
 
     // The section of a 0-based section index, or null.
     const ColumnSection* Section(int32_t s) const {
-        return s >= 0 && static_cast<size_t>(s) < sections.size() ? &sections[static_cast<size_t>(s)] : nullptr;
+        return s >= 0 && static_cast<size_t>(s) < sections.size() ? &sections[static_cast<size_t>(s)]
+                                                                  : nullptr;
     }
     // The stage number of a stage index, -1 for an index the section does not have.
     int32_t NumberOf(const ColumnSection& section, int32_t index) const;

@@ -21,7 +21,9 @@ class At {
   public:
     At(const json& value, std::string place) : m_v(value), m_place(std::move(place)) {}
 
-    At operator[](std::string_view key) const { return At(m_v[std::string(key)], m_place + "/" + Escaped(key)); }
+    At operator[](std::string_view key) const {
+        return At(m_v[std::string(key)], m_place + "/" + Escaped(key));
+    }
     At operator[](size_t i) const { return At(m_v[i], m_place + "/" + std::to_string(i)); }
     const json& Value() const { return m_v; }
     const std::string& Place() const { return m_place; }
@@ -111,8 +113,8 @@ std::vector<double> Fractions(const At& list, const Context& c) {
 
 ColumnStage ReadStage(const At& v, const Context& c) {
     ColumnStage st;
-    for (const std::string& key : v.Keys({"temperature", "pressure", "duty", "vapourFlow", "liquidFlow", "streams",
-                                          "vapourComposition", "liquidComposition", "utility"})) {
+    for (const std::string& key : v.Keys({"temperature", "pressure", "duty", "vapourFlow", "liquidFlow",
+                                          "streams", "vapourComposition", "liquidComposition", "utility"})) {
         const At f = v[key];
         if (key == "temperature")
             st.temperature = f.Number();
@@ -186,13 +188,13 @@ void ReadReboiler(const At& v, ColumnSection& s) {
         }
         const At t = v[key];
         s.hasThermosyphon = true;
-        for (const std::string& k : t.Keys({"productTemperature", "massFlow", "outletPressure", "outletTemperature",
-                                            "outletVapourFraction"})) {
+        for (const std::string& k : t.Keys({"productTemperature", "massFlow", "outletPressure",
+                                            "outletTemperature", "outletVapourFraction"})) {
             const double x = t[k].Number();
             ColumnThermosyphon& o = s.thermosyphon;
-            (k == "productTemperature" ? o.productTemperature
-             : k == "massFlow"         ? o.massFlow
-             : k == "outletPressure"   ? o.outletPressure
+            (k == "productTemperature"  ? o.productTemperature
+             : k == "massFlow"          ? o.massFlow
+             : k == "outletPressure"    ? o.outletPressure
              : k == "outletTemperature" ? o.outletTemperature
                                         : o.outletVapourFraction) = x;
         }
@@ -208,7 +210,8 @@ void Derive(const At& v, const ColumnData& column, ColumnSection& s) {
     for (size_t i = 0; i < s.pumpArounds.size(); ++i) {
         const ColumnPumpAround& pa = s.pumpArounds[i];
         const At at = v["pumpArounds"][i];
-        if (!s.pumpAroundById.emplace(pa.id, i).second) at["id"].Fail("duplicate pump-around id \"" + pa.id + "\"");
+        if (!s.pumpAroundById.emplace(pa.id, i).second)
+            at["id"].Fail("duplicate pump-around id \"" + pa.id + "\"");
         int32_t& slot = s.pumpAroundAt[static_cast<size_t>(pa.stage)];
         if (slot >= 0) at["stage"].Fail("a second pump-around on this stage");
         slot = static_cast<int32_t>(i);
@@ -273,9 +276,9 @@ int32_t ColumnData::NumberOf(const ColumnSection& section, int32_t index) const 
     const auto k = static_cast<int32_t>(section.stages.size());
     if (index < 0 || index >= k) return -1;
     if (!shiftedNumbering) return index;
-    if (index == k - 1) return 0;        // the reboiler
-    if (index > 0) return k - index;     // the trays, from 2 at the bottom tray upwards
-    return k >= 3 ? k + 1 : 2;           // the condenser, two above the top tray
+    if (index == k - 1) return 0;     // the reboiler
+    if (index > 0) return k - index;  // the trays, from 2 at the bottom tray upwards
+    return k >= 3 ? k + 1 : 2;        // the condenser, two above the top tray
 }
 
 int32_t ColumnData::IndexOf(const ColumnSection& section, int32_t number) const {

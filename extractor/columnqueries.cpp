@@ -262,7 +262,8 @@ void AddColumnQueries(DataTable& t) {
     t[47] = {DISPATCH_METHOD, {kText, kI4, kI4}, StageNumberValue<&ColumnStage::duty>};
     t[48] = {DISPATCH_METHOD, {kText, kI4, kI4}, HasPumpAround};
     t[49] = {DISPATCH_METHOD, {kText, kI4, kI4}, PumpAroundId};
-    t[51] = {DISPATCH_METHOD, {kText, kI4, kText, kI4Out, kI4Out, kR8Out, kR8Out, kR8Out, kI4Out, kI4Out},
+    t[51] = {DISPATCH_METHOD,
+             {kText, kI4, kText, kI4Out, kI4Out, kR8Out, kR8Out, kR8Out, kI4Out, kI4Out},
              PumpAroundData};
     t[53] = {DISPATCH_METHOD, {kText, kI4, kI4Out}, DecanterStages};
     t[54] = {DISPATCH_METHOD, {kText, kI4, kI4, kI4Out, kR8Out, kR8Out, kR8Out}, DecanterData};

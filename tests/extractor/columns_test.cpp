@@ -21,7 +21,8 @@ TEST(ColumnFile, MalformedColumnsAreCaseErrorsWithTheirPlace) {
         const char* column;
         const char* error;
     } cases[] = {
-        {R"({"sections": [{"stages": [{}], "colour": 1}]})", "/units/0/column/sections/0/colour: unknown field"},
+        {R"({"sections": [{"stages": [{}], "colour": 1}]})",
+         "/units/0/column/sections/0/colour: unknown field"},
         {R"({"stages": []})", "/units/0/column/stages: unknown field"},
         {R"({})", "/units/0/column/sections: missing required field"},
         {R"({"sections": [{}]})", "/units/0/column/sections/0/stages: missing required field"},
@@ -30,7 +31,8 @@ TEST(ColumnFile, MalformedColumnsAreCaseErrorsWithTheirPlace) {
         {R"({"sections": [{"stages": [{"streams": ["D9"]}]}]})",
          "/units/0/column/sections/0/stages/0/streams/0: no stream named \"D9\" in the case"},
         {R"({"sections": [{"stages": [{"liquidComposition": [1]}]}]})",
-         "/units/0/column/sections/0/stages/0/liquidComposition: has 1 values, but the case has 2 components"},
+         "/units/0/column/sections/0/stages/0/liquidComposition: has 1 values, but the case has 2 "
+         "components"},
         {R"({"sections": [{"stages": [{}, {}], "pumpArounds": [{"id": "P", "stage": 3, "drawStage": 1}]}]})",
          "/units/0/column/sections/0/pumpArounds/0/stage: must be a stage position from 1 to 2, not 3"},
         {R"({"sections": [{"stages": [{}, {}], "pumpArounds": [{"id": "P", "stage": 1.5, "drawStage": 1}]}]})",
@@ -89,7 +91,8 @@ TEST_F(ColumnQueriesTest, SectionsStagesAndTheirNumbers) {
     // Listed: the stages with a duty or a pump-around.
     PointerSlot slot;
     ASSERT_EQ(data->InvokeMethod<int32_t>(41, "C1", int32_t{0}, slot.AsI4Ref()), 3);
-    EXPECT_EQ(std::vector<int32_t>(slot.GetInt32Array(), slot.GetInt32Array() + 3), (std::vector<int32_t>{0, 1, 4}));
+    EXPECT_EQ(std::vector<int32_t>(slot.GetInt32Array(), slot.GetInt32Array() + 3),
+              (std::vector<int32_t>{0, 1, 4}));
     // Plain numbering: the number is the index; absent stages answer -1.
     EXPECT_EQ(data->InvokeMethod<int32_t>(42, "C1", int32_t{0}, int32_t{3}), 3);
     EXPECT_EQ(data->InvokeMethod<int32_t>(42, "C1", int32_t{0}, int32_t{-1}), -1);
@@ -141,32 +144,40 @@ TEST_F(ColumnQueriesTest, PumpAroundsDecantersAndCompositions) {
     // Section from 1, stage number, phase.
     int32_t count = 0;
     double fractions = 0;
-    EXPECT_EQ(data->InvokeMethod<int32_t>(60, "C1", int32_t{1}, int32_t{1}, "V", int32_t{-1}, "", &count, &fractions), 1);
+    EXPECT_EQ(data->InvokeMethod<int32_t>(60, "C1", int32_t{1}, int32_t{1}, "V", int32_t{-1}, "", &count,
+                                          &fractions),
+              1);
     ASSERT_EQ(count, 2);
     EXPECT_EQ(GetDoubleArrayFromR8Slot(fractions)[0], 0.9);
-    EXPECT_EQ(data->InvokeMethod<int32_t>(60, "C1", int32_t{1}, int32_t{1}, "L", int32_t{-1}, "", &count, &fractions), 0);
+    EXPECT_EQ(data->InvokeMethod<int32_t>(60, "C1", int32_t{1}, int32_t{1}, "L", int32_t{-1}, "", &count,
+                                          &fractions),
+              0);
     EXPECT_EQ(count, 0);
-    EXPECT_EQ(data->InvokeMethod<int32_t>(60, "C1", int32_t{2}, int32_t{3}, "L", int32_t{-1}, "", &count, &fractions), 0);
+    EXPECT_EQ(data->InvokeMethod<int32_t>(60, "C1", int32_t{2}, int32_t{3}, "L", int32_t{-1}, "", &count,
+                                          &fractions),
+              0);
 }
 
 TEST_F(ColumnQueriesTest, ProfileAndReboiler) {
     double condenser = 0, reboiler = 0, t = 0, p = 0;
     int32_t stages = 0, points = 0;
-    ASSERT_TRUE(data->InvokeMethod<bool>(85, "C1", int32_t{1}, &condenser, &reboiler, &stages, &points, &t, &p));
+    ASSERT_TRUE(
+        data->InvokeMethod<bool>(85, "C1", int32_t{1}, &condenser, &reboiler, &stages, &points, &t, &p));
     EXPECT_EQ(condenser, -2e6);
     EXPECT_EQ(reboiler, 3e6);
     EXPECT_EQ(stages, 5);
     ASSERT_EQ(points, 5);
     EXPECT_EQ(GetDoubleArrayFromR8Slot(t)[4], 360);
     EXPECT_EQ(GetDoubleArrayFromR8Slot(p)[0], 1.1e5);
-    EXPECT_FALSE(data->InvokeMethod<bool>(85, "C1", int32_t{0}, &condenser, &reboiler, &stages, &points, &t, &p))
+    EXPECT_FALSE(
+        data->InvokeMethod<bool>(85, "C1", int32_t{0}, &condenser, &reboiler, &stages, &points, &t, &p))
         << "section codes count from 1";
 
     EXPECT_EQ(data->InvokeMethod<std::string>(80, "C1", int32_t{1}), "THERMOSYPHON");
     BSTR a = nullptr, b = nullptr;
     double x[8] = {};
-    EXPECT_TRUE(data->InvokeMethod<bool>(81, "C1", int32_t{1}, &a, &b, &x[0], &x[1], &x[2], &x[3], &x[4], &x[5], &x[6],
-                                         &x[7]));
+    EXPECT_TRUE(data->InvokeMethod<bool>(81, "C1", int32_t{1}, &a, &b, &x[0], &x[1], &x[2], &x[3], &x[4],
+                                         &x[5], &x[6], &x[7]));
     SysFreeString(a);
     SysFreeString(b);
     EXPECT_EQ(x[0], kMissingValue) << "a product temperature the file does not give";
@@ -176,7 +187,8 @@ TEST_F(ColumnQueriesTest, ProfileAndReboiler) {
 
 TEST(ColumnNumbering, ShiftedNumbersCountFromTheBottomAroundTheEnds) {
     extrabridge::CaseLoadResult r = extrabridge::ParseCaseText(
-        CaseWithColumn(R"({"stageNumbering": "shifted", "sections": [{"stages": [{}, {}, {}, {}, {}]}]})"), "c.json");
+        CaseWithColumn(R"({"stageNumbering": "shifted", "sections": [{"stages": [{}, {}, {}, {}, {}]}]})"),
+        "c.json");
     ASSERT_TRUE(r.data) << r.error;
     const extrabridge::ColumnData& column = *r.data->FindUnit("C1")->column;
     const extrabridge::ColumnSection& s = column.sections[0];
