@@ -112,11 +112,6 @@ std::vector<std::string> TextList(const json& v, const std::string& place) {
     return out;
 }
 
-std::string ObjectText(const json& v, const std::string& place) {
-    if (!v.is_object()) WrongType(v, place, "an object");
-    return v.dump();
-}
-
 // Every key of `object` must be among `known`.
 void CheckFields(const json& object, const std::string& place,
                  std::initializer_list<std::string_view> known) {
