@@ -26,7 +26,8 @@ TEST_F(MessagesTest, AnUnreadableWorkbookSaysWhy) {
         {Hostile("hostile_missing_sheet_part.xlsx"),
          "\"xl/worksheets/sheet1.xml\" of the sheet \"Sheet1\" is missing"},
         {Hostile("hostile_bad_xml.xlsx"),
-         "\"xl/worksheets/sheet1.xml\" is not well-formed XML (Start-end tags mismatch at line 1, column 158)"},
+         "\"xl/worksheets/sheet1.xml\" is not well-formed XML (Start-end tags mismatch at line 1, column "
+         "158)"},
         {Hostile("hostile_bomb.xlsx"), "is larger than 67108864 bytes uncompressed"},
     };
     for (const Case& c : cases) {
@@ -99,5 +100,69 @@ TEST_F(MessagesTest, TheRegistryIsReadOnlyWhenNeeded) {
                                "HKEY_LOCAL_MACHINE\\SOFTWARE\\CorvelTech\\Vantor\\37.0\\vntr"),
               std::string::npos)
         << keyless.err;
+}
+// A failed object names the value that was unusable and the rule it broke.
+TEST_F(MessagesTest, AFailedStreamSaysWhichValueAndWhy) {
+    std::string file = Write("fail.json", R"({"format": 1, "components": ["Water", "Benzene"],
+ "streams": [
+  {"name": "S1", "class": "MATERIALSTREAM", "temperature": 298.15, "pressure": 5e5, "massFlow": 2.0,
+   "composition": [0.5, 0.5], "to": "E1"},
+  {"name": "S2", "class": "MATERIALSTREAM", "temperature": 298.15, "pressure": 5e5, "massFlow": 0.0,
+   "composition": [0.5, 0.5], "from": "E1"},
+  {"name": "S3", "class": "MATERIALSTREAM", "pressure": 5e5, "massFlow": 2.0, "composition": [0.5, 0.5], "to": "E1"},
+  {"name": "S4", "class": "MATERIALSTREAM", "temperature": 298.15, "pressure": 5e5, "massFlow": 2.0, "from": "E1"}],
+ "units": [{"name": "E1", "type": "HEATER", "duty": 1e5, "inlets": ["S1", "S3"], "outlets": ["S2", "S4"]}]})");
+    const char* expected[][2] = {{"S2", "MassFlow is missing or not above 0"},
+                                 {"S3", "Temperature is missing or not above 0 K"},
+                                 {"S4", "it has no composition"}};
+    for (const char* command : {"case", "proii"}) {
+        Result r = Corvelimport(std::string(command) + " " + Quote(file) + " --json");
+        ASSERT_EQ(r.status, 0) << command << ": " << r.err;
+        for (const auto& [name, why] : expected)
+            EXPECT_NE(r.err.find(std::string("failed: ") + name + " (" + why + "; "), std::string::npos)
+                << command << ": " << r.err;
+        // Asking again changes nothing: the failed objects are out of the case (case) or kept (proii).
+        json doc = json::parse(r.out);
+        EXPECT_EQ(FindItem(doc, "S1") != nullptr, true);
+        EXPECT_EQ(FindItem(doc, "S2") != nullptr, std::string(command) == "proii");
+    }
+}
+
+// Cells the workbook import could not read as numbers, and unknown units, are noted after the
+// import, the first 20 of them and then how many more; the result is the same as without notes.
+TEST_F(MessagesTest, WorkbookCellsTakenOnTrustAreNoted) {
+    std::vector<std::vector<std::string>> rows = {
+        {"Heat Exchanger"},
+        {"", "", "", "C", "", "degX", "", "", "C", "", "C", "", "kW"},
+        {"E1", "", "W", "20", "", "60", "", "H", "150", "", "90", "", "100"},
+        {"E2", "", "W2", "abc", "", "60", "", "H2", "150", "", "90", "", "100"},
+        {"E3", "heater", "W3", "30", "", "40", "", "steam", "x", "", "y", "", "50"}};
+    for (int i = 0; i < 25; ++i)
+        rows.push_back({"X" + std::to_string(i), "", "A" + std::to_string(i), "", "", "60", "",
+                        "B" + std::to_string(i), "150", "", "90", "", "10"});
+    std::string wb = WriteWorkbook(dir / "notes.xlsx", rows);
+    Result r = Corvelimport("workbook " + Quote(wb) + " --json");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(
+        r.err.find("notes.xlsx: cell F2: the unit \"degX\" is not known; the numbers of column F are taken "
+                   "as written, in C"),
+        std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("cell D4 (E2): \"abc\" is not a number; the row keeps the previous row's value"),
+              std::string::npos)
+        << r.err;
+    // A heater's hot side is not read, so its texts there are not noted.
+    EXPECT_EQ(r.err.find("cell I5"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("cell D6 (X0): empty is not a number"), std::string::npos) << r.err;
+    // 1 unit + D4 + 25 empty D cells = 27 notes: 20 shown, then the count of the rest.
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 21) << r.err;
+    EXPECT_NE(r.err.find("and 7 more cells like these"), std::string::npos) << r.err;
+    json doc = json::parse(r.out);
+    const json* e2 = FindItem(doc, "W2$E2In");
+    ASSERT_NE(e2, nullptr);
+    EXPECT_EQ((*e2)["variables"]["Temperature"]["value"], 20.0);  // E1's cold inlet, kept
+    Result quiet = Corvelimport("workbook " + Quote(wb) + " --json -q");
+    EXPECT_TRUE(quiet.err.empty()) << quiet.err;
+    EXPECT_EQ(json::parse(quiet.out), doc);
 }
 }  // namespace

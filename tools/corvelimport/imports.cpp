@@ -8,6 +8,7 @@
 #include "corvelint/corvelbuild.h"
 #include "corvelint/corvelwrapper.h"
 #include "corvelint/excelbuild/excelbuild.h"
+#include "failurereason.h"
 #include "host.h"
 #include "platform/automation/oledispatchdriver.h"
 #include "platform/framework/casejson.h"
@@ -18,6 +19,7 @@
 #include "platform/win32/registry.h"
 #include "platform/win32/w32string.h"
 #include "report.h"
+#include "workbooknotes.h"
 
 namespace {
 const char* const kVersions[] = {"32.0", "34.0", "35.0", "36.0", "37.0", "38.0"};
@@ -166,8 +168,10 @@ ImportResult SimulatorImport(Host& host, const Options& o, const std::string& sh
     r.failed = Names(failed);
     const char* fate =
         o.command == Command::ProII ? "kept with the values read before the failure" : "left out of the case";
+    const char* suffix = o.command == Command::ProII ? "TalkToProII" : "TalkToCorvel";
     for (const std::string& f : r.failed)
-        ReportNote("failed: " + f + " (its values are unusable; " + fate + ")");
+        ReportNote("failed: " + f + " (" + FailureReason(*wrapper, host.TheModel(), f, suffix) + "; " + fate +
+                   ")");
     if (!walked) {
         ReportError(shown + " holds no process stream: nothing was imported");
         return r;
@@ -204,6 +208,12 @@ ImportResult WorkbookImport(Host& host, const Options& o, const std::string& sho
     r.hasText = true;
     r.text = text;
     r.ok = true;
+    // What the import took on trust, after the result: the first cells and how many more.
+    constexpr size_t kShownNotes = 20;
+    std::vector<std::string> notes = WorkbookNotes(*build.GetExcelWrapper());
+    for (size_t i = 0; i < notes.size() && i < kShownNotes; ++i) ReportNote(shown + ": " + notes[i]);
+    if (notes.size() > kShownNotes)
+        ReportNote(shown + ": and " + std::to_string(notes.size() - kShownNotes) + " more cells like these");
     return r;
 }
 }  // namespace

@@ -1,0 +1,84 @@
+// WorkbookNotes: the numeric cells of a network workbook that the import read as no number.
+#include "workbooknotes.h"
+
+#include <cstdio>
+
+#include "platform/framework/unitconv.h"
+#include "platform/spreadsheet/excelwrapper.h"
+#include "platform/win32/w32string.h"
+
+namespace {
+struct NumericColumn {
+    char column;
+    VariableType type;
+    const char* skippedBy;  // the exchanger type that does not read it, or nullptr
+};
+
+// The columns the import reads numbers from, in its order; a heater has no hot side, a cooler
+// no cold side.
+constexpr NumericColumn kColumns[] = {
+    {'M', kVarTypeDuty, nullptr},         {'D', kVarTypeTemperature, "cooler"},
+    {'F', kVarTypeTemperature, "cooler"}, {'I', kVarTypeTemperature, "heater"},
+    {'K', kVarTypeTemperature, "heater"},
+};
+
+std::string CellName(char column, long row) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%c%ld", column, row);
+    return name;
+}
+
+// The text of a cell; false when it cannot be read.
+bool CellText(ExcelWrapper& workbook, const std::string& cell, std::string* text) {
+    std::vector<char> name(cell.begin(), cell.end());
+    name.push_back('\0');
+    W32String value;
+    if (!workbook.GetCellValue(name.data(), &value)) return false;
+    *text = value.ToUtf8();
+    return true;
+}
+
+bool CountsAsEmpty(const std::string& text) {
+    return text.empty() || text == "\"\"" || text == "<empty>";
+}
+
+std::string Trimmed(const std::string& text) {
+    size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+}  // namespace
+
+std::vector<std::string> WorkbookNotes(ExcelWrapper& workbook) {
+    std::vector<std::string> notes;
+    for (const NumericColumn& c : kColumns) {
+        std::string unit;
+        std::string cell = CellName(c.column, 2);
+        if (!CellText(workbook, cell, &unit) || Trimmed(unit).empty()) continue;
+        UnitConvList conversions(GetUnitConvTypeFromVarType(c.type));
+        if (!conversions.GetUnitConv(Text(unit.c_str())))
+            notes.push_back("cell " + cell + ": the unit \"" + unit +
+                            "\" is not known; the numbers of column " + std::string(1, c.column) +
+                            " are taken as written, in " + (c.type == kVarTypeDuty ? "kJ*s^-1" : "C"));
+    }
+    std::string name;
+    for (long row = 3; CellText(workbook, CellName('A', row), &name) && !CountsAsEmpty(name); ++row) {
+        std::string type;
+        if (!CellText(workbook, CellName('B', row), &type)) type.clear();
+        for (const NumericColumn& c : kColumns) {
+            if (c.skippedBy && type == c.skippedBy) continue;
+            std::string cell = CellName(c.column, row);
+            std::vector<char> cellName(cell.begin(), cell.end());
+            cellName.push_back('\0');
+            double number = 0;
+            if (workbook.GetCellValue(cellName.data(), &number)) continue;
+            std::string text;
+            bool readable = CellText(workbook, cell, &text);
+            notes.push_back("cell " + cell + " (" + name +
+                            "): " + (!readable || text.empty() ? std::string("empty") : "\"" + text + "\"") +
+                            " is not a number; the row keeps " +
+                            (row == 3 ? std::string("0, as the first row") : "the previous row's value"));
+        }
+    }
+    return notes;
+}
