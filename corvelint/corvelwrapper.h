@@ -212,6 +212,10 @@ class CorvelWrapper {
     short GetNewUnitOpPropertyTable(const char* block, const char* column, CTValue* value);
     short StraightLinePropertyTable(const char* block, const char* column, const char* feed, const char* product,
                                     int32_t sections, int32_t n, CTValue* value);
+    // "PropertyTable" of a simulator unit: one table per process side; 1 when any side has one.
+    short GetUnitOpPropertyTable(const char* unitName, CTValue* value);
+    void SetPhaseChangeTable(CTValue* value, const char* name, const char* in, const char* out, double tIn,
+                             double vfIn, double vfOut, const double* properties, int32_t n);
     // A stored number of an object, 0 when none is stored; and one more stored number.
     double TableStoredNumber(const char* name, const char* property) const;
     void TableStoreNumber(const char* name, const char* property, double number);

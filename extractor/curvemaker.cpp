@@ -5,6 +5,8 @@
 #include <cmath>
 #include <optional>
 
+#include "extractor/mixing.h"
+
 namespace extrabridge {
 namespace {
 
@@ -28,30 +30,29 @@ std::optional<State> StateOf(const StreamData* s) {
     return State{s->temperature, s->vapourFraction, s->massEnthalpy, s->phases};
 }
 
-// The mass-weighted mixture of the inlets that have a state and a flow above 0.
+// The inlets' mixture as the simulator mixes them (mixing.h), with each phase property
+// weighted by mass flow over the inlets that give it.
 std::optional<State> MixtureOf(const CaseData& data, const std::vector<std::string>& inlets) {
-    double mass = 0, t = 0, vf = 0, h = 0;
+    std::vector<MixInlet> mix;
     double propertyMass[kPhasePropertyCount] = {}, property[kPhasePropertyCount] = {};
     for (const std::string& name : inlets) {
         const StreamData* s = data.FindStream(name);
-        const std::optional<State> state = StateOf(s);
-        if (!state || !(s->massFlow > 0) || !Known(s->massFlow)) continue;
-        const double m = s->massFlow;
-        mass += m;
-        t += m * state->temperature;
-        vf += m * state->vapourFraction;
-        h += m * state->enthalpy;
+        if (!s) return std::nullopt;
+        mix.push_back({s->temperature, s->pressure, s->vapourFraction, s->massFlow, s->massEnthalpy,
+                       s->molecularWeight, nullptr});
         for (int k = 0; k < kPhasePropertyCount; ++k)
-            if (Known(state->phases.values[k])) {
-                propertyMass[k] += m;
-                property[k] += m * state->phases.values[k];
+            if (Known(s->phases.values[k]) && Known(s->massFlow) && s->massFlow > 0) {
+                propertyMass[k] += s->massFlow;
+                property[k] += s->massFlow * s->phases.values[k];
             }
     }
-    if (!(mass > 0)) return std::nullopt;
-    State mix{t / mass, vf / mass, h / mass, {}};
+    const MixResult r = MixInlets(mix);
+    if (!r.mixed || !Known(r.temperature) || !Known(r.vapourFraction) || !Known(r.massEnthalpy))
+        return std::nullopt;
+    State state{r.temperature, r.vapourFraction, r.massEnthalpy, {}};
     for (int k = 0; k < kPhasePropertyCount; ++k)
-        mix.phases.values[k] = propertyMass[k] > 0 ? property[k] / propertyMass[k] : kMissingValue;
-    return mix;
+        state.phases.values[k] = propertyMass[k] > 0 ? property[k] / propertyMass[k] : kMissingValue;
+    return state;
 }
 
 using Side = std::vector<State>;
@@ -66,6 +67,7 @@ std::optional<Side> DownstreamSide(const CaseData& data, const StreamData& strea
     std::string outlet;
     for (const auto& [in, out] : unit->productOf)
         if (in == stream.name) outlet = out;
+    while (!outlet.empty() && outlet.back() == '!') outlet.pop_back();  // the simulator's marks
     const size_t position = static_cast<size_t>(at - unit->inlets.begin());
     if (outlet.empty() && position < unit->outlets.size()) outlet = unit->outlets[position];
     const std::optional<State> in = StateOf(&stream), out = StateOf(data.FindStream(outlet));

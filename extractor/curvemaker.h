@@ -4,7 +4,7 @@
 // A made curve has its temperatures evenly spaced between the two end temperatures the library
 // asks for; its vapour fractions, enthalpies and phase properties are interpolated linearly, by
 // temperature, along the known states of the side's streams (the inlet and its outlet, or, for a
-// unit fed by several inlets, their mass-weighted mixture and the first outlet). When the known
+// unit fed by several inlets, their mixture (mixing.h) and the first outlet). When the known
 // states all lie at one temperature (a pure substance changing phase) they are interpolated by
 // position instead, from the lower to the higher enthalpy. A phase property that no stream of
 // the side gives is answered 0: the phase has no data.

@@ -131,8 +131,7 @@ short CorvelWrapper::GetUnitOperationAttribute(const char* unitName, const char*
         SetCTValue(value, text);
         return 1;
     }
-    // "PropertyTable" is answered by the property-table reader once it is built; until then, as
-    // for any other name, no value.
+    if (wanted == "PropertyTable") return GetUnitOpPropertyTable(unitName, value);
     return 0;
 }
 
