@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Times `corvelimport case` on synthetic cases of 1,000, 10,000 and 100,000 process streams, a
 # fresh import and a refresh of a case that holds a duplicate of every tenth stream, with
-# /usr/bin/time -v (wall time and peak memory). Needs a built default preset (build/).
+# /usr/bin/time -v (wall time and peak memory); then cases of as many unit operations
+# (bench/make_unit_case.py: every fifth unit with two inlets, every tenth a two-sided exchanger),
+# imported fresh. Needs a built default preset (build/).
 #
 #   bash bench/bench_case.sh [SIZES...]
 set -euo pipefail
@@ -25,7 +27,8 @@ import sys
 label, n, wall, peak = sys.argv[1], int(sys.argv[2]), sys.argv[3], int(sys.argv[4])
 parts = [float(p) for p in wall.split(":")]
 seconds = sum(p * 60 ** i for i, p in enumerate(reversed(parts)))
-print(f"{label:8} {n:>7} streams  {seconds:8.2f} s  {seconds / n * 1e6:7.1f} us/stream  {peak / 1024:8.1f} MB peak")
+kind = "units" if label == "units" else "streams"
+print(f"{label:8} {n:>7} {kind:7}  {seconds:8.2f} s  {seconds / n * 1e6:7.1f} us/{kind[:-1]:6}  {peak / 1024:8.1f} MB peak")
 PY
 }
 
@@ -34,4 +37,9 @@ for n in "${sizes[@]}"; do
   measure import "$n" "$exe" case "$work/case$n.json" --json --output "$work/out$n.json"
   python3 bench/add_duplicates.py "$work/out$n.json" "$work/dup$n.json" 10
   measure refresh "$n" "$exe" case "$work/case$n.json" --refresh "$work/dup$n.json" --json --output /dev/null
+done
+
+for n in "${sizes[@]}"; do
+  python3 bench/make_unit_case.py "$n" "$work/units$n.json"
+  measure units "$n" "$exe" case "$work/units$n.json" --json --output "$work/units-out$n.json"
 done
