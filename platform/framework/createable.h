@@ -7,21 +7,35 @@
 #pragma once
 
 class Createable {
-public:
+  public:
     long AddRef() { return ++m_nRefs; }
     long Release() {
         long n = --m_nRefs;
+        // The compiler may guess the object's type here and inline a branch that frees it as a bare
+        // Createable; that branch never runs (every object is of a derived class, whose own
+        // deleting destructor, with its own operator delete, is called), but GCC warns about it.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
         if (n <= 0) delete this;
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
         return n < 0 ? 0 : n;
     }
-    long GetRefCount() const { return m_nRefs; }
+    long GetRefCount() const {
+        return m_nRefs;
+    }
 
-protected:
+  protected:
     Createable() = default;
     Createable(const Createable&) {}
-    Createable& operator=(const Createable&) { return *this; }
+    Createable& operator=(const Createable&) {
+        return *this;
+    }
     virtual ~Createable() = default;
 
-private:
+  private:
     long m_nRefs = 0;
 };

@@ -7,23 +7,39 @@ long g_liveItems = 0;
 }
 
 Navigable::~Navigable() {
-    for (auto& v : m_variables) v.second->Release();
+    for (CTValue* v : m_values)
+        if (v) v->Release();
 }
 
-long Navigable::Find(const char* name) const {
-    if (m_variables.size() >= kIndexFrom) {
-        auto it = m_index.find(name);
-        return it == m_index.end() ? -1 : static_cast<long>(it->second);
+long Navigable::Find(std::string_view name) const {
+    if (m_layout) {
+        long slot = m_layout->Find(name);
+        if (slot >= 0) return slot;
     }
-    for (size_t i = 0; i < m_variables.size(); ++i)
-        if (m_variables[i].first == name) return static_cast<long>(i);
+    size_t first = m_layout ? m_layout->Size() : 0;
+    if (m_ownNames.size() >= kIndexFrom) {
+        auto it = m_ownIndex.find(name);
+        return it == m_ownIndex.end() ? -1 : static_cast<long>(first + it->second);
+    }
+    for (size_t i = 0; i < m_ownNames.size(); ++i)
+        if (*m_ownNames[i] == name) return static_cast<long>(first + i);
     return -1;
+}
+
+// A slot of the layout gets its own value when it is first asked for.
+CTValue* Navigable::ValueAt(size_t index) const {
+    CTValue*& value = m_values[index];
+    if (!value) {
+        value = m_layout->NewValue(index);
+        value->AddRef();
+    }
+    return value;
 }
 
 CTValue* Navigable::GetVariable(const char* name) const {
     if (!name) return nullptr;
     long at = Find(name);
-    return at < 0 ? nullptr : m_variables[static_cast<size_t>(at)].second;
+    return at < 0 ? nullptr : ValueAt(static_cast<size_t>(at));
 }
 
 CTValue* Navigable::FollowPath(const char* path, int, int) const {
@@ -44,23 +60,41 @@ CTValue* Navigable::FollowPath(const char* path, int, int) const {
 bool Navigable::AddVariable(const char* name, CTValue* value) {
     if (!name || !value || Find(name) >= 0) return false;
     value->AddRef();
-    m_variables.emplace_back(name, value);
-    if (m_variables.size() == kIndexFrom) {
-        for (size_t i = 0; i < m_variables.size(); ++i) m_index.emplace(m_variables[i].first, i);
-    } else if (m_variables.size() > kIndexFrom) {
-        m_index.emplace(name, m_variables.size() - 1);
+    m_values.push_back(value);
+    const std::string* interned = InternText(name);
+    m_ownNames.push_back(interned);
+    if (m_ownNames.size() == kIndexFrom) {
+        for (size_t i = 0; i < m_ownNames.size(); ++i)
+            m_ownIndex.emplace(*m_ownNames[i], static_cast<std::uint32_t>(i));
+    } else if (m_ownNames.size() > kIndexFrom) {
+        m_ownIndex.emplace(*interned, static_cast<std::uint32_t>(m_ownNames.size() - 1));
     }
     return true;
 }
 
-CTValue* Navigable::GetVariableByIndex(long index) const {
-    if (index < 0 || static_cast<size_t>(index) >= m_variables.size()) return nullptr;
-    return m_variables[static_cast<size_t>(index)].second;
+bool Navigable::AdoptLayout(const VariableLayout* layout) {
+    if (!layout || !m_ownNames.empty() || !layout->Extends(m_layout)) return false;
+    m_layout = layout;
+    m_values.resize(layout->Size(), nullptr);
+    return true;
+}
+
+CTValue* Navigable::GetVariableByIndex(long index) {
+    if (index < 0 || static_cast<size_t>(index) >= m_values.size()) return nullptr;
+    return ValueAt(static_cast<size_t>(index));
+}
+
+const CTValue* Navigable::GetVariableByIndex(long index) const {
+    if (index < 0 || static_cast<size_t>(index) >= m_values.size()) return nullptr;
+    const CTValue* value = m_values[static_cast<size_t>(index)];
+    return value ? value : &m_layout->Default(static_cast<size_t>(index));
 }
 
 const char* Navigable::GetVariableName(long index) const {
-    if (index < 0 || static_cast<size_t>(index) >= m_variables.size()) return nullptr;
-    return m_variables[static_cast<size_t>(index)].first.c_str();
+    if (index < 0 || static_cast<size_t>(index) >= m_values.size()) return nullptr;
+    size_t at = static_cast<size_t>(index);
+    size_t first = m_layout ? m_layout->Size() : 0;
+    return at < first ? m_layout->Name(at).c_str() : m_ownNames[at - first]->c_str();
 }
 
 CTItem::CTItem(const char* name, const char* className) {
@@ -68,5 +102,9 @@ CTItem::CTItem(const char* name, const char* className) {
     _set_szName(name);
     _set_szClassName(className);
 }
-CTItem::~CTItem() { --g_liveItems; }
-long CTItem::LiveCount() { return g_liveItems; }
+CTItem::~CTItem() {
+    --g_liveItems;
+}
+long CTItem::LiveCount() {
+    return g_liveItems;
+}

@@ -3,16 +3,38 @@
 #include <charconv>
 #include <cstring>
 
+#include "platform/framework/blockpool.h"
 #include "platform/framework/numbertext.h"
 #include "platform/win32/utf8.h"
 
 namespace {
 long g_liveValues = 0;
+
+BlockPool& ValuePool() {
+    // Never destroyed: values may still be released while the process exits.
+    static BlockPool* pool = new BlockPool(sizeof(CTValue));
+    return *pool;
+}
+}  // namespace
+
+void* CTValue::operator new(size_t size) {
+    return size == sizeof(CTValue) ? ValuePool().Allocate() : ::operator new(size);
 }
 
-long CTValue::LiveCount() { return g_liveValues; }
+void CTValue::operator delete(void* p) {
+    // Every CTValue has exactly sizeof(CTValue) bytes (the class has no subclasses).
+    ValuePool().Free(p);
+}
 
-CTValue::CTValue() { ++g_liveValues; }
+long CTValue::LiveCount() {
+    return g_liveValues;
+}
+
+CTValue::CTValue() {
+    ++g_liveValues;
+}
+
+CTValue::CTValue(SharedDefault, const std::string* units) : m_counted(false), m_units(units) {}
 
 CTValue::CTValue(const CTValue& other) : Createable(other) {
     ++g_liveValues;
@@ -24,7 +46,7 @@ CTValue::CTValue(const CTValue& other) : Createable(other) {
 
 CTValue::~CTValue() {
     RemoveAllSubvalues();
-    --g_liveValues;
+    if (m_counted) --g_liveValues;
 }
 
 void CTValue::RemoveAllSubvalues() {
@@ -34,8 +56,10 @@ void CTValue::RemoveAllSubvalues() {
 
 void CTValue::CopyContentFrom(const CTValue& other) {
     m_kind = other.m_kind;
-    m_number = other.m_number;
-    m_integer = other.m_integer;
+    if (m_kind == Kind::Integer)
+        m_integer = other.m_integer;
+    else
+        m_number = other.m_number;
     m_text = other.m_text;
     std::vector<CTValue*> copies;
     copies.reserve(other.m_subvalues.size());
@@ -94,11 +118,13 @@ void CTValue::ClearScalar() {
     m_text.clear();
 }
 
-void CTValue::AssignUnits(const char* units, int, int) { m_units = units ? units : ""; }
+void CTValue::AssignUnits(const char* units, int, int) {
+    m_units = units && *units ? InternText(units) : EmptyInternedText();
+}
 
 void CTValue::SetName(const char* name) {
     m_hasName = name != nullptr;
-    m_name = name ? name : "";
+    m_name = name && *name ? InternText(name) : EmptyInternedText();
 }
 
 CTValue* CTValue::AddSubvalue(double number, const char* name, int) {
@@ -124,7 +150,7 @@ CTValue* CTValue::AddSubvalue(CTValue* value, const char* name, int) {
 CTValue* CTValue::GetSubvalueByName(const char* name) const {
     if (!name) return nullptr;
     for (auto it = m_subvalues.rbegin(); it != m_subvalues.rend(); ++it)
-        if ((*it)->m_hasName && (*it)->m_name == name) return *it;
+        if ((*it)->m_hasName && *(*it)->m_name == name) return *it;
     return nullptr;
 }
 
@@ -135,13 +161,16 @@ CTValue* CTValue::GetSubvalueByIndex(long index) const {
 
 double CTValue::GetAsDouble() const {
     switch (m_kind) {
-        case Kind::Number: return m_number;
-        case Kind::Integer: return static_cast<double>(m_integer);
+        case Kind::Number:
+            return m_number;
+        case Kind::Integer:
+            return static_cast<double>(m_integer);
         case Kind::Text: {
             double number = 0.0;
             return ParseWholeNumber(m_text.c_str(), &number) ? number : 0.0;
         }
-        case Kind::None: break;
+        case Kind::None:
+            break;
     }
     return 0.0;
 }
@@ -155,10 +184,14 @@ long CTValue::GetAsLong() const {
 
 std::string CTValue::GetAsString() const {
     switch (m_kind) {
-        case Kind::Number: return ShortestNumberText(m_number);
-        case Kind::Integer: return std::to_string(m_integer);
-        case Kind::Text: return m_text;
-        case Kind::None: break;
+        case Kind::Number:
+            return ShortestNumberText(m_number);
+        case Kind::Integer:
+            return std::to_string(m_integer);
+        case Kind::Text:
+            return m_text;
+        case Kind::None:
+            break;
     }
     return {};
 }

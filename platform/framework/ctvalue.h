@@ -8,21 +8,32 @@
 // - `GetSubvalueByName` returns the LAST sub-value of that name: a value added later overrides
 //   an earlier one (a corrected temperature, a reversed duty).
 // - Sub-values are owned by their parent (one reference each).
+//
+// A case holds millions of values, so a value is kept small: its units and name are interned
+// texts (see interned.h), its number and integer share their storage, and values come from a
+// block pool (see blockpool.h) rather than one by one from the heap.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/framework/createable.h"
+#include "platform/framework/interned.h"
 
-class CTValue : public Createable {
-public:
-    enum class Kind { None, Number, Integer, Text };
+class VariableLayout;
+
+class CTValue final : public Createable {
+  public:
+    enum class Kind : std::uint8_t { None, Number, Integer, Text };
 
     CTValue();
     CTValue(const CTValue& other);
     ~CTValue() override;
+
+    static void* operator new(size_t size);
+    static void operator delete(void* p);
 
     CTValue& operator=(const CTValue& other);
     CTValue& operator=(const char* text);
@@ -41,11 +52,11 @@ public:
     void ClearScalar();
 
     void AssignUnits(const char* units, int flags, int options);
-    const char* GetUnits() const { return m_units.c_str(); }
+    const char* GetUnits() const { return m_units->c_str(); }
 
     void SetName(const char* name);
     bool HasName() const { return m_hasName; }
-    const char* GetName() const { return m_name.c_str(); }
+    const char* GetName() const { return m_name->c_str(); }
 
     // Appends a sub-value and returns it (owned by this value). A null name: unnamed.
     CTValue* AddSubvalue(double number, const char* name, int flags);
@@ -80,15 +91,25 @@ public:
     // Number of CTValue objects alive in the process.
     static long LiveCount();
 
-private:
+  private:
+    friend class VariableLayout;
+    // The empty value with `units` that a class's items share until one of them asks for its
+    // own (see VariableLayout). It is not counted among the live values: it is the class's, not
+    // a case's.
+    struct SharedDefault {};
+    CTValue(SharedDefault, const std::string* units);
+
     void CopyContentFrom(const CTValue& other);
 
     Kind m_kind = Kind::None;
-    double m_number = 0.0;
-    long m_integer = 0;
-    std::string m_text;
-    std::string m_units;
-    std::string m_name;
     bool m_hasName = false;
+    bool m_counted = true;
+    union {
+        double m_number = 0.0;
+        long m_integer;
+    };
+    std::string m_text;
+    const std::string* m_units = EmptyInternedText();
+    const std::string* m_name = EmptyInternedText();
     std::vector<CTValue*> m_subvalues;
 };

@@ -1,6 +1,8 @@
 #include "platform/framework/model.h"
 
 #include <cstring>
+#include <string_view>
+#include <unordered_set>
 
 #include "platform/framework/ctitem.h"
 
@@ -8,6 +10,7 @@ Model::Model() = default;
 Model::~Model() = default;
 
 void Model::AddClass(ModelClass cls) {
+    m_layouts.clear();
     std::string name = cls.name;
     auto [it, added] = m_classes.insert_or_assign(name, std::move(cls));
     if (added) m_classOrder.push_back(name);
@@ -23,6 +26,8 @@ short Model::InvokeMethod(CTItem* item, const char* method, void*, void*) {
     if (!item || !method || std::strcmp(method, "Constructor") != 0) return 0;
     const ModelClass* cls = FindClass(item->_get_szClassName());
     if (!cls) return 0;
+    if (item->AdoptLayout(LayoutFor(item->GetLayout(), *cls))) return 1;
+    // An item with variables of its own beyond its layout gets the class's variables one by one.
     for (const ModelVariable& var : cls->variables) {
         if (item->GetVariable(var.name.c_str())) continue;
         CTValue* value = new CTValue;
@@ -30,4 +35,20 @@ short Model::InvokeMethod(CTItem* item, const char* method, void*, void*) {
         item->AddVariable(var.name.c_str(), value);
     }
     return 1;
+}
+
+const VariableLayout* Model::LayoutFor(const VariableLayout* base, const ModelClass& cls) {
+    auto key = std::make_pair(base, &cls);
+    auto found = m_layouts.find(key);
+    if (found != m_layouts.end()) return found->second;
+    std::vector<VariableLayout::Slot> added;
+    std::unordered_set<std::string_view> names;
+    for (const ModelVariable& var : cls.variables) {
+        if ((base && base->Find(var.name) >= 0) || !names.insert(var.name).second) continue;
+        added.emplace_back(InternText(var.name),
+                           var.units.empty() ? EmptyInternedText() : InternText(var.units));
+    }
+    const VariableLayout* layout = VariableLayout::Extend(base, added);
+    m_layouts.emplace(key, layout);
+    return layout;
 }

@@ -2,7 +2,8 @@
 //
 // A class lists its variables in order, each with an optional units text. The model method
 // "Constructor" gives an item every variable of the item's current class that it lacks (empty
-// values carrying the class's units), so a later FollowPath finds them. The data map may be
+// values carrying the class's units), so a later FollowPath finds them. The variables are laid out
+// once per class and shared by its items (see variablelayout.h). The data map may be
 // absent (null).
 #pragma once
 
@@ -14,6 +15,7 @@
 #include "platform/framework/datamap.h"
 
 class CTItem;
+class VariableLayout;
 
 struct ModelVariable {
     std::string name;
@@ -26,7 +28,7 @@ struct ModelClass {
 };
 
 class Model {
-public:
+  public:
     Model();
     ~Model();
 
@@ -43,7 +45,17 @@ public:
     Tolvan2ExternalDataMap* _get_pdatamapThe() const { return m_dataMap.get(); }
     void SetDataMap(std::unique_ptr<Tolvan2ExternalDataMap> map) { m_dataMap = std::move(map); }
 
-private:
+  private:
+    // The layout an item of layout `base` gets from the class: made once per pair.
+    const VariableLayout* LayoutFor(const VariableLayout* base, const ModelClass& cls);
+    struct PairHash {
+        size_t operator()(const std::pair<const VariableLayout*, const ModelClass*>& p) const {
+            return std::hash<const void*>{}(p.first) * 31 + std::hash<const void*>{}(p.second);
+        }
+    };
+
+    std::unordered_map<std::pair<const VariableLayout*, const ModelClass*>, const VariableLayout*, PairHash>
+        m_layouts;
     std::unordered_map<std::string, ModelClass> m_classes;
     std::vector<std::string> m_classOrder;
     std::unique_ptr<Tolvan2ExternalDataMap> m_dataMap;

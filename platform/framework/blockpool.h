@@ -1,0 +1,87 @@
+// A pool of equal-sized memory blocks for the framework's most numerous objects (values).
+//
+// A case of 100,000 streams holds millions of values; taking each from the general heap costs a
+// header per block and a call into the allocator per value. The pool carves blocks out of large
+// chunks, keeps freed blocks on a list for reuse, and gives every chunk back at once when its last
+// block is freed (a case released as a whole costs no walk of the heap). It belongs to the
+// caller's thread, like every framework object. Under AddressSanitizer the blocks come from the
+// general heap one by one, so that the sanitizer still sees every use after free.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <new>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define CORVEL_BLOCKPOOL_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CORVEL_BLOCKPOOL_HEAP 1
+#endif
+#endif
+
+class BlockPool {
+  public:
+    explicit BlockPool(size_t blockSize)
+        : m_blockSize((blockSize + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
+                      alignof(std::max_align_t)) {}
+    BlockPool(const BlockPool&) = delete;
+    BlockPool& operator=(const BlockPool&) = delete;
+    ~BlockPool() { ReleaseChunks(); }
+
+    void* Allocate() {
+#ifdef CORVEL_BLOCKPOOL_HEAP
+        return ::operator new(m_blockSize);
+#else
+        ++m_live;
+        if (m_free) {
+            FreeBlock* block = m_free;
+            m_free = block->next;
+            return block;
+        }
+        if (m_next == m_end) NewChunk();
+        void* block = m_next;
+        m_next += m_blockSize;
+        return block;
+#endif
+    }
+
+    void Free(void* p) {
+#ifdef CORVEL_BLOCKPOOL_HEAP
+        ::operator delete(p);
+#else
+        if (!p) return;
+        FreeBlock* block = static_cast<FreeBlock*>(p);
+        block->next = m_free;
+        m_free = block;
+        if (--m_live == 0) ReleaseChunks();
+#endif
+    }
+
+  private:
+    struct FreeBlock {
+        FreeBlock* next;
+    };
+    // Chunks grow with the pool, so that a small case stays small and a large one makes few.
+    void NewChunk() {
+        size_t blocks = size_t{64} << std::min<size_t>(m_chunks.size(), 10);
+        char* chunk = static_cast<char*>(::operator new(blocks* m_blockSize));
+        m_chunks.push_back(chunk);
+        m_next = chunk;
+        m_end = chunk + blocks * m_blockSize;
+    }
+    void ReleaseChunks() {
+        for (char* chunk : m_chunks) ::operator delete(chunk);
+        m_chunks.clear();
+        m_free = nullptr;
+        m_next = m_end = nullptr;
+    }
+
+    size_t m_blockSize;
+    size_t m_live = 0;
+    FreeBlock* m_free = nullptr;
+    char* m_next = nullptr;
+    char* m_end = nullptr;
+    std::vector<char*> m_chunks;
+};
