@@ -41,6 +41,56 @@ TEST(ModelTest, ConstructorGivesTheClassVariablesOnce) {
     EXPECT_EQ(model.InvokeMethod(&item, "Destructor", nullptr, nullptr), 0);
 }
 
+// The class's variables are shared until asked for: reading them costs no value of the item's
+// own, asking for one makes it (with the class's units), and a change of class keeps the first
+// variables in place and appends the new class's missing ones, also on an item that has variables
+// of its own.
+TEST(ModelTest, ClassVariablesAreSharedUntilAskedFor) {
+    Model model;
+    model.AddClass({"stream", {{"Inlets", ""}, {"Temperature", "C"}}});
+    model.AddClass({"hot", {{"Temperature", "F"}, {"Duty", "kW"}, {"Duty", "W"}}});
+    const long values = CTValue::LiveCount();
+    CTItem item("S1", "stream");
+    ASSERT_EQ(model.InvokeMethod(&item, "Constructor", nullptr, nullptr), 1);
+    const CTItem& reading = item;
+    ASSERT_EQ(reading.GetVariableCount(), 2);
+    EXPECT_STREQ(reading.GetVariableByIndex(1)->GetUnits(), "C");
+    EXPECT_EQ(reading.GetVariableByIndex(1)->HasValue(), 0);
+    EXPECT_EQ(CTValue::LiveCount(), values);
+
+    CTValue* t = item.FollowPath("Temperature", 1, 0);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(CTValue::LiveCount(), values + 1);
+    *t = 25.0;
+    EXPECT_EQ(item.GetVariable("Temperature"), t);
+    EXPECT_EQ(reading.GetVariableByIndex(1), t);
+    CTItem other("S2", "stream");
+    model.InvokeMethod(&other, "Constructor", nullptr, nullptr);
+    EXPECT_EQ(other.GetVariable("Temperature")->HasValue(), 0);
+
+    item._set_szClassName("hot");
+    ASSERT_EQ(model.InvokeMethod(&item, "Constructor", nullptr, nullptr), 1);
+    ASSERT_EQ(item.GetVariableCount(), 3);
+    EXPECT_STREQ(item.GetVariableName(0), "Inlets");
+    EXPECT_STREQ(item.GetVariableName(2), "Duty");
+    EXPECT_DOUBLE_EQ(item.GetVariable("Temperature")->GetAsDouble(), 25.0);
+    EXPECT_STREQ(item.GetVariable("Duty")->GetUnits(), "kW");
+
+    CTItem own("S3", "stream");
+    CTValue* extra = new CTValue;
+    ASSERT_TRUE(own.AddVariable("Extra", extra));
+    CTValue* second = new CTValue;
+    second->AddRef();
+    EXPECT_FALSE(own.AddVariable("Extra", second));
+    second->Release();
+    ASSERT_EQ(model.InvokeMethod(&own, "Constructor", nullptr, nullptr), 1);
+    ASSERT_EQ(own.GetVariableCount(), 3);
+    EXPECT_STREQ(own.GetVariableName(0), "Extra");
+    EXPECT_STREQ(own.GetVariableName(2), "Temperature");
+    EXPECT_STREQ(own.GetVariable("Temperature")->GetUnits(), "C");
+    EXPECT_EQ(own.GetVariable("Extra"), extra);
+}
+
 TEST(ModelTest, DataMapAndMapSetWalk) {
     Model model;
     std::string error;
