@@ -7,6 +7,7 @@
 #include "platform/framework/case.h"
 #include "platform/framework/ctitem.h"
 #include "platform/framework/ctvalue.h"
+#include "propertytableview.h"
 
 namespace {
 // Six significant digits are what a person reads; the JSON view keeps every digit.
@@ -82,6 +83,10 @@ std::string RenderCaseTable(const Case& c, const std::string& title, const std::
                 const CTValue& v = *item->GetVariableByIndex(k);
                 if (!HoldsSomething(v)) continue;
                 std::string name = item->GetVariableName(k);
+                if (IsPropertyTable(v)) {  // a grid per side, below the variable's name
+                    out << "    " << name << "\n" << RenderPropertyTable(v, "      ");
+                    continue;
+                }
                 out << "    " << name << std::string(width - name.size() + 2, ' ') << Render(v, true) << "\n";
             }
         }

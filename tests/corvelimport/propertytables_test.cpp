@@ -1,0 +1,88 @@
+// End-to-end: the example plant's property tables through corvelimport case, in the JSON view
+// (the host's tree) and in the table view (a grid per side).
+#include "clifixture.h"
+
+namespace {
+using namespace clitest;
+
+// The numbers below a side's node ("prpTemperature", or "LiquidPhase/prpViscosity").
+std::vector<double> Numbers(const json& side, const std::string& path) {
+    const json* node = &side;
+    size_t from = 0;
+    while (node) {
+        const size_t slash = path.find('/', from);
+        const std::string name = path.substr(from, slash == std::string::npos ? slash : slash - from);
+        const json* next = nullptr;
+        for (const json& sub : (*node)["subvalues"])
+            if (sub.value("name", "") == name) next = &sub;
+        node = next;
+        if (slash == std::string::npos) break;
+        from = slash + 1;
+    }
+    std::vector<double> out;
+    if (node)
+        for (const json& v : (*node)["subvalues"]) out.push_back(v["value"].get<double>());
+    return out;
+}
+
+std::vector<std::string> SideNames(const json& item) {
+    std::vector<std::string> out;
+    const json& table = item["variables"]["PropertyTable"];
+    if (table.contains("subvalues"))
+        for (const json& side : table["subvalues"]) out.push_back(side["name"]);
+    return out;
+}
+
+TEST_F(CliTest, ExampleUnitsCarryTheirTables) {
+    Result r = Corvelimport("case " + Example("case.json") + " --json");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json doc = json::parse(r.out);
+    const std::pair<const char*, std::vector<std::string>> sides[] = {
+        {"E-100", {"S1", "S4"}},   {"H-100", {"S2"}}, {"R-100", {"S3"}},           {"E-101", {"S5"}},
+        {"F-100", {"F-100_Feed"}}, {"C-100", {"S7"}}, {"HIER.E-201", {"S8@HIER"}},
+    };
+    for (const auto& [unit, names] : sides) {
+        const json* item = FindItem(doc, unit);
+        ASSERT_NE(item, nullptr) << unit;
+        EXPECT_EQ(SideNames(*item), names) << unit;
+    }
+
+    // E-100's tube side is made between S1 (25 C, -450 kJ/kg) and S2 (120 C, -260 kJ/kg) in
+    // the example's 6 points; its shell side is the curve the case gives point by point.
+    const json& e100 = (*FindItem(doc, "E-100"))["variables"]["PropertyTable"]["subvalues"];
+    const json& tube = e100[0];
+    EXPECT_EQ(Numbers(tube, "prpTemperature"), (std::vector<double>{25, 44, 63, 82, 101, 120}));
+    EXPECT_EQ(Numbers(tube, "prpMassEnthalpy"), (std::vector<double>{-450, -412, -374, -336, -298, -260}));
+    const std::vector<double> viscosity = Numbers(tube, "LiquidPhase/prpViscosity");
+    ASSERT_EQ(viscosity.size(), 6u);
+    EXPECT_NEAR(viscosity.front(), 0.55, 1e-12);
+    EXPECT_NEAR(viscosity.back(), 0.3, 1e-12);
+    EXPECT_EQ(Numbers(tube, "LiquidPhase/prpPhaseMassFeedFraction"), std::vector<double>(6, 1.0));
+    const json& shell = e100[1];
+    const std::vector<double> shellVf = Numbers(shell, "prpMassVapourFraction");
+    ASSERT_EQ(shellVf.size(), 6u);
+    EXPECT_EQ(shellVf[3], 0.02);
+    EXPECT_NEAR(Numbers(shell, "VapourPhase/prpViscosity").back(), 0.012, 1e-12);
+}
+
+TEST_F(CliTest, TableViewShowsAGridPerSide) {
+    Result r = Corvelimport("case " + Example("case.json"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("    PropertyTable\n      S1 (6 points)\n"), std::string::npos) << r.out;
+    EXPECT_NE(
+        r.out.find(
+            "T C   vap frac    H kJ/kg  liq mPa s  liq kg/m3  liq W/m/K  vap mPa s  vap kg/m3  vap W/m/K"),
+        std::string::npos);
+    EXPECT_NE(
+        r.out.find("\n               25          0       -450       0.55        862      0.131          0"),
+        std::string::npos);
+    EXPECT_EQ(r.out.find("prpTemperature=["), std::string::npos);  // no nested one-line vectors
+}
+
+TEST_F(CliTest, WorkbookTablesShowTheColumnsTheyHave) {
+    Result r = Corvelimport("workbook " + Example("network.xlsx"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(" (2 points)\n              T C    H kJ/kg\n"), std::string::npos) << r.out;
+}
+
+}  // namespace
