@@ -20,6 +20,7 @@ short Case::Add(CTItem* item, int) {
     item->AddRef();
     m_items.push_back(item);
     m_byName[item->_get_szName()].push_back(item);
+    if (m_addObserver) m_addObserver(*item);
     return 1;
 }
 

@@ -3,6 +3,7 @@
 // Item counts and indices are `long`, wide enough for any case.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -38,6 +39,10 @@ public:
     // Removes and releases exactly this item (when several share a name); 1 when it was held.
     short Remove(CTItem* item);
 
+    // Called after every Add with the item added, so that a host can show an import's
+    // progress; none by default. The observer must not change the case.
+    void SetAddObserver(std::function<void(const CTItem&)> observer) { m_addObserver = std::move(observer); }
+
 private:
     bool EraseItem(CTItem* item);
 
@@ -46,4 +51,5 @@ private:
     bool m_refresh = false;
     std::vector<CTItem*> m_items;
     std::unordered_map<std::string, std::vector<CTItem*>> m_byName;  // in order of addition
+    std::function<void(const CTItem&)> m_addObserver;
 };

@@ -147,4 +147,39 @@ TEST_F(OptionsTest, QuietAndVerbose) {
         for (std::string one; std::getline(lines, one);) EXPECT_EQ(one.rfind("corvelimport: ", 0), 0u) << one;
     }
 }
+// A long import on a terminal shows one progress line, redrawn in place and cleared at the end;
+// into a file (as in every other test) it shows nothing.
+TEST_F(OptionsTest, ProgressOnlyOnATerminal) {
+    if (std::system("command -v script >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no script(1) to make a terminal";
+    std::string text =
+        R"({"format": 1, "components": ["Water"], "units": [{"name": "U", "type": "HEATER"}], "streams": [)";
+    for (int i = 0; i < 8000; ++i)
+        text += std::string(i ? "," : "") + R"({"name": "S)" + std::to_string(i) +
+                R"(", "class": "MATERIALSTREAM", "temperature": 300, "pressure": 1e5, "massFlow": 1,
+                     "composition": [1], "from": "U"})";
+    std::string file = Write("big.json", text + "]}");
+    fs::path typescript = dir / "typescript";
+    std::string inner =
+        Quote(CORVELIMPORT_EXE) + " case " + Quote(file) + " -o " + Quote((dir / "view").string());
+    std::string cmd = "env -u CORVELINT_REGISTRY script -qec " + Quote(inner) + " " +
+                      Quote(typescript.string()) + " </dev/null >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::string terminal = ReadFile(typescript);
+    size_t first = terminal.find("\rcorvelimport: ");
+    ASSERT_NE(first, std::string::npos) << terminal.substr(0, 2000);
+    EXPECT_NE(terminal.find(" of 8,00", first), std::string::npos) << terminal.substr(first, 300);
+    EXPECT_NE(terminal.find(" objects", first), std::string::npos) << terminal.substr(first, 300);
+    EXPECT_NE(terminal.find("\r\033[K", first), std::string::npos);  // cleared at the end
+    // At most ten redraws a second: far fewer lines than objects.
+    size_t redraws = 0;
+    for (size_t at = first; (at = terminal.find("\rcorvelimport: ", at + 1)) != std::string::npos;) ++redraws;
+    EXPECT_LT(redraws, 200u);
+
+    Result piped = Corvelimport("case " + Quote(file) + " -o " + Quote((dir / "view2").string()));
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.err.find('\r'), std::string::npos);
+    Result quiet = Corvelimport("case " + Quote(file) + " -q -o " + Quote((dir / "view3").string()));
+    EXPECT_TRUE(quiet.err.empty());
+}
 }  // namespace

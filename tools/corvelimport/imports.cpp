@@ -1,5 +1,6 @@
 // The four imports of corvelimport, each through the library's exported entry points.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,11 +14,13 @@
 #include "platform/automation/oledispatchdriver.h"
 #include "platform/framework/casejson.h"
 #include "platform/framework/ctcollection.h"
+#include "platform/framework/ctitem.h"
 #include "platform/framework/ctstring.h"
 #include "platform/framework/settings.h"
 #include "platform/spreadsheet/excelwrapper.h"
 #include "platform/win32/registry.h"
 #include "platform/win32/w32string.h"
+#include "progress.h"
 #include "report.h"
 #include "workbooknotes.h"
 
@@ -161,10 +164,22 @@ ImportResult SimulatorImport(Host& host, const Options& o, const std::string& sh
         return r;
     }
     CTList failed;
+    // The walk adds one item per object; the wrapper's counts grow to the total as it learns them.
+    ProgressLine progress(!o.quiet, "objects");
+    size_t added = 0;
+    host.TheCase().SetAddObserver([&](const CTItem&) {
+        const CorvelWrapper& w = *wrapper;
+        size_t total = static_cast<size_t>(w.nFeeds) + w.nProducts + w.nStreams + w.nUtilityStreams +
+                       w.nUnitOps + w.nNewObjects;
+        ++added;
+        progress.Update(added, std::max(total, added));
+    });
     short walked =
         o.command == Command::ProII
             ? TranslateProIICaseToTolvan(wrapper.get(), &host.TheCase(), &host.TheModel(), &failed)
             : TranslateCorvelCaseToTolvan(wrapper.get(), &host.TheCase(), &host.TheModel(), &failed);
+    host.TheCase().SetAddObserver(nullptr);
+    progress.Clear();
     r.failed = Names(failed);
     const char* fate =
         o.command == Command::ProII ? "kept with the values read before the failure" : "left out of the case";
@@ -201,7 +216,16 @@ ImportResult WorkbookImport(Host& host, const Options& o, const std::string& sho
         return r;
     }
     char text[256] = "";
-    if (!build.ReadExcelCase(&host.TheCase(), &host.Interface(), text)) {
+    ProgressLine progress(!o.quiet, "rows");
+    size_t rows = progress.Enabled() ? ExchangerRowCount(*build.GetExcelWrapper()) : 0, done = 0;
+    host.TheCase().SetAddObserver([&](const CTItem& item) {
+        // One exchanger item per row.
+        if (std::strncmp(item._get_szClassName(), "ht", 2) == 0) progress.Update(++done, rows);
+    });
+    Case* imported = build.ReadExcelCase(&host.TheCase(), &host.Interface(), text);
+    host.TheCase().SetAddObserver(nullptr);
+    progress.Clear();
+    if (!imported) {
         ReportError(shown + " lists no exchanger: row 3 (the first exchanger row) has no name in column A");
         return r;
     }

@@ -3,10 +3,13 @@
 
 #include <cstdio>
 
+#include "progress.h"
+
 namespace {
 Verbosity g_verbosity = Verbosity::Normal;
 
 void Write(const std::string& line) {
+    ClearProgressLine();
     // A message may hold several lines (a library text); each is its own prefixed line.
     size_t start = 0;
     do {

@@ -49,6 +49,14 @@ std::string Trimmed(const std::string& text) {
 }
 }  // namespace
 
+size_t ExchangerRowCount(ExcelWrapper& workbook) {
+    std::string name;
+    size_t rows = 0;
+    while (CellText(workbook, CellName('A', 3 + static_cast<long>(rows)), &name) && !CountsAsEmpty(name))
+        ++rows;
+    return rows;
+}
+
 std::vector<std::string> WorkbookNotes(ExcelWrapper& workbook) {
     std::vector<std::string> notes;
     for (const NumericColumn& c : kColumns) {

@@ -12,5 +12,8 @@
 
 class ExcelWrapper;
 
+// The number of exchanger rows: from row 3 to the first row whose A cell is empty.
+size_t ExchangerRowCount(ExcelWrapper& workbook);
+
 // One line per cell, in row order: the unit cells of row 2 first, then the cells of the rows.
 std::vector<std::string> WorkbookNotes(ExcelWrapper& workbook);
