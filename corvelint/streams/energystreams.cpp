@@ -5,6 +5,7 @@
 #include <string>
 
 #include "corvelint/corvelwrapper.h"
+#include "corvelint/streams/missingvalue.h"
 #include "corvelint/streams/streamtext.h"
 #include "corvelint/unitops/unitdispids.h"
 #include "platform/automation/oledispatchdriver.h"
@@ -13,6 +14,7 @@
 using namespace corvel_units;
 using corvel_streams::BoundedName;
 using corvel_streams::GeneratedName;
+using corvel_streams::IsMissing;
 
 bool CorvelWrapper::RegisterEnergyStream(const std::string& stream, const char* unitName, const char* type,
                                          double heatFlow, bool plugFlow) {
@@ -38,7 +40,7 @@ void CorvelWrapper::AddUnitOpEnergyStream(const char* unitName) {
         const std::string delivered = pDataDriver->InvokeMethod<std::string>(kDispEnergyName, unitName, i);
         double x = pDataDriver->InvokeMethod<double>(kDispEnergyDuty, unitName, delivered);
         // A stream without a duty carries nothing: no object, no heat flow, no connection.
-        if (x == 0 || !IsUsable(x)) continue;
+        if (x == 0 || IsMissing(x)) continue;
         const std::string utility = pDataDriver->InvokeMethod<std::string>(kDispUnitUtility, unitName);
         const std::string type = pDataDriver->InvokeMethod<std::string>(kDispEnergyType, unitName, delivered);
         if (pDataDriver->InvokeMethod<int32_t>(kDispEnergySign, unitName, delivered) != 1) x = -x;

@@ -5,24 +5,19 @@
 #include <string_view>
 
 #include "corvelint/corvelwrapper.h"
-#include "corvelint/unitops/unitdispids.h"
+#include "corvelint/streams/storedrule.h"
 #include "platform/framework/ctcollection.h"
 #include "platform/framework/ctvalue.h"
 #include "platform/win32/utf8.h"
 
-using namespace corvel_units;
-
 namespace {
 
-// A stored number as a generated stream reports it. A range-tested value that is not above 0 or
-// is a missing mark makes the stream unusable; any other missing mark is no value.
-struct StreamNumber {
-    const char* attribute;
-    double divisor;
-    double offset;
-    bool rangeTested;
-};
-constexpr StreamNumber kStreamNumbers[] = {
+using corvel_streams::FindRule;
+using corvel_streams::StoredRule;
+
+// A range-tested value that is not above 0 or is a missing mark makes the stream unusable; any
+// other missing mark is no value.
+constexpr StoredRule kGeneratedRules[] = {
     {"MassFlow", 1, 0, true},          {"HeatFlow", 1000, 0, false}, {"MolarEnthalpy", 1000, 0, false},
     {"Temperature", 1, -273.15, true}, {"Pressure", 1000, 0, false},
 };
@@ -48,17 +43,9 @@ bool CorvelWrapper::AnswerGeneratedStream(const char* name, const char* attribut
         SetCTSubvalue(value, text);
         return true;
     }
-    for (const StreamNumber& rule : kStreamNumbers) {
-        if (wanted != rule.attribute) continue;
-        *status = 0;
-        if (const CTValue* stored = FindStoredProperty(name, rule.attribute)) {
-            const double x = stored->GetAsDouble();
-            if (rule.rangeTested && (!(x > 0) || x >= kMissingMark)) throw 1;
-            if (IsUsable(x)) {
-                SetCTValue(value, x / rule.divisor + rule.offset);
-                *status = 1;
-            }
-        }
+    if (const StoredRule* rule = FindRule(kGeneratedRules, wanted)) {
+        *status =
+            AnswerStoredCondition(name, attribute, rule->divisor, rule->offset, rule->rangeTested, value);
         return true;
     }
     return false;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "corvelint/corvelwrapper.h"
+#include "corvelint/streams/missingvalue.h"
 #include "corvelint/streams/streamtext.h"
 #include "corvelint/unitops/unitdispids.h"
 #include "platform/automation/inproc.h"
@@ -17,6 +18,8 @@
 using namespace corvel_units;
 using corvel_streams::BoundedName;
 using corvel_streams::GeneratedName;
+using corvel_streams::IsMissing;
+using corvel_streams::kMissingMark;
 
 namespace {
 
@@ -91,16 +94,16 @@ void CorvelWrapper::CheckForUnitOpMultipleInlets(const char* unitName) {
         SetObjectProperty(v, &m.vapourFraction, "VapourFraction", 0);
         SetObjectProperty(v, &m.flow, "MassFlow", 0);
         // A product with a missing factor would be a number made from the mark: left out.
-        if (IsUsable(m.enthalpy) && IsUsable(m.flow)) {
+        if (!IsMissing(m.enthalpy) && !IsMissing(m.flow)) {
             double heatFlow = m.enthalpy * m.flow;
             SetObjectProperty(v, &heatFlow, "HeatFlow", 0);
         }
         // The component's enthalpy is per kg; per kmol it takes the mixture's molecular weight,
         // from the inlets' own weights and flows.
         double moles = 0, mass = 0;
-        bool weightsKnown = IsUsable(m.enthalpy);
+        bool weightsKnown = !IsMissing(m.enthalpy);
         for (int32_t k = 0; k < n && weightsKnown; ++k) {
-            weightsKnown = IsUsable(flows[k]) && IsUsable(weights[k]) && weights[k] > 0;
+            weightsKnown = !IsMissing(flows[k]) && !IsMissing(weights[k]) && weights[k] > 0;
             if (weightsKnown) moles += flows[k] / weights[k], mass += flows[k];
         }
         if (weightsKnown && moles > 0) {

@@ -8,6 +8,7 @@
 
 #include "corvelint/corvelwrapper.h"
 #include "corvelint/streams/missingvalue.h"
+#include "corvelint/streams/storedrule.h"
 #include "platform/automation/inproc.h"
 #include "platform/automation/oledispatchdriver.h"
 #include "platform/framework/ctcollection.h"
@@ -18,8 +19,10 @@
 namespace {
 
 using corvel_streams::DerivedPerThousand;
+using corvel_streams::FindRule;
 using corvel_streams::IsMissing;
 using corvel_streams::kMissingMark;
+using corvel_streams::StoredRule;
 
 constexpr const char* kMainCase = "Case (Main)";
 
@@ -30,14 +33,7 @@ constexpr DISPID kDispOutlets = 9;
 constexpr DISPID kDispWaterMolecularWeight = 13;
 constexpr DISPID kDispComposition = 59;
 
-// How a stored condition reaches the host. The range test is made on the stored value, before
-// any conversion: a flow or temperature at or below 0, or a missing mark, must not be used.
-struct StoredRule {
-    const char* attribute;
-    double divisor;
-    double offset;
-    bool rangeTested;
-};
+// The range test is made on the stored value, before any conversion.
 
 constexpr StoredRule kMaterialRules[] = {
     {"MassFlow", 1, 0, true},         {"HeatFlow", 1, 0, false},         {"MolarEnthalpy", 1, 0, false},
@@ -48,13 +44,6 @@ constexpr StoredRule kMaterialRules[] = {
 constexpr StoredRule kPureWaterRules[] = {
     {"Temperature", 1, -273.15, true}, {"Pressure", 1000, 0, false}, {"VapourFraction", 1, 0, false}};
 constexpr StoredRule kEnergyRules[] = {{"HeatFlow", 1000, 0, false}};
-
-template <size_t N>
-const StoredRule* FindRule(const StoredRule (&rules)[N], std::string_view attribute) {
-    for (const StoredRule& rule : rules)
-        if (attribute == rule.attribute) return &rule;
-    return nullptr;
-}
 
 double Converted(double stored, const StoredRule& rule) {
     if (rule.rangeTested && (!(stored > 0) || stored >= kMissingMark)) throw 1;

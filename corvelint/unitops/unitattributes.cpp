@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "corvelint/corvelwrapper.h"
+#include "corvelint/streams/missingvalue.h"
 #include "corvelint/streams/streamtext.h"
 #include "corvelint/unitops/unitdispids.h"
 #include "platform/automation/oledispatchdriver.h"
@@ -15,6 +16,8 @@
 
 using namespace corvel_units;
 using corvel_streams::BoundedName;
+using corvel_streams::IsMissing;
+using corvel_streams::kMissingMark;
 
 namespace {
 
@@ -114,7 +117,7 @@ short CorvelWrapper::GetUnitOperationAttribute(const char* unitName, const char*
     for (const UnitNumber& rule : kUnitNumbers) {
         if (wanted != rule.attribute) continue;
         const CTValue* number = FindStoredProperty(unitName, rule.attribute);
-        if (!number || !IsUsable(number->GetAsDouble())) return 0;
+        if (!number || IsMissing(number->GetAsDouble())) return 0;
         double x = number->GetAsDouble() / rule.divisor;
         if (rule.shellCount && (x < 0 || x > 1000)) x = 0;
         SetCTValue(value, x);
@@ -153,7 +156,7 @@ std::string CorvelWrapper::LiquidProductOf(const char* unitName) {
         const auto* type =
             types ? static_cast<const CTString*>(types->FindKeyString(unitName, nullptr)) : nullptr;
         if (!type) continue;
-        if (v == 0 || (*type == "CSTR" && v < kMissingMark && v > -kMissingMark)) {
+        if (v == 0 || (*type == "CSTR" && !IsMissing(v))) {
             accepted = s;
             found = true;
         }

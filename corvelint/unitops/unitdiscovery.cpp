@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "corvelint/corvelwrapper.h"
+#include "corvelint/streams/missingvalue.h"
 #include "corvelint/streams/streamtext.h"
 #include "corvelint/unitops/unitdispids.h"
 #include "platform/automation/oledispatchdriver.h"
@@ -14,6 +15,7 @@
 using namespace corvel_units;
 using corvel_streams::BoundedName;
 using corvel_streams::BstrOut;
+using corvel_streams::IsMissing;
 
 namespace {
 
@@ -88,7 +90,7 @@ void CorvelWrapper::GetUnitOpObject(int i, char* name) {
     } else if (pDataDriver->InvokeMethod<bool>(kDispEnergyLinked, u)) {
         AddUnitOpEnergyStream(u);
     } else if ((IsOneOf(type, {"HX1SIDE", "FLASNONADIABATIC", "DECANTER", "CSTR", "PFR"}) || oneSided) &&
-               duty != 0 && IsUsable(duty)) {
+               duty != 0 && !IsMissing(duty)) {
         const std::string utility = pDataDriver->InvokeMethod<std::string>(kDispUnitUtility, u);
         // An empty utility name names no utility.
         AddVirtualUnitOpEnergyStream(u, utility.empty() ? nullptr : utility.c_str());

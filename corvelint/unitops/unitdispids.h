@@ -31,11 +31,4 @@ constexpr DISPID kDispUnitUtility = 62;           // unit -> BSTR
 constexpr DISPID kDispMixByName = 79;             // see CheckForUnitOpMultipleInlets
 constexpr DISPID kDispExchanger = 90;             // unit, 7 BSTR*, 4 R8* -> BOOL
 
-// A delivered number at or above this magnitude is no value.
-constexpr double kMissingMark = 1e35;
-
-inline bool IsUsable(double x) {
-    return x < kMissingMark && x > -kMissingMark;
-}
-
 }  // namespace corvel_units
