@@ -63,6 +63,17 @@ TEST_F(MessagesTest, TheVersionSettingTakesATextOrAnIndex) {
         EXPECT_NE(r.err.find("s.json"), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("is configured"), std::string::npos) << r.err;
     }
+    // Nothing configured, and only then, is "not configured".
+    Result none =
+        Corvelimport("case " + Example("case.json") + " --settings " + Quote(Write("s.json", "{}")));
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.err.find("no simulator version is configured: set \"VantorVersion\" in "),
+              std::string::npos)
+        << none.err;
+    EXPECT_EQ(Corvelimport("case " + Example("case.json") + " -q --version 38.0 --settings " +
+                           Quote(Write("s.json", "{}")))
+                  .status,
+              0);
 }
 
 TEST_F(MessagesTest, AFolderGivenAsAFileSaysSo) {

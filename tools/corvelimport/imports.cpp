@@ -37,15 +37,20 @@ int VersionIndex(const std::string& v) {
 }
 
 // The setting "VantorVersion" as the library reads it, an index: a version text in the
-// settings file ("38.0") becomes its index, and a value that is neither is refused here, so
-// that the library's "not configured" is said only when nothing is configured.
+// settings file ("38.0") becomes its index. A value that is neither is "not a known version";
+// no value at all is "not configured" (the library would read a missing setting as 0, the
+// oldest version, which is a guess, not a choice the user made).
 bool CheckVersionSetting(const Host& host) {
-    if (!Settings::Has("VantorVersion")) return true;
+    const std::string where = host.SettingsFile().empty() ? "" : " in " + host.SettingsFile();
+    if (!Settings::Has("VantorVersion")) {
+        ReportError("no simulator version is configured: set \"VantorVersion\"" + where +
+                    " or give --version V (known: " + kKnownVersions + ")");
+        return false;
+    }
     std::string given = GetConfigString("VantorVersion", 0);
     int index = VersionIndex(given);
     if (index < 0) {
-        ReportError("the setting \"VantorVersion\"" +
-                    (host.SettingsFile().empty() ? "" : " in " + host.SettingsFile()) + " is " + given +
+        ReportError("the setting \"VantorVersion\"" + where + " is " + given +
                     ", not a known version (known: " + kKnownVersions + ")");
         return false;
     }
