@@ -13,23 +13,29 @@ struct OptionSpec {
     const char* value;  // the value's name in the help, or nullptr for a flag
     unsigned scope;     // the commands it goes with
     const char* help;
+    bool Options::*flag = nullptr;         // what a flag sets
+    std::string Options::*text = nullptr;  // where a value goes (--flowsheet adds to a list)
 };
 
 const OptionSpec kOptions[] = {
-    {"json", 0, nullptr, kAll, "print the JSON view instead of the table"},
-    {"output", 'o', "FILE", kAll, "write the view to FILE (replaced only once the import has succeeded)"},
-    {"csv", 0, "DIR", kAll, "write one CSV file per item class into DIR"},
-    {"model", 0, "MODEL.json", kAll, "the model (default: the built-in model)"},
-    {"settings", 0, "FILE", kAll, "host settings, a JSON object (default: the installed settings.json)"},
+    {"json", 0, nullptr, kAll, "print the JSON view instead of the table", &Options::json},
+    {"output", 'o', "FILE", kAll, "write the view to FILE (replaced only once the import has succeeded)",
+     nullptr, &Options::output},
+    {"csv", 0, "DIR", kAll, "write one CSV file per item class into DIR", nullptr, &Options::csvDir},
+    {"model", 0, "MODEL.json", kAll, "the model (default: the built-in model)", nullptr, &Options::model},
+    {"settings", 0, "FILE", kAll, "host settings, a JSON object (default: the installed settings.json)",
+     nullptr, &Options::settings},
     {"registry", 0, "FILE.reg", kAll,
-     "the registry file (default: $CORVELINT_REGISTRY, else the example registry)"},
+     "the registry file (default: $CORVELINT_REGISTRY, else the example registry)", nullptr,
+     &Options::registry},
     {"version", 0, "V", kCase | kAttach,
-     "simulator version: a text such as 38.0, or the setting index 0 to 5"},
+     "simulator version: a text such as 38.0, or the setting index 0 to 5", nullptr, &Options::version},
     {"flowsheet", 0, "NAME", kCase | kAttach, "import only this flowsheet (repeatable)"},
-    {"refresh", 0, "CASE.json", kCase,
-     "refresh the case read from CASE.json (as written by --json) in place"},
-    {"quiet", 'q', nullptr, kAll, "say nothing on standard error but errors"},
-    {"verbose", 'v', nullptr, kAll, "also show the library's console lines (such as the extraction time)"},
+    {"refresh", 0, "CASE.json", kCase, "refresh the case read from CASE.json (as written by --json) in place",
+     nullptr, &Options::refreshFrom},
+    {"quiet", 'q', nullptr, kAll, "say nothing on standard error but errors", &Options::quiet},
+    {"verbose", 'v', nullptr, kAll, "also show the library's console lines (such as the extraction time)",
+     &Options::verbose},
     {"help", 'h', nullptr, kAll, "show this help"},
 };
 
@@ -274,29 +280,12 @@ bool Parser::Apply(Options* o) {
             return Fail(g.spelled + " does not go with " +
                         (*command->word ? "the " + std::string(command->word) + " command"
                                         : std::string("the example import")));
-        std::string name = g.spec->name;
-        if (name == "json")
-            o->json = true;
-        else if (name == "quiet")
-            o->quiet = true;
-        else if (name == "verbose")
-            o->verbose = true;
-        else if (name == "output")
-            o->output = g.value;
-        else if (name == "csv")
-            o->csvDir = g.value;
-        else if (name == "model")
-            o->model = g.value;
-        else if (name == "settings")
-            o->settings = g.value;
-        else if (name == "registry")
-            o->registry = g.value;
-        else if (name == "version")
-            o->version = g.value;
-        else if (name == "flowsheet")
+        if (g.spec->flag)
+            o->*g.spec->flag = true;
+        else if (g.spec->text)
+            o->*g.spec->text = g.value;
+        else if (std::strcmp(g.spec->name, "flowsheet") == 0)
             o->flowsheets.push_back(g.value);
-        else if (name == "refresh")
-            o->refreshFrom = g.value;
     }
     if (o->quiet && o->verbose) return Fail("--quiet and --verbose do not go together");
     if (o->command == Command::Attach && o->version.empty()) return Fail("attach needs --version V");
