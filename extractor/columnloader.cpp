@@ -21,11 +21,20 @@ class At {
   public:
     At(const json& value, std::string place) : m_v(value), m_place(std::move(place)) {}
 
+    // A missing key or index is a null value at its place (the library's const operator[]
+    // would read past the end), so that its check fails with that place.
     At operator[](std::string_view key) const {
-        return At(m_v[std::string(key)], m_place + "/" + Escaped(key));
+        auto found = m_v.is_object() ? m_v.find(std::string(key)) : m_v.end();
+        return At(found != m_v.end() ? *found : Missing(), m_place + "/" + Escaped(key));
     }
-    At operator[](size_t i) const { return At(m_v[i], m_place + "/" + std::to_string(i)); }
+    At operator[](size_t i) const {
+        return At(m_v.is_array() && i < m_v.size() ? m_v[i] : Missing(), m_place + "/" + std::to_string(i));
+    }
     const json& Value() const { return m_v; }
+    static const json& Missing() {
+        static const json kNull;
+        return kNull;
+    }
     const std::string& Place() const { return m_place; }
 
     [[noreturn]] void Fail(std::string what) const { throw Bad{m_place, std::move(what)}; }
