@@ -7,11 +7,19 @@ long g_liveLists = 0;
 long g_liveDictionaries = 0;
 }  // namespace
 
-CTList::CTList() { ++g_liveLists; }
-CTList::~CTList() { --g_liveLists; }
-long CTList::LiveCount() { return g_liveLists; }
+CTList::CTList() {
+    ++g_liveLists;
+}
+CTList::~CTList() {
+    --g_liveLists;
+}
+long CTList::LiveCount() {
+    return g_liveLists;
+}
 
-void CTList::Add(void* element) { m_elements.push_back(element); }
+void CTList::Add(void* element) {
+    m_elements.push_back(element);
+}
 
 void* CTList::RetrieveIDX(long index) const {
     if (index < 0 || static_cast<size_t>(index) >= m_elements.size()) return nullptr;
@@ -23,7 +31,9 @@ void* CTList::Get() {
     return m_elements[m_cursor++];
 }
 
-void* CTList::Retrieve() const { return m_cursor < m_elements.size() ? m_elements[m_cursor] : nullptr; }
+void* CTList::Retrieve() const {
+    return m_cursor < m_elements.size() ? m_elements[m_cursor] : nullptr;
+}
 
 void* CTList::FirstThat(CTMatchCallback match, void* key) const {
     if (!match) return nullptr;
@@ -57,26 +67,33 @@ bool CTList::Remove(void* element) {
 
 CTDictionary::CTDictionary(int slots) {
     ++g_liveDictionaries;
-    if (slots > 0) m_first.reserve(static_cast<size_t>(slots));
+    (void)slots;  // the index grows with its keys
 }
-CTDictionary::~CTDictionary() { --g_liveDictionaries; }
-long CTDictionary::LiveCount() { return g_liveDictionaries; }
+CTDictionary::~CTDictionary() {
+    --g_liveDictionaries;
+}
+long CTDictionary::LiveCount() {
+    return g_liveDictionaries;
+}
 
 void CTDictionary::AddKeyString(const char* key, void* value, void*) {
-    std::string k = key ? key : "";
-    m_first.try_emplace(k, m_entries.size());
-    m_entries.emplace_back(std::move(k), value);
+    m_entries.emplace_back(key ? key : "", value);
+    m_first.Insert(m_entries.back().first, static_cast<std::uint32_t>(m_entries.size() - 1), KeyAt());
 }
 
 void* CTDictionary::FindKeyString(const char* key, void*) const {
     if (!key) return nullptr;
-    auto it = m_first.find(key);
-    return it == m_first.end() ? nullptr : m_entries[it->second].second;
+    long at = m_first.Find(key, KeyAt());
+    return at < 0 ? nullptr : m_entries[static_cast<size_t>(at)].second;
 }
 
-bool CTDictionary::ExistsKeyString(const char* key) const { return key && m_first.count(key) != 0; }
+bool CTDictionary::ExistsKeyString(const char* key) const {
+    return key && m_first.Find(key, KeyAt()) >= 0;
+}
 
-void* CTDictionary::Retrieve() const { return m_cursor < m_entries.size() ? m_entries[m_cursor].second : nullptr; }
+void* CTDictionary::Retrieve() const {
+    return m_cursor < m_entries.size() ? m_entries[m_cursor].second : nullptr;
+}
 
 const char* CTDictionary::RetrieveKey() const {
     return m_cursor < m_entries.size() ? m_entries[m_cursor].first.c_str() : nullptr;
@@ -85,7 +102,7 @@ const char* CTDictionary::RetrieveKey() const {
 void CTDictionary::DestroyAll(CTReleaseCallback release, void* context) {
     std::vector<std::pair<std::string, void*>> entries;
     entries.swap(m_entries);
-    m_first.clear();
+    m_first.Clear();
     m_cursor = 0;
     if (release)
         for (auto& e : entries) release(e.second, context);

@@ -14,18 +14,19 @@
 #include <vector>
 
 #include "platform/framework/createable.h"
+#include "platform/framework/flatindex.h"
 
 using CTReleaseCallback = void (*)(void* element, void* context);
 using CTMatchCallback = int (*)(void* element, void* key);
 using CTCompareCallback = int (*)(const void* a, const void* b);  // a, b point at elements
 
 class CTCollection : public Createable {
-public:
+  public:
     virtual long Length() const = 0;
 };
 
 class CTList : public CTCollection {
-public:
+  public:
     CTList();
     ~CTList() override;
 
@@ -40,7 +41,9 @@ public:
     void* Get();
     // The element at the cursor without moving; null when past the end.
     void* Retrieve() const;
-    void Next() { if (m_cursor < m_elements.size()) ++m_cursor; }
+    void Next() {
+        if (m_cursor < m_elements.size()) ++m_cursor;
+    }
 
     // The first element for which `match(element, key)` is nonzero, or null.
     void* FirstThat(CTMatchCallback match, void* key) const;
@@ -53,13 +56,13 @@ public:
 
     static long LiveCount();
 
-private:
+  private:
     std::vector<void*> m_elements;
     size_t m_cursor = 0;
 };
 
 class CTDictionary : public CTCollection {
-public:
+  public:
     explicit CTDictionary(int slots = 256);
     ~CTDictionary() override;
 
@@ -70,7 +73,9 @@ public:
     long Length() const override { return static_cast<long>(m_entries.size()); }
 
     void GotoTop() { m_cursor = 0; }
-    void Next() { if (m_cursor < m_entries.size()) ++m_cursor; }
+    void Next() {
+        if (m_cursor < m_entries.size()) ++m_cursor;
+    }
     // The value at the cursor, or null past the end.
     void* Retrieve() const;
     // The key at the cursor, or null past the end.
@@ -81,8 +86,13 @@ public:
 
     static long LiveCount();
 
-private:
+  private:
+    // The key of an entry, for the index.
+    auto KeyAt() const {
+        return [this](std::uint32_t at) { return std::string_view(m_entries[at].first); };
+    }
+
     std::vector<std::pair<std::string, void*>> m_entries;
-    std::unordered_map<std::string, size_t> m_first;  // key -> index of its first entry
+    FlatIndex m_first;  // key -> index of its first entry
     size_t m_cursor = 0;
 };

@@ -36,6 +36,24 @@ TEST(CTDictionaryTest, FirstEntryOfAKeyWinsAndIterationKeepsInsertionOrder) {
     EXPECT_EQ(d.FindKeyString("S1"), nullptr);
 }
 
+// A dictionary as large as a plant's stream table: every key is found at its first entry through
+// the index's growth, absent keys (also the empty text, and keys that differ in one byte) are not.
+TEST(CTDictionaryTest, LargeTableFindsEveryFirstEntry) {
+    CTDictionary d;
+    std::vector<int> values(100000);
+    for (size_t i = 0; i < values.size(); ++i) d.AddKeyString(("S" + std::to_string(i)).c_str(), &values[i]);
+    d.AddKeyString("S7", nullptr);
+    for (size_t i = 0; i < values.size(); i += 997)
+        ASSERT_EQ(d.FindKeyString(("S" + std::to_string(i)).c_str()), &values[i]) << i;
+    EXPECT_EQ(d.FindKeyString("S7"), &values[7]);
+    EXPECT_EQ(d.Length(), 100001);
+    for (const char* absent : {"", "S", "S100000", "s1", "S1 "}) EXPECT_FALSE(d.ExistsKeyString(absent)) << absent;
+    d.AddKeyString("", &values[0]);
+    EXPECT_EQ(d.FindKeyString(""), &values[0]);
+    d.DestroyAll(nullptr);
+    EXPECT_FALSE(d.ExistsKeyString("S1"));
+}
+
 TEST(CTListTest, CursorWalks) {
     CTList l;
     int v[3] = {10, 20, 30};

@@ -1,0 +1,92 @@
+// FlatIndex: a hash index from texts to positions in a table that its owner keeps.
+//
+// The framework's keyed tables are looked up millions of times in an import; a node-based hash map
+// costs an allocation per key and a chain of pointers per lookup. This index keeps one 64-bit slot
+// per position in one open-addressed array (part of the key's hash and the position), so a lookup
+// reads one slot and then the owner's key at that position, and compares texts only when the
+// hashes agree. The owner passes a function that gives the key stored at a position; keys are
+// never removed one by one (Clear empties the index).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+class FlatIndex {
+  public:
+    // The position stored for `key`, or -1. `keyAt(position)` answers the owner's key there.
+    template <class KeyAt>
+    long Find(std::string_view key, const KeyAt& keyAt) const {
+        if (m_slots.empty()) return -1;
+        const std::uint64_t hash = Hash(key);
+        const std::uint32_t tag = static_cast<std::uint32_t>(hash >> 32);
+        for (size_t i = tag & m_mask;; i = (i + 1) & m_mask) {
+            const std::uint64_t slot = m_slots[i];
+            if (slot == 0) return -1;
+            const std::uint32_t position = static_cast<std::uint32_t>(slot) - 1;
+            if (static_cast<std::uint32_t>(slot >> 32) == tag && keyAt(position) == key) return position;
+        }
+    }
+
+    // Stores `position` for `key` unless the key is already stored (the first one stays); true
+    // when stored.
+    template <class KeyAt>
+    bool Insert(std::string_view key, std::uint32_t position, const KeyAt& keyAt) {
+        if ((m_used + 1) * 2 > m_slots.size()) Grow();
+        const std::uint64_t hash = Hash(key);
+        const std::uint32_t tag = static_cast<std::uint32_t>(hash >> 32);
+        for (size_t i = tag & m_mask;; i = (i + 1) & m_mask) {
+            const std::uint64_t slot = m_slots[i];
+            if (slot == 0) {
+                m_slots[i] = (std::uint64_t{tag} << 32) | (std::uint64_t{position} + 1);
+                ++m_used;
+                return true;
+            }
+            if (static_cast<std::uint32_t>(slot >> 32) == tag &&
+                keyAt(static_cast<std::uint32_t>(slot) - 1) == key)
+                return false;
+        }
+    }
+
+    void Clear() {
+        m_slots.clear();
+        m_mask = 0;
+        m_used = 0;
+    }
+    void Reserve(size_t keys) {
+        while (m_slots.size() < keys * 2) Grow();
+    }
+
+  private:
+    static std::uint64_t Hash(std::string_view key) {
+        // The standard hash, mixed so that the tag (its high half) carries all of its bits.
+        std::uint64_t h = std::hash<std::string_view>{}(key);
+        h ^= h >> 29;
+        h *= 0xbf58476d1ce4e5b9ull;
+        h ^= h >> 32;
+        return h;
+    }
+
+    // Doubles the array and places every slot anew. A slot's home is its tag's low bits, so the
+    // keys are not needed to do so.
+    void Grow() {
+        std::vector<std::uint64_t> old;
+        old.swap(m_slots);
+        m_slots.assign(old.empty() ? 16 : old.size() * 2, 0);
+        m_mask = m_slots.size() - 1;
+        for (std::uint64_t slot : old) {
+            if (slot == 0) continue;
+            for (size_t i = Home(slot);; i = (i + 1) & m_mask)
+                if (m_slots[i] == 0) {
+                    m_slots[i] = slot;
+                    break;
+                }
+        }
+    }
+    size_t Home(std::uint64_t slot) const { return static_cast<size_t>(slot >> 32) & m_mask; }
+
+    std::vector<std::uint64_t> m_slots;
+    size_t m_mask = 0;
+    size_t m_used = 0;
+};
