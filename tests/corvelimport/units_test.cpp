@@ -64,6 +64,8 @@ TEST_F(CliTest, ExampleUnitsArriveWithClassesValuesAndGeneratedObjects) {
     EXPECT_DOUBLE_EQ(feed["MassFlow"]["value"].get<double>(), 22.0);
     EXPECT_NEAR(feed["Temperature"]["value"].get<double>(), 57.2727, 1e-3);
     EXPECT_NEAR(feed["HeatFlow"]["value"].get<double>(), -9360.0, 1e-6);
+    // Per kmol with the mixture's molecular weight (22 kg/s over 20/92 + 2/92.14 kmol/s).
+    EXPECT_NEAR(feed["MolarEnthalpy"]["value"].get<double>(), -425.4545 * 22 / (20 / 92.0 + 2 / 92.14), 0.01);
     EXPECT_EQ(Texts((*FindItem(doc, "S13"))["variables"]["Outlets"]),
               (std::vector<std::string>{"F-100_Feed_Mixer"}));
     const json& heat = (*FindItem(doc, "R-100_heat"))["variables"];

@@ -361,4 +361,20 @@ TEST_F(UnitsTest, GeneratedNamesKeepTheirSuffixWithinTheBound) {
     EXPECT_EQ(w.nNewObjects, 3);
 }
 
+TEST_F(UnitsTest, RepeatedGenerationListsEachObjectOnce) {
+    Walk(R"([{"name": "B8", "type": "FLASNONADIABATIC", "duty": 9, "inlets": ["S1", "S2"]},
+             {"name": "E-4", "type": "HX2SIDE"}, {"name": "E-5", "type": "HX2SIDE", "utility": "CW"}])",
+         "[" + Stream("S1", 300, 1, 0) + "," + Stream("S2", 300, 1, 0) + "]");
+    const int32_t before = w.nNewObjects;
+    Access::CheckForUnitOpMultipleInlets(w, "B8");
+    Access::AddVirtualUnitOpEnergyStream(w, "B8", "CW");
+    EXPECT_EQ(w.nNewObjects, before);
+    EXPECT_EQ(w.lstNewObjects->Length(), before);
+    EXPECT_EQ(In(w.dictUtilityNames, "B8_heat"), "<none>");  // nothing stored for a listed stream
+    // The one-sided test asks the block type and the utility, not the exchanger's texts.
+    EXPECT_FALSE(Access::IsItOneSidedExchanger(w, "E-4"));
+    EXPECT_TRUE(Access::IsItOneSidedExchanger(w, "E-5"));
+    EXPECT_FALSE(Access::IsItOneSidedExchanger(w, "B8"));
+}
+
 }  // namespace

@@ -8,9 +8,10 @@
 #include <string>
 
 #include "corvelint/corvelwrapper.h"
+#include "platform/win32/cstring.h"
 
 class CorvelWrapperTestAccess {
-public:
+  public:
     // ---- stream readers ----
     static void PopulateStreamsTolvanTypes(CorvelWrapper& w) { w.PopulateStreamsTolvanTypes(); }
     static void PopulateFeedStreamTolvanTypes(CorvelWrapper& w, const void* names) {
@@ -22,12 +23,13 @@ public:
     static short GetFeedAttribute(CorvelWrapper& w, const char* name, const char* attribute, CTValue* value) {
         return w.GetFeedAttribute(name, attribute, value);
     }
-    static short GetProductAttribute(CorvelWrapper& w, const char* name, const char* attribute, CTValue* value) {
+    static short GetProductAttribute(CorvelWrapper& w, const char* name, const char* attribute,
+                                     CTValue* value) {
         return w.GetProductAttribute(name, attribute, value);
     }
     static void PopulateUtilityStreamsTolvanTypes(CorvelWrapper& w) { w.PopulateUtilityStreamsTolvanTypes(); }
-    static double CalculateHTCfromProps(CorvelWrapper& w, double viscosity, double density, double conductivity,
-                                        double heatCapacity, bool cooling) {
+    static double CalculateHTCfromProps(CorvelWrapper& w, double viscosity, double density,
+                                        double conductivity, double heatCapacity, bool cooling) {
         return w.CalculateHTCfromProps(viscosity, density, conductivity, heatCapacity, cooling);
     }
     static short GetUtilityStreamAttribute(CorvelWrapper& w, const char* name, const char* attribute,
@@ -63,33 +65,42 @@ public:
     }
 
     // ---- walk ----
-    static std::string GetParentName(CorvelWrapper& w, const std::string& name) { return w.GetParentName(name); }
+    static std::string GetParentName(CorvelWrapper& w, const std::string& name) {
+        return w.GetParentName(name);
+    }
     static bool IsThisFlowSheetSelected(CorvelWrapper& w, char* flowsheet) {
         return w.IsThisFlowSheetSelected(flowsheet);
     }
 
     // ---- lookup tables, start and registry (added for the wrapper's own tests) ----
-    static int cndMatchString(void* element, void* key) { return CorvelWrapper::cndMatchString(element, key); }
+    static int cndMatchString(void* element, void* key) {
+        return CorvelWrapper::cndMatchString(element, key);
+    }
     static int GetVersionNumberFromString(CorvelWrapper& w, const char* version) {
         std::string copy = version;
         return w.GetVersionNumberFromString(copy.data());
     }
-    static bool DoINeedNerixPath(CorvelWrapper& w, const char* version) { return w.DoINeedNerixPath(version); }
+    static bool DoINeedNerixPath(CorvelWrapper& w, const char* version) {
+        return w.DoINeedNerixPath(version);
+    }
     static void GetVantorVersion(CorvelWrapper& w, char* out) { w.GetVantorVersion(out); }
     static short SetUpCorvelPaths(CorvelWrapper& w, char* libraryPath, char* version) {
         return w.SetUpCorvelPaths(libraryPath, version);
     }
-    static short GetCorvelDirectory(CorvelWrapper& w, const char* key, const char* value, char* out, int size) {
+    static short GetCorvelDirectory(CorvelWrapper& w, const char* key, const char* value, char* out,
+                                    int size) {
         return w.GetCorvelDirectory(key, value, out, size);
     }
-    static short PopulateNewObjectsList(CorvelWrapper& w, char* name) { return w.PopulateNewObjectsList(name); }
+    static short PopulateNewObjectsList(CorvelWrapper& w, char* name) {
+        return w.PopulateNewObjectsList(name);
+    }
     static void PopulateDefDictionaries(CorvelWrapper& w, const char* name, const char* type, short category,
                                         const char* parent) {
         w.PopulateDefDictionaries(name, type, category, parent);
     }
-    static void PopulateInfoDictionaries(CorvelWrapper& w, const char* name, const char* inlet, const char* outlet,
-                                         const char* energy, int stage, const char* phase, const char* pumpAround,
-                                         const char* utility) {
+    static void PopulateInfoDictionaries(CorvelWrapper& w, const char* name, const char* inlet,
+                                         const char* outlet, const char* energy, int stage, const char* phase,
+                                         const char* pumpAround, const char* utility) {
         w.PopulateInfoDictionaries(name, inlet, outlet, energy, stage, phase, pumpAround, utility);
     }
     static short GetNewObjectStageIndex(CorvelWrapper& w, const char* name, int* out) {
@@ -102,7 +113,9 @@ public:
                                    int* count) {
         return w.GetObjectProperty(name, value, property, count);
     }
-    static void SetCTSubvalue(CorvelWrapper& w, CTValue* value, const char* text) { w.SetCTSubvalue(value, text); }
+    static void SetCTSubvalue(CorvelWrapper& w, CTValue* value, const char* text) {
+        w.SetCTSubvalue(value, text);
+    }
 
     // ---- property tables ----
     static void SetPropertyTableCTvalue(CorvelWrapper& w, CTValue* value, const char* name, const double* t,
@@ -116,5 +129,16 @@ public:
     static short GetNewUnitOpPropertyTable(CorvelWrapper& w, const char* block, const char* column,
                                            CTValue* value) {
         return w.GetNewUnitOpPropertyTable(block, column, value);
+    }
+
+    // ---- unit operations ----
+    static bool IsItOneSidedExchanger(CorvelWrapper& w, const char* name) {
+        return w.IsItOneSidedExchanger(name);
+    }
+    static void CheckForUnitOpMultipleInlets(CorvelWrapper& w, const char* name) {
+        w.CheckForUnitOpMultipleInlets(name);
+    }
+    static void AddVirtualUnitOpEnergyStream(CorvelWrapper& w, const char* name, const char* utility) {
+        w.AddVirtualUnitOpEnergyStream(name, utility);
     }
 };
