@@ -48,15 +48,18 @@ TEST_F(CliTest, TableViewGroupsByClass) {
 }
 
 TEST_F(CliTest, RefreshReadsTheJsonBack) {
-    Result first = Corvelimport("case " + Example("case.json") + " --json --output " + Quote((dir / "c.json").string()));
+    Result first =
+        Corvelimport("case " + Example("case.json") + " --json --output " + Quote((dir / "c.json").string()));
     ASSERT_EQ(first.status, 0) << first.err;
     json before = json::parse(ReadFile(dir / "c.json"));
-    Result again = Corvelimport("case " + Example("case.json") + " --json --refresh " + Quote((dir / "c.json").string()));
+    Result again = Corvelimport("case " + Example("case.json") + " --json --refresh " +
+                                Quote((dir / "c.json").string()));
     ASSERT_EQ(again.status, 0) << again.err;
     json after = json::parse(again.out);
     EXPECT_EQ(after["items"].size(), before["items"].size());
     EXPECT_EQ(after["items"], before["items"]);
-    Result broken = Corvelimport("case " + Example("case.json") + " --refresh " + Quote(Write("bad.json", "{")));
+    Result broken =
+        Corvelimport("case " + Example("case.json") + " --refresh " + Quote(Write("bad.json", "{")));
     EXPECT_EQ(broken.status, 1);
     EXPECT_NE(broken.err.find("bad.json"), std::string::npos) << broken.err;
 }
@@ -72,35 +75,49 @@ TEST_F(CliTest, FlowsheetSelection) {
 TEST_F(CliTest, StartFailuresSayWhyAndExit1) {
     std::string reg = ReadFile(ExampleRegistry());
     // No version configured.
-    Result none = Corvelimport("case " + Example("case.json") + " --settings " + Quote(Write("s.json", R"({"VantorVersion": 9})")));
+    Result none = Corvelimport("case " + Example("case.json") + " --settings " +
+                               Quote(Write("s.json", R"({"VantorVersion": 9})")));
     EXPECT_EQ(none.status, 1);
     EXPECT_NE(none.err.find("VantorVersion"), std::string::npos) << none.err;
     // A version whose folders are not in the registry.
-    std::string only38 = Write("only38.reg", "Windows Registry Editor Version 5.00\n\n"
-                                             "[HKEY_LOCAL_MACHINE\\SOFTWARE\\CorvelTech\\Vantor\\38.0\\vntr]\n"
-                                             "\"cortop\"=\"" + dir.string() + "\"\n");
-    Result missing = Corvelimport("case " + Example("case.json") + " --version 36.0 --registry " + Quote(only38));
+    std::string only38 = Write("only38.reg",
+                               "Windows Registry Editor Version 5.00\n\n"
+                               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\CorvelTech\\Vantor\\38.0\\vntr]\n"
+                               "\"cortop\"=\"" +
+                                   dir.string() + "\"\n");
+    Result missing =
+        Corvelimport("case " + Example("case.json") + " --version 36.0 --registry " + Quote(only38));
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("36.0"), std::string::npos) << missing.err;
     // A simulator folder without the component library.
     std::string moved = reg;
-    for (size_t at; (at = moved.find(std::string("\"cortop\"=\"") + CORVEL_BINARY_DIR + "\"")) != std::string::npos;)
+    for (size_t at;
+         (at = moved.find(std::string("\"cortop\"=\"") + CORVEL_BINARY_DIR + "\"")) != std::string::npos;)
         moved.replace(at, std::string("\"cortop\"=\"").size() + std::string(CORVEL_BINARY_DIR).size() + 1,
                       "\"cortop\"=\"" + dir.string() + "\"");
-    Result nolib = Corvelimport("case " + Example("case.json") + " --registry " + Quote(Write("nolib.reg", moved)));
+    Result nolib =
+        Corvelimport("case " + Example("case.json") + " --registry " + Quote(Write("nolib.reg", moved)));
     EXPECT_EQ(nolib.status, 1);
     EXPECT_NE(nolib.err.find("did not start"), std::string::npos) << nolib.err;
+    EXPECT_NE(nolib.err.find("nolib.reg: the simulator folder \"" + dir.string() +
+                             "\" of version 38.0 holds no "
+                             "component library " +
+                             dir.string() + "/xeq/extrabridge.dll"),
+              std::string::npos)
+        << nolib.err;
     // PRO/II without its registered component.
     std::string noproii = reg;
     size_t at = noproii.find("[HKEY_CLASSES_ROOT\\DATAEXTRACT.OLEINTERFACE.12.1\\CLSID]");
     ASSERT_NE(at, std::string::npos);
     noproii.replace(at, std::string("[HKEY_CLASSES_ROOT\\DATAEXTRACT.OLEINTERFACE.12.1\\CLSID]").size(),
                     "[HKEY_CLASSES_ROOT\\UNRELATED\\CLSID]");
-    Result proii = Corvelimport("proii " + Example("case.json") + " --registry " + Quote(Write("noproii.reg", noproii)));
+    Result proii =
+        Corvelimport("proii " + Example("case.json") + " --registry " + Quote(Write("noproii.reg", noproii)));
     EXPECT_EQ(proii.status, 1);
     EXPECT_NE(proii.err.find("DATAEXTRACT.OLEINTERFACE is not registered!"), std::string::npos) << proii.err;
     // A case file that is not valid.
-    Result bad = Corvelimport("case " + Quote(Write("bad.json", R"({"format": 1, "streams": [{"name": "S1", "clas": "x"}]})")));
+    Result bad = Corvelimport(
+        "case " + Quote(Write("bad.json", R"({"format": 1, "streams": [{"name": "S1", "clas": "x"}]})")));
     EXPECT_EQ(bad.status, 1);
     EXPECT_NE(bad.err.find("/streams/0/clas"), std::string::npos) << bad.err;
 }
@@ -134,9 +151,11 @@ TEST_F(CliTest, WorkbookRefusals) {
 }
 
 TEST_F(CliTest, WorkbookImportsAsJson) {
-    std::string wb = WriteWorkbook(dir / "net.xlsx", {{"Heat Exchanger"},
-                                                       {"", "", "", "C", "", "C", "", "", "C", "", "C", "", "kW", "", "", "", "", "", "Manual"},
-                                                       {"E1", "", "W", "20", "", "60", "", "H", "150", "", "90", "", "100"}});
+    std::string wb = WriteWorkbook(
+        dir / "net.xlsx",
+        {{"Heat Exchanger"},
+         {"", "", "", "C", "", "C", "", "", "C", "", "C", "", "kW", "", "", "", "", "", "Manual"},
+         {"E1", "", "W", "20", "", "60", "", "H", "150", "", "90", "", "100"}});
     Result r = Corvelimport("workbook " + Quote(wb) + " --json");
     ASSERT_EQ(r.status, 0) << r.err;
     json doc = json::parse(r.out);

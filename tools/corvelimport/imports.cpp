@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "corvelint/corvelbuild.h"
 #include "corvelint/corvelwrapper.h"
@@ -58,26 +59,39 @@ bool CheckVersionSetting(const Host& host) {
     return true;
 }
 
-bool HasRegistryValue(const std::string& subKey, const char* valueName) {
+// The text of a registry value under HKEY_LOCAL_MACHINE; false when it is not there.
+bool RegistryText(const std::string& subKey, const char* valueName, std::string* text) {
     HKEY key = nullptr;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, subKey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
     DWORD size = 0;
-    LONG found = RegQueryValueExA(key, valueName, nullptr, nullptr, nullptr, &size);
+    bool found = RegQueryValueExA(key, valueName, nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS;
+    std::vector<BYTE> data(size + 1, 0);
+    found = found && RegQueryValueExA(key, valueName, nullptr, nullptr, data.data(), &size) == ERROR_SUCCESS;
     RegCloseKey(key);
-    return found == ERROR_SUCCESS;
+    if (found) *text = reinterpret_cast<const char*>(data.data());
+    return found;
 }
 
-// After a start that failed: which of the simulator's registry keys the registry file lacks.
-void ExplainMissingKeys(const Host& host, const std::string& version) {
+// After a start that failed: which of the simulator's registry keys the registry file lacks,
+// or else whether the component library is where the simulator's folder says.
+void ExplainStartFailure(const Host& host, const std::string& version) {
+    std::string simulatorFolder;
     for (const char* product : {"Vantor", "Pralux"}) {
-        std::string key = std::string("SOFTWARE\\CorvelTech\\") + product + "\\" + version + "\\vntr";
-        if (!HasRegistryValue(key, "cortop")) {
+        std::string key = std::string("SOFTWARE\\CorvelTech\\") + product + "\\" + version + "\\vntr", folder;
+        if (!RegistryText(key, "cortop", &folder)) {
             ReportError(host.RegistryFile() +
                         ": the registry has no value \"cortop\" under HKEY_LOCAL_MACHINE\\" + key +
                         ", where version " + version + " is looked for");
             return;
         }
+        if (simulatorFolder.empty()) simulatorFolder = folder;
     }
+    std::string library = simulatorFolder + "/xeq/extrabridge.dll";
+    std::replace(library.begin(), library.end(), '\\', '/');
+    std::error_code ec;
+    if (!std::filesystem::exists(library, ec))
+        ReportError(host.RegistryFile() + ": the simulator folder \"" + simulatorFolder + "\" of version " +
+                    version + " holds no component library " + library);
 }
 
 // The caller's selection list of CTStrings; released when the import is over.
@@ -164,7 +178,7 @@ ImportResult SimulatorImport(Host& host, const Options& o, const std::string& sh
     if (!started) {
         int index = static_cast<int>(GetConfigData("VantorVersion", 0));
         if (o.command == Command::Case && Settings::Has("VantorVersion") && index >= 0 && index < 6)
-            ExplainMissingKeys(host, kVersions[index]);
+            ExplainStartFailure(host, kVersions[index]);
         ReportError("the extraction of " + shown + " did not start");
         return r;
     }
