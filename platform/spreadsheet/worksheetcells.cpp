@@ -41,10 +41,12 @@ struct CellNode {
 struct SheetReader {
     const std::string& partName;
     const std::vector<std::string>& sharedStrings;
+    const ZipLimits& limits;
     WorksheetCells& cells;
     std::string& error;
     std::uint32_t row = 0;
     std::uint32_t column = 0;
+    std::uint64_t rowsRead = 0;
 
     bool Fail(const std::string& what) {
         error = what + " in the part \"" + partName + "\"";
@@ -73,6 +75,9 @@ std::optional<double> ParseStoredNumber(std::string_view text) {
 }
 
 bool SheetReader::ReadRow(pugi::xml_node rowNode) {
+    if (++rowsRead > limits.maxSheetRows)
+        return Fail("the sheet lists more than " + std::to_string(limits.maxSheetRows) +
+                    " rows (the most this reader takes)");
     if (pugi::xml_attribute r = rowNode.attribute("r")) {
         std::optional<std::uint64_t> number = ParseUnsigned(r.value());
         if (!number || *number < 1 || *number > kMaxSheetRow)
@@ -105,6 +110,9 @@ bool SheetReader::Position(const CellNode& cell, CellRef& ref) {
 }
 
 bool SheetReader::ReadCell(pugi::xml_node cellNode) {
+    if (cells.values.size() >= limits.maxSheetCells)
+        return Fail("the sheet lists more than " + std::to_string(limits.maxSheetCells) +
+                    " cells (the most this reader takes)");
     CellNode cell(cellNode);
     CellRef ref;
     if (!Position(cell, ref)) return false;
@@ -188,7 +196,8 @@ const CellValue* WorksheetCells::Find(const CellRef& ref) const {
 }
 
 bool ReadWorksheet(ZipPackage& package, const std::string& partName,
-                   const std::vector<std::string>& sharedStrings, WorksheetCells& cells, std::string& error) {
+                   const std::vector<std::string>& sharedStrings, const ZipLimits& limits,
+                   WorksheetCells& cells, std::string& error) {
     cells = {};
     std::string bytes;
     pugi::xml_document document;
@@ -200,7 +209,7 @@ bool ReadWorksheet(ZipPackage& package, const std::string& partName,
     }
     // A cell takes at least a dozen bytes of XML; reserving spares the copies of a growing table.
     cells.values.reserve(bytes.size() / 48);
-    SheetReader reader{partName, sharedStrings, cells, error};
+    SheetReader reader{partName, sharedStrings, limits, cells, error};
     for (pugi::xml_node rowNode : ChildByLocalName(root, "sheetData").children())
         if (rowNode.type() == pugi::node_element && LocalName(rowNode.name()) == "row")
             if (!reader.ReadRow(rowNode)) return false;

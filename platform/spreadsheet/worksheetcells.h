@@ -13,8 +13,7 @@
 
 #include "platform/spreadsheet/cellref.h"
 #include "platform/spreadsheet/cellvalue.h"
-
-class ZipPackage;
+#include "platform/spreadsheet/zippackage.h"
 
 struct CellFormula {
     std::string text;     // without the leading "="; "" for a cell that shares another's formula
@@ -31,5 +30,7 @@ struct WorksheetCells {
     const CellValue* Find(const CellRef& ref) const;
 };
 
+// A sheet that lists more rows or cells than `limits` allows is an error too.
 bool ReadWorksheet(ZipPackage& package, const std::string& partName,
-                   const std::vector<std::string>& sharedStrings, WorksheetCells& cells, std::string& error);
+                   const std::vector<std::string>& sharedStrings, const ZipLimits& limits,
+                   WorksheetCells& cells, std::string& error);

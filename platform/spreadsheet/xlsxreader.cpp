@@ -79,7 +79,7 @@ bool XlsxWorkbook::Load(const std::string& path) {
     if (strings && !strings->target.empty() &&
         !ReadSharedStrings(package, strings->target, sharedStrings, error_))
         return false;
-    return ReadWorksheet(package, sheetPart, sharedStrings, cells_, error_);
+    return ReadWorksheet(package, sheetPart, sharedStrings, limits_, cells_, error_);
 }
 
 bool XlsxWorkbook::LocateSheet(ZipPackage& package, const std::string& workbookPart,

@@ -12,9 +12,15 @@
 
 struct zip;
 
+// The reader's limits, which travel together from the workbook to each of its parts.
 struct ZipLimits {
     std::uint64_t maxPartBytes = 64ull << 20;    // one decompressed part
     std::uint64_t maxTotalBytes = 128ull << 20;  // all parts read through one package
+    // The rows and cells one sheet may list: two and a half times the largest network a plant
+    // has (100,000 exchangers, 13 cells each), so that no real workbook meets them and no file,
+    // however well it compresses, makes the import build millions of items.
+    std::uint64_t maxSheetRows = 250000;
+    std::uint64_t maxSheetCells = 4000000;
 };
 
 class ZipPackage {

@@ -67,6 +67,23 @@ TEST(HostileFiles, LimitsCountTheBytesOfEveryPartRead) {
     EXPECT_FALSE(totalCapped.Open(path));
     EXPECT_NE(totalCapped.Error().find("the workbook is larger than 102400 bytes"), std::string::npos)
         << totalCapped.Error();
+
+    // The rows and cells a sheet lists are limited as well: exactly at a limit still reads.
+    const struct {
+        ZipLimits limits;
+        const char* reason;
+    } counted[] = {
+        {ZipLimits{64ull << 20, 128ull << 20, 4000, 20000}, nullptr},
+        {ZipLimits{64ull << 20, 128ull << 20, 3999, 20000}, "the sheet lists more than 3999 rows"},
+        {ZipLimits{64ull << 20, 128ull << 20, 4000, 19999}, "the sheet lists more than 19999 cells"},
+    };
+    for (const auto& c : counted) {
+        XlsxWorkbook workbook(c.limits);
+        EXPECT_EQ(workbook.Open(path), c.reason == nullptr) << workbook.Error();
+        if (c.reason) {
+            EXPECT_NE(workbook.Error().find(c.reason), std::string::npos) << workbook.Error();
+        }
+    }
 }
 
 TEST(HostileFiles, AFailedOpenLeavesNoWorkbookBehind) {
