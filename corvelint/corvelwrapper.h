@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/automation/oleauto.h"
@@ -250,18 +251,43 @@ class CorvelWrapper {
     // Virtual mixers ("VIRTUALMIXER").
     short GetVirtualUnitOperationAttribute(const char* mixer, const char* attribute, CTValue* value);
 
-    // ---- Distillation columns: decomposition and the getters of columns and of the blocks and
-    // streams generated for them (corvelint/unitops/ column files). ----
+    // ---- Distillation columns (unitops/columnsections.cpp, unitops/columnends.cpp,
+    // unitops/columnattributes.cpp, streams/columnstreams.cpp) ----
+    // Decomposition of a "DISTILL" unit into its pump-arounds, decanters, condensers and
+    // reboilers with their connecting streams.
     void AddNecessaryColumnUnitOpsAndStreams(const char* column);
+    void AddColumnPumpAround(CString column, int section, int stage, CString suffix);
+    void AddColumnDecanter(CString column, int section, int stage, CString suffix);
+    void AddColumnCondenserAndReboiler(CString column, int section, CString suffix, int* stages, int count,
+                                       bool topFree, bool bottomFree);
+    void AddColumnCondenser(CString column, int section, CString suffix, int baseStage, bool shifted,
+                            double duty, double temperature, double pressure);
+    void AddColumnReboiler(CString column, int section, int sectionCode, CString suffix, int baseStage,
+                           bool shifted, double duty, double temperature2, double pressure2,
+                           double temperature1, double pressure1, int lastStage);
+    // Attributes of columns, of their generated blocks and of the streams between them.
     short GetStagedUnitOperationAttribute(const char* column, const char* attribute, CTValue* value);
     short GetNewUnitOperationAttribute(const char* block, const char* attribute, CTValue* value);
     short GetNewStreamAttribute(const char* name, const char* attribute, CTValue* value);
+    // Registers a generated object (listed once; type and parent stored only when it is new) and
+    // remembers the column section it belongs to. True when it was new.
+    bool RegisterColumnObject(const std::string& name, const char* type, const std::string& column,
+                              int section);
+    // Adds one named number to the object's stored properties.
+    void StoreNumber(const std::string& name, const char* property, double number);
+    // The stored number, or `otherwise` when there is none.
+    double StoredNumberOr(const char* name, const char* property, double otherwise) const;
+    // The 0-based section an object generated for a column belongs to; for an object the
+    // decomposition did not make, the last section (nMultiSectionColumns decides whether the
+    // component is asked for the count).
+    int32_t ColumnSectionOf(const char* name, const char* column);
     // ---- end of the column block ----
 
     // Beyond the fixed fields: what the wrapper needs for itself.
-    CTList* m_lstOwnSelection;                   // the empty list made at construction
-    std::unordered_set<std::string> m_newNames;  // names in lstNewObjects, for a hashed test
-    friend class CorvelWrapperTestAccess;        // tests reach the private members through it
+    CTList* m_lstOwnSelection;                                  // the empty list made at construction
+    std::unordered_set<std::string> m_newNames;                 // names in lstNewObjects, for a hashed test
+    std::unordered_map<std::string, int32_t> m_columnSections;  // generated column object -> its section
+    friend class CorvelWrapperTestAccess;                       // tests reach the private members through it
 };
 
 extern "C" {

@@ -141,4 +141,21 @@ class CorvelWrapperTestAccess {
     static void AddVirtualUnitOpEnergyStream(CorvelWrapper& w, const char* name, const char* utility) {
         w.AddVirtualUnitOpEnergyStream(name, utility);
     }
+
+    // ---- distillation columns ----
+    static void AddNecessaryColumnUnitOpsAndStreams(CorvelWrapper& w, const char* column) {
+        w.AddNecessaryColumnUnitOpsAndStreams(column);
+    }
+    static short GetStagedUnitOperationAttribute(CorvelWrapper& w, const char* name, const char* attribute,
+                                                 CTValue* value) {
+        return w.GetStagedUnitOperationAttribute(name, attribute, value);
+    }
+    static short GetNewUnitOperationAttribute(CorvelWrapper& w, const char* name, const char* attribute,
+                                              CTValue* value) {
+        return w.GetNewUnitOperationAttribute(name, attribute, value);
+    }
+    static short GetNewStreamAttribute(CorvelWrapper& w, const char* name, const char* attribute,
+                                       CTValue* value) {
+        return w.GetNewStreamAttribute(name, attribute, value);
+    }
 };
