@@ -56,9 +56,9 @@ TEST_F(ExampleRegistryTest, ExampleCaseExtractsThroughTheRegisteredModule) {
     EXPECT_TRUE(component.InvokeMethod<bool>(130, simulator.m_lpDispatch));
     ASSERT_TRUE(component.InvokeMethod<bool>(128));
     COleDispatchDriver example(component.InvokeMethod<IDispatch*>(129));
-    EXPECT_EQ(example.InvokeMethod<int32_t>(1), 20);
+    EXPECT_EQ(example.InvokeMethod<int32_t>(1), 24);
     EXPECT_EQ(example.InvokeMethod<int32_t>(61), 2);
-    EXPECT_EQ(example.InvokeMethod<int32_t>(14), 10);
+    EXPECT_EQ(example.InvokeMethod<int32_t>(14), 11);
     EXPECT_EQ(example.InvokeMethod<double>(6, "HIER.VENT"), 0.0);  // the stream the library rejects
     EXPECT_TRUE(messages.empty());
 }
