@@ -151,8 +151,10 @@ struct CaseData {
     std::vector<std::string> products;
     std::vector<UtilityData> utilities;
     std::vector<UnitData> units;
-    std::vector<CurveData> curves;  // curves given point by point
-    NameIndex streamCurveIndex;     // stream name -> its curve
+    std::vector<CurveData> curves;   // curves given point by point
+    NameIndex streamCurveIndex;      // stream name -> its curve
+    NameIndex inletUnitIndex;        // stream name -> the first unit listing it among its inlets
+    NameIndex firstOutletUnitIndex;  // stream name -> the first unit whose first outlet it is
     // ColumnCurveKey -> the curves of that column side
     std::unordered_map<std::string, std::vector<size_t>> columnCurveIndex;
     int curvePoints = 0;  // points of a curve the component makes; 0: as the caller asks
@@ -169,6 +171,10 @@ struct CaseData {
     const UnitData* FindUnit(std::string_view name) const { return Find(units, unitIndex, name); }
     const CurveData* FindStreamCurve(std::string_view name) const {
         return Find(curves, streamCurveIndex, name);
+    }
+    const UnitData* UnitFedBy(std::string_view stream) const { return Find(units, inletUnitIndex, stream); }
+    const UnitData* UnitFirstLeftBy(std::string_view stream) const {
+        return Find(units, firstOutletUnitIndex, stream);
     }
     bool HasFlowsheet(std::string_view name) const {
         return flowsheetIndex.find(name) != flowsheetIndex.end();

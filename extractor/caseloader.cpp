@@ -282,6 +282,15 @@ CurveData ReadCurve(const json& v, const std::string& place) {
     return c;
 }
 
+// The sides of units, found from the stream a curve call names: the unit it feeds, or the unit
+// whose first outlet it is.
+void IndexSides(CaseData& c) {
+    for (size_t u = 0; u < c.units.size(); ++u) {
+        for (const std::string& in : c.units[u].inlets) c.inletUnitIndex.emplace(in, u);
+        if (!c.units[u].outlets.empty()) c.firstOutletUnitIndex.emplace(c.units[u].outlets[0], u);
+    }
+}
+
 void ReadCurves(const json& v, CaseData& c) {
     const json& curves = ArrayAt(v, "/curves");
     c.curves.reserve(curves.size());
@@ -553,6 +562,7 @@ CaseData ReadCase(const json& root) {
                   "utility");
         }
     }
+    IndexSides(c);
     if (root.contains("curves")) ReadCurves(root["curves"], c);
     if (root.contains("curvePoints")) {
         const double points = Number(root["curvePoints"], "/curvePoints");

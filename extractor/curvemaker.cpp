@@ -60,7 +60,7 @@ using Side = std::vector<State>;
 // The side that `stream` enters: the stream and the outlet that belongs to it (the unit's
 // "productOf", else the outlet with the inlet's position).
 std::optional<Side> DownstreamSide(const CaseData& data, const StreamData& stream) {
-    const UnitData* unit = data.FindUnit(stream.to);
+    const UnitData* unit = data.UnitFedBy(stream.name);
     if (!unit) return std::nullopt;
     const auto at = std::find(unit->inlets.begin(), unit->inlets.end(), stream.name);
     if (at == unit->inlets.end()) return std::nullopt;
@@ -77,9 +77,8 @@ std::optional<Side> DownstreamSide(const CaseData& data, const StreamData& strea
 
 // The side of a unit fed by several inlets, which the library names by the unit's first outlet.
 std::optional<Side> MixedSide(const CaseData& data, const StreamData& stream) {
-    const UnitData* unit = data.FindUnit(stream.from);
-    if (!unit || unit->inlets.size() < 2 || unit->outlets.empty() || unit->outlets[0] != stream.name)
-        return std::nullopt;
+    const UnitData* unit = data.UnitFirstLeftBy(stream.name);
+    if (!unit || unit->inlets.size() < 2) return std::nullopt;
     const std::optional<State> in = MixtureOf(data, unit->inlets), out = StateOf(&stream);
     if (!in || !out) return std::nullopt;
     return Side{*in, *out};
