@@ -93,14 +93,25 @@ private:
     // Network construction (excelnetwork.cpp).
     void BuildHeatExchangerNetwork(Case* pcase, Model* pmodel);
     void FindProcessStreamSplitters(Case* pcase, Model* pmodel);
+    struct SplitterSearch;
     void FindSplittersOfStream(CTList* plist, const Side& side, Case* pcase, Model* pmodel);
+    bool HangsOnGroup(CTItem* candidate, SplitterSearch& search);
+    void HangBehind(CTItem* first, CTItem* firstOutlet, CTItem* entry, SplitterSearch& search);
+    void HangBeside(const char* firstFeed, CTItem* firstInlet, CTItem* entry, double temperature,
+                    SplitterSearch& search);
     void AddFeederAndProductBlocks(Case* pcase, Model* pmodel);
     void AddBlocksOfStream(CTList* plist, const Side& side, Case* pcase, Model* pmodel);
 
     // Stream properties and enthalpies (excelenthalpies.cpp).
     void AddStreamProperties();
     void CalculateProcessStreamEnthalpies();
+    struct HeatWalk;
     void CalculateStreamEnthalpies(CTList* plist, const Side& side);
+    void EnterExchanger(CTItem* exchanger, const char* feed, HeatWalk& walk);
+    const long* PredecessorBranch(CTItem* exchanger, const HeatWalk& walk);
+    void BookExchanger(CTItem* exchanger, const char* feed, HeatWalk& walk);
+    void OpenGroupBehind(CTItem* exchanger, HeatWalk& walk);
+    void EndStream(CTItem* last, HeatWalk& walk);
 
     // Items (excelitems.cpp).
     CTItem* CreateItem(const char* szName, const char* szClass, Case* pcase, Model* pmodel);

@@ -85,111 +85,143 @@ void ExcelBuild::CalculateProcessStreamEnthalpies() {
     }
 }
 
-void ExcelBuild::CalculateStreamEnthalpies(CTList* plist, const Side& side) {
-    double r = dTotalDuty, f = kUnknown;
-    long k = 0;
+// The walk along one stream's sorted exchangers: the running heat content R, the inlet
+// temperature f of the exchanger in hand, the branch k it is booked to, and the open group.
+struct ExcelBuild::HeatWalk {
+    HeatWalk(const Side& s, double totalDuty) : side(s), running(totalDuty) { group.start = totalDuty; }
+    const Side& side;
+    double running;
+    double inletTemperature = kUnknown;
+    long branch = 0;
     BranchGroup group;
-    group.start = r;
-    char text[kTextSize], feed[kTextSize];
+};
 
+void ExcelBuild::CalculateStreamEnthalpies(CTList* plist, const Side& side) {
+    HeatWalk walk(side, dTotalDuty);
+    char feed[kTextSize];
     plist->GotoTop();
-    while (auto* x = static_cast<CTItem*>(plist->Get())) {
-        const char* name = x->_get_szName();
-        const bool hasFeed = VariableText(x, side.szFeed, feed);
-        if (hasFeed) {
-            CTItem* inlet = TemperatureOf(FindStream(feed), &f);
-            if (side.dictMixers.ExistsKeyString(name)) {
-                // Branches join in front of this exchanger.
-                if (group.open) {
-                    if (CTValue* splits = Variable(group.splitter, "Splits"))
-                        for (long j = 0; j < group.count; ++j)
-                            splits->AddSubvalue(group.RiseRatio(j, f) * group.DutyShare(j, r), nullptr, 0);
-                }
-                group.Close();
-                group.start = r;
-            }
-            if (auto* tee = static_cast<CTItem*>(side.dictSplitters.FindKeyString(feed))) {
-                group.Open(tee, r);
-                CTValue* inlets = Variable(tee, "Inlets");
-                CTValue* first = inlets ? inlets->GetSubvalueByIndex(0) : nullptr;
-                if (first) first->GetAsString(text, 6, kTextSize);
-                if (CTItem* in = first ? TemperatureOf(FindStream(text), &group.e) : nullptr) SetHeatContent(in, r);
-            }
-            if (inlet) {
-                // An exchanger that continues a branch is fed at the branch's heat content.
-                double heat = group.open ? group.start : r;
-                if (group.open)
-                    if (auto* from = static_cast<CTItem*>(side.dictDestinations.FindKeyString(name))) {
-                        auto it = group.branchOf.find(from);
-                        if (it != group.branchOf.end()) heat = group.heat[static_cast<size_t>(it->second)];
-                    }
-                SetHeatContent(inlet, heat);
-            }
-        }
-
-        CTValue* table = Variable(x, "PropertyTable");
-        if (table) {
-            CTValue* entry = hasFeed ? table->GetSubvalueByName(feed) : nullptr;
-            CTValue* v = entry ? entry->AddSubvalue(0.0, "prpMassEnthalpy", 0) : nullptr;
-            double inletHeat = r;
-            if (group.open) {
-                auto* from = static_cast<CTItem*>(side.dictDestinations.FindKeyString(name));
-                if (from) {
-                    auto it = group.branchOf.find(from);
-                    if (it != group.branchOf.end()) k = it->second;
-                } else {
-                    k = group.branches++;
-                    group.branchOf.emplace(x, k);
-                    group.Fit(k);
-                    group.heat[static_cast<size_t>(k)] = group.start;
-                }
-                group.Fit(k);
-                inletHeat = group.heat[static_cast<size_t>(k)];
-            }
-            if (v) v->AddSubvalue(inletHeat, nullptr, 0);
-            if (CTValue* duty = Variable(x, "Duty")) {
-                r += duty->GetAsDouble();
-                if (!group.open) {
-                    if (v) v->AddSubvalue(r, nullptr, 0);
-                } else {
-                    double& h = group.heat[static_cast<size_t>(k)];
-                    h += duty->GetAsDouble();
-                    if (v) v->AddSubvalue(h, nullptr, 0);
-                    CTItem* out = VariableValueText(x, side.szProduct, text) ? FindStream(text) : nullptr;
-                    if (out) {
-                        SetHeatContent(out, h);
-                        Temperature(out, &group.temperature[static_cast<size_t>(k)]);
-                    }
-                }
-            }
-        }
-
-        if (auto* tee = static_cast<CTItem*>(side.dictSplitters.FindKeyString(name))) {
-            // The stream divides behind this exchanger.
-            group.Open(tee, r);
-            CTItem* out = VariableValueText(x, side.szProduct, text) ? FindStream(text) : nullptr;
-            if (TemperatureOf(out, &group.e)) SetHeatContent(out, r);
-        }
+    while (auto* exchanger = static_cast<CTItem*>(plist->Get())) {
+        const bool hasFeed = VariableText(exchanger, side.szFeed, feed);
+        if (hasFeed) EnterExchanger(exchanger, feed, walk);
+        BookExchanger(exchanger, hasFeed ? feed : nullptr, walk);
+        OpenGroupBehind(exchanger, walk);
     }
-
     plist->GotoBottom();
-    auto* last = static_cast<CTItem*>(plist->Retrieve());
-    CTItem* end = last && VariableValueText(last, side.szProduct, text) ? FindStream(text) : nullptr;
-    if (!end) return;
-    auto* mixer = static_cast<CTItem*>(side.dictMixers.FindKeyString(ProcessStreamName(text).c_str()));
-    if (!mixer) {
-        SetHeatContent(end, r);
+    EndStream(static_cast<CTItem*>(plist->Retrieve()), walk);
+}
+
+// The exchanger's inlet: branches that join in front of it close the group, a splitter at the
+// stream's start opens one, and the inlet stream gets its heat content.
+void ExcelBuild::EnterExchanger(CTItem* exchanger, const char* feed, HeatWalk& walk) {
+    const Side& side = walk.side;
+    BranchGroup& group = walk.group;
+    CTItem* inlet = TemperatureOf(FindStream(feed), &walk.inletTemperature);
+    if (side.dictMixers.ExistsKeyString(exchanger->_get_szName())) {
+        if (group.open)
+            if (CTValue* splits = Variable(group.splitter, "Splits"))
+                for (long j = 0; j < group.count; ++j)
+                    splits->AddSubvalue(
+                        group.RiseRatio(j, walk.inletTemperature) * group.DutyShare(j, walk.running), nullptr,
+                        0);
+        group.Close();
+        group.start = walk.running;
+    }
+    if (auto* splitter = static_cast<CTItem*>(side.dictSplitters.FindKeyString(feed))) {
+        group.Open(splitter, walk.running);
+        char text[kTextSize];
+        CTValue* inlets = Variable(splitter, "Inlets");
+        CTValue* first = inlets ? inlets->GetSubvalueByIndex(0) : nullptr;
+        if (first) first->GetAsString(text, 6, kTextSize);
+        if (CTItem* in = first ? TemperatureOf(FindStream(text), &group.e) : nullptr)
+            SetHeatContent(in, walk.running);
+    }
+    if (!inlet) return;
+    // An exchanger that continues a branch is fed at the branch's heat content.
+    double heat = group.open ? group.start : walk.running;
+    if (const long* branch = group.open ? PredecessorBranch(exchanger, walk) : nullptr)
+        heat = group.heat[static_cast<size_t>(*branch)];
+    SetHeatContent(inlet, heat);
+}
+
+// The branch of the exchanger that sends its outlet into this one, when the open group has
+// booked it.
+const long* ExcelBuild::PredecessorBranch(CTItem* exchanger, const HeatWalk& walk) {
+    auto* from = static_cast<CTItem*>(walk.side.dictDestinations.FindKeyString(exchanger->_get_szName()));
+    if (!from) return nullptr;
+    auto it = walk.group.branchOf.find(from);
+    return it == walk.group.branchOf.end() ? nullptr : &it->second;
+}
+
+// The exchanger's heat contents at its inlet and outlet, in its property table: the running sum,
+// or inside an open group the sum of its branch, which its duty raises.
+void ExcelBuild::BookExchanger(CTItem* exchanger, const char* feed, HeatWalk& walk) {
+    CTValue* table = Variable(exchanger, "PropertyTable");
+    if (!table) return;
+    BranchGroup& group = walk.group;
+    CTValue* entry = feed ? table->GetSubvalueByName(feed) : nullptr;
+    CTValue* enthalpies = entry ? entry->AddSubvalue(0.0, "prpMassEnthalpy", 0) : nullptr;
+    double inletHeat = walk.running;
+    if (group.open) {
+        if (walk.side.dictDestinations.ExistsKeyString(exchanger->_get_szName())) {
+            if (const long* branch = PredecessorBranch(exchanger, walk)) walk.branch = *branch;
+        } else {
+            walk.branch = group.branches++;
+            group.branchOf.emplace(exchanger, walk.branch);
+            group.Fit(walk.branch);
+            group.heat[static_cast<size_t>(walk.branch)] = group.start;
+        }
+        group.Fit(walk.branch);
+        inletHeat = group.heat[static_cast<size_t>(walk.branch)];
+    }
+    if (enthalpies) enthalpies->AddSubvalue(inletHeat, nullptr, 0);
+    CTValue* duty = Variable(exchanger, "Duty");
+    if (!duty) return;
+    walk.running += duty->GetAsDouble();
+    if (!group.open) {
+        if (enthalpies) enthalpies->AddSubvalue(walk.running, nullptr, 0);
         return;
     }
-    // The stream ends in its "MIXER": the joined stream's temperature is the fraction-weighted
-    // mean of the branch temperatures, inlets and branches paired by position.
+    double& branchHeat = group.heat[static_cast<size_t>(walk.branch)];
+    branchHeat += duty->GetAsDouble();
+    if (enthalpies) enthalpies->AddSubvalue(branchHeat, nullptr, 0);
+    char text[kTextSize];
+    CTItem* outlet = VariableValueText(exchanger, walk.side.szProduct, text) ? FindStream(text) : nullptr;
+    if (outlet) {
+        SetHeatContent(outlet, branchHeat);
+        Temperature(outlet, &group.temperature[static_cast<size_t>(walk.branch)]);
+    }
+}
+
+// The stream divides behind this exchanger: its outlet carries the running sum into the group.
+void ExcelBuild::OpenGroupBehind(CTItem* exchanger, HeatWalk& walk) {
+    auto* splitter = static_cast<CTItem*>(walk.side.dictSplitters.FindKeyString(exchanger->_get_szName()));
+    if (!splitter) return;
+    walk.group.Open(splitter, walk.running);
+    char text[kTextSize];
+    CTItem* outlet = VariableValueText(exchanger, walk.side.szProduct, text) ? FindStream(text) : nullptr;
+    if (TemperatureOf(outlet, &walk.group.e)) SetHeatContent(outlet, walk.running);
+}
+
+// The stream's end behind its last exchanger: its outlet stream, or the joined stream of its
+// "MIXER" with the fraction-weighted mean of the branch temperatures (inlets and branches paired
+// by position).
+void ExcelBuild::EndStream(CTItem* last, HeatWalk& walk) {
+    char text[kTextSize];
+    CTItem* end = last && VariableValueText(last, walk.side.szProduct, text) ? FindStream(text) : nullptr;
+    if (!end) return;
+    auto* mixer = static_cast<CTItem*>(walk.side.dictMixers.FindKeyString(ProcessStreamName(text).c_str()));
+    if (!mixer) {
+        SetHeatContent(end, walk.running);
+        return;
+    }
+    BranchGroup& group = walk.group;
     double mixed = 0.0;
     bool weighted = false;
     if (group.open)
         if (CTValue* splits = Variable(group.splitter, "Splits")) {
             CTValue* inlets = Variable(mixer, "Inlets");
             for (long j = 0; j < group.count; ++j) {
-                double fraction = group.DutyShare(j, r);
+                double fraction = group.DutyShare(j, walk.running);
                 splits->AddSubvalue(fraction, nullptr, 0);
                 weighted = true;
                 CTValue* in = inlets ? inlets->GetSubvalueByIndex(j) : nullptr;
@@ -202,7 +234,7 @@ void ExcelBuild::CalculateStreamEnthalpies(CTList* plist, const Side& side) {
     CTValue* first = outlets ? outlets->GetSubvalueByIndex(0) : nullptr;
     if (first) first->GetAsString(text, 6, kTextSize);
     if (CTItem* out = first ? FindStream(text) : nullptr) {
-        SetHeatContent(out, r);
+        SetHeatContent(out, walk.running);
         if (weighted) SetNumber(out, "Temperature", mixed, "C");
     }
 }

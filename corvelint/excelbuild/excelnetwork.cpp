@@ -52,78 +52,112 @@ void ExcelBuild::FindProcessStreamSplitters(Case* pcase, Model* pmodel) {
     ForEachList(dictHotStreamHXs, [&](CTList* l) { FindSplittersOfStream(l, hot, pcase, pmodel); });
 }
 
-// Each exchanger is looked at as a candidate Y of one group only, so a stream costs one pass.
+// The walk over one stream's sorted exchangers: the group's first exchanger, the count of
+// branches placed since a splitter or a destination last fixed the order, and the number of the
+// next splitter at a stream start.
+struct ExcelBuild::SplitterSearch {
+    SplitterSearch(const Side& s, Case* c, Model* m) : side(s), pcase(c), pmodel(m) {}
+    const Side& side;
+    Case* pcase;
+    Model* pmodel;
+    CTItem* groupFirst = nullptr;  // X: the exchanger the later ones may hang on
+    long placedBranches = 0;
+    int nextStartNumber = 1;
+};
+
+// Each exchanger is looked at as a candidate of one group only, so a stream costs one pass.
 void ExcelBuild::FindSplittersOfStream(CTList* plist, const Side& side, Case* pcase, Model* pmodel) {
     plist->Sort(side.compare);
     const long length = plist->Length();
-    long splits = 0;
-    int number = 1;
-    char text[kTextSize];
-    for (long c = 0; c < length;) {
-        auto* x = static_cast<CTItem*>(plist->RetrieveIDX(c));
-        long y = c + 1;
-        for (; y < length; ++y) {
-            auto* other = static_cast<CTItem*>(plist->RetrieveIDX(y));
-            const char* otherName = other->_get_szName();
-            if (side.dictDestinations.ExistsKeyString(otherName)) {
-                // Another exchanger sends its outlet here: the order is already fixed.
-                if (splits == 0) break;
-                if (side.dictMixers.ExistsKeyString(otherName)) {
-                    splits = 0;
-                    break;
-                }
-                continue;
-            }
-            CTItem* outlet = VariableValueText(x, side.szProduct, text) ? FindStream(text) : nullptr;
-            double d = 0.0;
-            if (!outlet || !Temperature(outlet, &d)) continue;
-
-            CTItem* entry = VariableValueText(other, side.szFeed, text) ? FindStream(text) : nullptr;
-            double b = 0.0;
-            const bool hasB = entry && Temperature(entry, &b);
-            if (hasB && Matches(b, d)) {
-                auto* splitter = static_cast<CTItem*>(side.dictSplitters.FindKeyString(x->_get_szName()));
-                if (!splitter) {
-                    std::string name = std::string(x->_get_szName()) + "Splitter";
-                    splitter = CreateItem(name.c_str(), "ppTee", pcase, pmodel);
-                    Connect(outlet, splitter);
-                    side.dictSplitters.AddKeyString(x->_get_szName(), splitter);
-                    splitter->Release();
-                }
-                Connect(splitter, entry);
-                ++splits;
-                continue;
-            }
-            if (side.dictSplitters.ExistsKeyString(otherName)) break;
-
-            char feed[kTextSize];
-            CTItem* start = VariableValueText(x, side.szFeed, feed) ? FindStream(feed) : nullptr;
-            double a = 0.0;
-            if (!hasB || !start || !Temperature(start, &a) || !Matches(b, a)) break;
-
-            // X and Y enter the stream at the same temperature: parallel from the stream's start.
-            CTString name(StreamPrefix(feed));
-            name += "Splitter";
-            name += number;
-            ++number;
-            auto* splitter = static_cast<CTItem*>(side.dictSplitters.FindKeyString(feed));
-            if (!splitter) {
-                splitter = CreateItem(name.GetString(), "ppTee", pcase, pmodel);
-                CTItem* in = CreateItem((std::string(splitter->_get_szName()) + "In").c_str(), "ppMaterialStream",
-                                        pcase, pmodel);
-                SetNumber(in, "Temperature", b, "C");
-                Connect(in, splitter);
-                in->Release();
-                Connect(splitter, start);
-                side.dictSplitters.AddKeyString(feed, splitter);
-                splitter->Release();
-                ++splits;
-            }
-            Connect(splitter, entry);
-            ++splits;
-        }
-        c = y;
+    SplitterSearch search(side, pcase, pmodel);
+    for (long groupStart = 0; groupStart < length;) {
+        search.groupFirst = static_cast<CTItem*>(plist->RetrieveIDX(groupStart));
+        long candidate = groupStart + 1;
+        while (candidate < length &&
+               HangsOnGroup(static_cast<CTItem*>(plist->RetrieveIDX(candidate)), search))
+            ++candidate;
+        groupStart = candidate;  // the exchanger that stopped the group starts the next one
     }
+}
+
+// Whether `candidate` hangs on the group's first exchanger (it is then connected) or starts the
+// next group.
+bool ExcelBuild::HangsOnGroup(CTItem* candidate, SplitterSearch& search) {
+    const Side& side = search.side;
+    const char* candidateName = candidate->_get_szName();
+    if (side.dictDestinations.ExistsKeyString(candidateName)) {
+        // Another exchanger sends its outlet here: the order is already fixed.
+        if (search.placedBranches == 0) return false;
+        if (side.dictMixers.ExistsKeyString(candidateName)) {
+            search.placedBranches = 0;
+            return false;
+        }
+        return true;
+    }
+    char text[kTextSize];
+    CTItem* first = search.groupFirst;
+    CTItem* firstOutlet = VariableValueText(first, side.szProduct, text) ? FindStream(text) : nullptr;
+    double outletTemperature = 0.0;
+    if (!firstOutlet || !Temperature(firstOutlet, &outletTemperature)) return true;
+
+    CTItem* entry = VariableValueText(candidate, side.szFeed, text) ? FindStream(text) : nullptr;
+    double entryTemperature = 0.0;
+    const bool hasEntryTemperature = entry && Temperature(entry, &entryTemperature);
+    if (hasEntryTemperature && Matches(entryTemperature, outletTemperature)) {
+        HangBehind(first, firstOutlet, entry, search);
+        return true;
+    }
+    if (side.dictSplitters.ExistsKeyString(candidateName)) return false;
+
+    char firstFeed[kTextSize];
+    CTItem* firstInlet = VariableValueText(first, side.szFeed, firstFeed) ? FindStream(firstFeed) : nullptr;
+    double inletTemperature = 0.0;
+    if (!hasEntryTemperature || !firstInlet || !Temperature(firstInlet, &inletTemperature) ||
+        !Matches(entryTemperature, inletTemperature))
+        return false;
+    HangBeside(firstFeed, firstInlet, entry, entryTemperature, search);
+    return true;
+}
+
+// The candidate enters at the first exchanger's outlet temperature: the stream divides behind it.
+void ExcelBuild::HangBehind(CTItem* first, CTItem* firstOutlet, CTItem* entry, SplitterSearch& search) {
+    const Side& side = search.side;
+    auto* splitter = static_cast<CTItem*>(side.dictSplitters.FindKeyString(first->_get_szName()));
+    if (!splitter) {
+        std::string name = std::string(first->_get_szName()) + "Splitter";
+        splitter = CreateItem(name.c_str(), "ppTee", search.pcase, search.pmodel);
+        Connect(firstOutlet, splitter);
+        side.dictSplitters.AddKeyString(first->_get_szName(), splitter);
+        splitter->Release();
+    }
+    Connect(splitter, entry);
+    ++search.placedBranches;
+}
+
+// The candidate enters where the first exchanger does: parallel from the stream's start, on a
+// splitter with an inlet stream of its own.
+void ExcelBuild::HangBeside(const char* firstFeed, CTItem* firstInlet, CTItem* entry, double temperature,
+                            SplitterSearch& search) {
+    const Side& side = search.side;
+    CTString name(StreamPrefix(firstFeed));
+    name += "Splitter";
+    name += search.nextStartNumber;
+    ++search.nextStartNumber;
+    auto* splitter = static_cast<CTItem*>(side.dictSplitters.FindKeyString(firstFeed));
+    if (!splitter) {
+        splitter = CreateItem(name.GetString(), "ppTee", search.pcase, search.pmodel);
+        CTItem* in = CreateItem((std::string(splitter->_get_szName()) + "In").c_str(), "ppMaterialStream",
+                                search.pcase, search.pmodel);
+        SetNumber(in, "Temperature", temperature, "C");
+        Connect(in, splitter);
+        in->Release();
+        Connect(splitter, firstInlet);
+        side.dictSplitters.AddKeyString(firstFeed, splitter);
+        splitter->Release();
+        ++search.placedBranches;
+    }
+    Connect(splitter, entry);
+    ++search.placedBranches;
 }
 
 void ExcelBuild::AddFeederAndProductBlocks(Case* pcase, Model* pmodel) {
