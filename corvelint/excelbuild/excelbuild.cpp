@@ -25,13 +25,25 @@ ExcelBuild::~ExcelBuild() {
 }
 
 ExcelBuild::Side ExcelBuild::ColdSide() {
-    return {"TubeSideFeed",   "TubeSideProduct", dictColdDestinations, dictColdStreamHXs,
-            dictColdSplitters, dictColdMixers,    itSortsColdStreamHXs};
+    return {"Cold",
+            "TubeSideFeed",
+            "TubeSideProduct",
+            dictColdDestinations,
+            dictColdStreamHXs,
+            dictColdSplitters,
+            dictColdMixers,
+            itSortsColdStreamHXs};
 }
 
 ExcelBuild::Side ExcelBuild::HotSide() {
-    return {"ShellSideFeed",  "ShellSideProduct", dictHotDestinations, dictHotStreamHXs,
-            dictHotSplitters, dictHotMixers,      itSortsHotStreamHXs};
+    return {"Hot",
+            "ShellSideFeed",
+            "ShellSideProduct",
+            dictHotDestinations,
+            dictHotStreamHXs,
+            dictHotSplitters,
+            dictHotMixers,
+            itSortsHotStreamHXs};
 }
 
 short ExcelBuild::OpenExcelFile(const char* path) {

@@ -8,8 +8,10 @@
 //
 // Promises:
 // - Every lookup by name is hashed; an import grows about linearly with the number of rows.
-// - Names and texts are bounded to 255 bytes, cut at a character boundary; no buffer is overrun.
-//   The caller's `text` buffer of ReadExcelCase must hold 256 bytes.
+// - Every name the import builds fits 255 bytes: a row whose names would not is refused, as is
+//   a workbook that names one exchanger twice (ReadExcelCase answers null, the case stays empty
+//   and the message "WorkbookError" names the cells). Every item of a case has a name of its own.
+//   No buffer is overrun; the caller's `text` buffer of ReadExcelCase must hold 256 bytes.
 // - The importer owns its spreadsheet object and its tables; the items belong to the case. The
 //   tables keep pointers to the items of the last translation until the next one starts.
 // - Calling order: construct, OpenExcelFile, ReadExcelCase (any number of times), destroy.
@@ -50,6 +52,7 @@ private:
 
     // The tables and variable names of one side (cold: tube side, hot: shell side).
     struct Side {
+        const char* szSide;  // "Cold" or "Hot", added to a splitter or mixer name already taken
         const char* szFeed;
         const char* szProduct;
         CTDictionary& dictDestinations;
@@ -79,6 +82,12 @@ private:
     void ReadRowSide(CTItem* pExchanger, const char* szType, long nRow, const RowSide& row,
                      const Side& side, Case* pcase, Model* pmodel);
     bool ReadCellText(char column, long nRow, char* szText);
+    // The columns of one side of a row that carry names.
+    struct RowColumns {
+        char cStream, cDestination;
+        const char* szSkipType;
+    };
+    bool RowsCanBeImported();
     bool ReadCellText(const char* szCell, char* szText);
     void ReadNumber(char column, long nRow, VariableType type, double* pdValue);
 
@@ -94,7 +103,8 @@ private:
     void BuildHeatExchangerNetwork(Case* pcase, Model* pmodel);
     void FindProcessStreamSplitters(Case* pcase, Model* pmodel);
     struct SplitterSearch;
-    void FindSplittersOfStream(CTList* plist, const Side& side, Case* pcase, Model* pmodel);
+    void FindSplittersOfStream(const char* szStream, CTList* plist, const Side& side, Case* pcase,
+                               Model* pmodel);
     bool HangsOnGroup(CTItem* candidate, SplitterSearch& search);
     void HangBehind(CTItem* first, CTItem* firstOutlet, CTItem* entry, SplitterSearch& search);
     void HangBeside(const char* firstFeed, CTItem* firstInlet, CTItem* entry, double temperature,
@@ -115,8 +125,15 @@ private:
 
     // Items (excelitems.cpp).
     CTItem* CreateItem(const char* szName, const char* szClass, Case* pcase, Model* pmodel);
+    // A "ppMaterialStream" of the process stream `szProcessStream`, which the import remembers.
+    CTItem* CreateStream(const std::string& name, const char* szProcessStream, Case* pcase, Model* pmodel);
+    // A splitter or mixer named `base`, or, when the case has that name already, with the side in it.
+    CTItem* CreateBlock(const std::string& base, const char* szClass, const Side& side, Case* pcase,
+                        Model* pmodel);
     void AddStream(CTItem* pstream);
     CTItem* FindStream(const char* szName) const;
+    // The process stream a stream of the import belongs to; null for any other name.
+    const char* ProcessStreamOf(const char* szStream) const;
 
     static int itFindsStreamItem(void* pitem, void* szName);
     static int itSortsColdStreamHXs(const void* a, const void* b);
@@ -137,6 +154,11 @@ private:
     double dTotalDuty = 0.0;
 
     // Beside lstStreams: the name of a stream to the index of the FIRST stream of that name, so
-    // that a lookup finds what a walk of the list from the top would find, without the walk.
-    std::unordered_map<std::string, long> m_streamIndex;
+    // that a lookup finds what a walk of the list from the top would find, without the walk, and
+    // to the process stream it belongs to (a name is never parsed back: a stream name may hold "$").
+    struct StreamEntry {
+        long index;
+        std::string processStream;
+    };
+    std::unordered_map<std::string, StreamEntry> m_streamIndex;
 };

@@ -24,7 +24,7 @@ void ExcelBuild::RowDestination(CTItem* pExchanger, const char* szDestination, c
         mixer = CreateDestinationMixer(first, szDestination, szStream, side, pcase, pmodel);
     }
     const std::string name = std::string(szStream) + "$" + pExchanger->_get_szName() + "Out";
-    CTItem* outlet = CreateItem(name.c_str(), "ppMaterialStream", pcase, pmodel);
+    CTItem* outlet = CreateStream(name, szStream, pcase, pmodel);
     SetText(pExchanger, side.szProduct, outlet->_get_szName());
     Connect(pExchanger, outlet);
     SetNumber(outlet, "Temperature", dOutlet, "C");
@@ -34,10 +34,10 @@ void ExcelBuild::RowDestination(CTItem* pExchanger, const char* szDestination, c
 
 CTItem* ExcelBuild::CreateDestinationMixer(CTItem* pFirst, const char* szDestination, const char* szStream,
                                            const Side& side, Case* pcase, Model* pmodel) {
-    CTItem* mixer = CreateItem((std::string(szDestination) + "Mixer").c_str(), "ppMixer", pcase, pmodel);
+    CTItem* mixer = CreateBlock(std::string(szDestination) + "Mixer", "ppMixer", side, pcase, pmodel);
 
     const std::string name = std::string(szStream) + "$" + pFirst->_get_szName() + "Out";
-    CTItem* first = CreateItem(name.c_str(), "ppMaterialStream", pcase, pmodel);
+    CTItem* first = CreateStream(name, szStream, pcase, pmodel);
     SetText(pFirst, side.szProduct, first->_get_szName());
     Connect(pFirst, first);
     double outletTemperature = 0.0;
@@ -48,7 +48,7 @@ CTItem* ExcelBuild::CreateDestinationMixer(CTItem* pFirst, const char* szDestina
 
     if (std::strcmp(szDestination, szStream) == 0) {
         // "MIXER": the joined stream leaves the network here.
-        CTItem* out = CreateItem((std::string(szStream) + "$Out").c_str(), "ppMaterialStream", pcase, pmodel);
+        CTItem* out = CreateStream(std::string(szStream) + "$Out", szStream, pcase, pmodel);
         Connect(mixer, out);
         CTItem* block = CreateItem((std::string(out->_get_szName()) + "_ProductBlock").c_str(),
                                    "ppFeedOrProductBlock", pcase, pmodel);

@@ -2,7 +2,8 @@
 // workbook's total duty, growing by each exchanger's duty. Between a splitter and the point where
 // its branches join, every branch keeps its own running sum; where they join, each branch's split
 // fraction is its share of the duty added since the splitter (corrected by the temperature rises
-// when the branches join in front of an exchanger).
+// when the branches join in front of an exchanger). Branches that never join get their shares
+// where their group ends: at the stream's end, or where the stream's next splitter opens.
 #include <cmath>
 #include <limits>
 #include <unordered_map>
@@ -25,7 +26,7 @@ struct BranchGroup {
     double start = 0.0;     // G: heat content at the splitter
     double e = kUnknown;    // temperature of the stream entering the splitter
     std::vector<double> heat, temperature;       // H, T per branch (grown past count if need be)
-    std::unordered_map<CTItem*, long> branchOf;  // first exchanger of a branch -> its index
+    std::unordered_map<CTItem*, long> branchOf;  // every exchanger walked in the group -> its branch
     long branches = 0;
 
     void Open(CTItem* tee, double g) {
@@ -50,6 +51,12 @@ struct BranchGroup {
     // Share of the duty added since the splitter; equal shares when none was added.
     double DutyShare(long j, double r) const {
         return r - start == 0.0 ? 1.0 / static_cast<double>(count) : (heat[static_cast<size_t>(j)] - start) / (r - start);
+    }
+    // Without a join: each branch's share of the duty added since the splitter, in "Splits".
+    void WriteDutyShares(double r) const {
+        if (!open) return;
+        if (CTValue* splits = Variable(splitter, "Splits"))
+            for (long j = 0; j < count; ++j) splits->AddSubvalue(DutyShare(j, r), nullptr, 0);
     }
     // Temperature rise of the joined stream over the branch's own; 1 when it is not defined.
     double RiseRatio(long j, double f) const {
@@ -127,6 +134,7 @@ void ExcelBuild::EnterExchanger(CTItem* exchanger, const char* feed, HeatWalk& w
         group.start = walk.running;
     }
     if (auto* splitter = static_cast<CTItem*>(side.dictSplitters.FindKeyString(feed))) {
+        group.WriteDutyShares(walk.running);
         group.Open(splitter, walk.running);
         char text[kTextSize];
         CTValue* inlets = Variable(splitter, "Inlets");
@@ -162,14 +170,16 @@ void ExcelBuild::BookExchanger(CTItem* exchanger, const char* feed, HeatWalk& wa
     CTValue* enthalpies = entry ? entry->AddSubvalue(0.0, "prpMassEnthalpy", 0) : nullptr;
     double inletHeat = walk.running;
     if (group.open) {
+        // An exchanger fed by another continues that one's branch (the previous branch when the
+        // group has not met its predecessor); any other starts a branch of its own.
         if (walk.side.dictDestinations.ExistsKeyString(exchanger->_get_szName())) {
             if (const long* branch = PredecessorBranch(exchanger, walk)) walk.branch = *branch;
         } else {
             walk.branch = group.branches++;
-            group.branchOf.emplace(exchanger, walk.branch);
             group.Fit(walk.branch);
             group.heat[static_cast<size_t>(walk.branch)] = group.start;
         }
+        group.branchOf[exchanger] = walk.branch;
         group.Fit(walk.branch);
         inletHeat = group.heat[static_cast<size_t>(walk.branch)];
     }
@@ -196,6 +206,7 @@ void ExcelBuild::BookExchanger(CTItem* exchanger, const char* feed, HeatWalk& wa
 void ExcelBuild::OpenGroupBehind(CTItem* exchanger, HeatWalk& walk) {
     auto* splitter = static_cast<CTItem*>(walk.side.dictSplitters.FindKeyString(exchanger->_get_szName()));
     if (!splitter) return;
+    walk.group.WriteDutyShares(walk.running);
     walk.group.Open(splitter, walk.running);
     char text[kTextSize];
     CTItem* outlet = VariableValueText(exchanger, walk.side.szProduct, text) ? FindStream(text) : nullptr;
@@ -209,12 +220,17 @@ void ExcelBuild::EndStream(CTItem* last, HeatWalk& walk) {
     char text[kTextSize];
     CTItem* end = last && VariableValueText(last, walk.side.szProduct, text) ? FindStream(text) : nullptr;
     if (!end) return;
-    auto* mixer = static_cast<CTItem*>(walk.side.dictMixers.FindKeyString(ProcessStreamName(text).c_str()));
+    BranchGroup& group = walk.group;
+    const char* stream = ProcessStreamOf(text);
+    auto* mixer = stream ? static_cast<CTItem*>(walk.side.dictMixers.FindKeyString(stream)) : nullptr;
     if (!mixer) {
-        SetHeatContent(end, walk.running);
+        // Branches still open here never join: the last outlet keeps its own branch's heat.
+        auto booked = group.open ? group.branchOf.find(last) : group.branchOf.end();
+        SetHeatContent(end, booked != group.branchOf.end() ? group.heat[static_cast<size_t>(booked->second)]
+                                                           : walk.running);
+        group.WriteDutyShares(walk.running);
         return;
     }
-    BranchGroup& group = walk.group;
     double mixed = 0.0;
     bool weighted = false;
     if (group.open)

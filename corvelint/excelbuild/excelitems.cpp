@@ -109,12 +109,36 @@ CTItem* ExcelBuild::CreateItem(const char* szName, const char* szClass, Case* pc
     return item;
 }
 
+CTItem* ExcelBuild::CreateStream(const std::string& name, const char* szProcessStream, Case* pcase,
+                                 Model* pmodel) {
+    CTItem* stream = CreateItem(name.c_str(), "ppMaterialStream", pcase, pmodel);
+    StreamEntry& entry = m_streamIndex.at(stream->_get_szName());
+    if (entry.index == lstStreams.Length() - 1) entry.processStream = szProcessStream;
+    return stream;
+}
+
+CTItem* ExcelBuild::CreateBlock(const std::string& base, const char* szClass, const Side& side, Case* pcase,
+                                Model* pmodel) {
+    // Splitters and mixers are named after exchangers, destinations and streams, which two sides
+    // (or another item) may share; the later one takes its side, and a number if need be.
+    std::string name = base;
+    if (pcase->FindByName(name.c_str())) name = base + side.szSide;
+    for (int n = 2; pcase->FindByName(name.c_str()); ++n) name = base + side.szSide + std::to_string(n);
+    return CreateItem(name.c_str(), szClass, pcase, pmodel);
+}
+
 void ExcelBuild::AddStream(CTItem* pstream) {
     lstStreams.Add(pstream);
-    m_streamIndex.try_emplace(pstream->_get_szName(), lstStreams.Length() - 1);
+    m_streamIndex.try_emplace(pstream->_get_szName(), StreamEntry{lstStreams.Length() - 1, {}});
 }
 
 CTItem* ExcelBuild::FindStream(const char* szName) const {
     auto it = m_streamIndex.find(szName ? szName : "");
-    return it == m_streamIndex.end() ? nullptr : static_cast<CTItem*>(lstStreams.RetrieveIDX(it->second));
+    return it == m_streamIndex.end() ? nullptr
+                                     : static_cast<CTItem*>(lstStreams.RetrieveIDX(it->second.index));
+}
+
+const char* ExcelBuild::ProcessStreamOf(const char* szStream) const {
+    auto it = m_streamIndex.find(szStream ? szStream : "");
+    return it == m_streamIndex.end() ? nullptr : it->second.processStream.c_str();
 }

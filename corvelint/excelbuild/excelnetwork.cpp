@@ -1,6 +1,7 @@
 // Network completion: the exchangers of each process stream in temperature order, the splitters
 // where a stream divides (behind an exchanger or at the stream's start), and the feeder and
 // product blocks that open and close each process stream.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -14,8 +15,15 @@ using namespace excelbuild;
 namespace {
 // Temperatures closer than this are the same point of a stream.
 constexpr double kSameTemperature = 0.001;
+// The temperatures come from decimal cells: a difference of 0.001 in the cells may come out a
+// little below 0.001 in binary (60.001 - 60), and must still not match. The margin is far above
+// that rounding error and far below the cells' last decimal.
+constexpr double kDecimalMargin = 1e-12;
 
-bool Matches(double a, double b) { return std::fabs(a - b) < kSameTemperature; }
+bool Matches(double a, double b) {
+    const double scale = std::max({1.0, std::fabs(a), std::fabs(b)});
+    return std::fabs(a - b) < kSameTemperature - kDecimalMargin * scale;
+}
 
 // Exchangers without an inlet temperature on the side have no place on the stream's temperature
 // scale; they follow all the others, in row order.
@@ -28,11 +36,12 @@ int CompareKeys(const void* a, const void* b, const char* feed, int ascending) {
     return (ka > kb ? 1 : -1) * ascending;
 }
 
+// Each process stream with its list of exchangers.
 template <typename F>
 void ForEachList(CTDictionary& dict, F f) {
     dict.GotoTop();
     while (auto* list = static_cast<CTList*>(dict.Retrieve())) {
-        f(list);
+        f(dict.RetrieveKey(), list);
         dict.Next();
     }
 }
@@ -48,15 +57,19 @@ void ExcelBuild::BuildHeatExchangerNetwork(Case* pcase, Model* pmodel) {
 
 void ExcelBuild::FindProcessStreamSplitters(Case* pcase, Model* pmodel) {
     const Side cold = ColdSide(), hot = HotSide();
-    ForEachList(dictColdStreamHXs, [&](CTList* l) { FindSplittersOfStream(l, cold, pcase, pmodel); });
-    ForEachList(dictHotStreamHXs, [&](CTList* l) { FindSplittersOfStream(l, hot, pcase, pmodel); });
+    ForEachList(dictColdStreamHXs,
+                [&](const char* s, CTList* l) { FindSplittersOfStream(s, l, cold, pcase, pmodel); });
+    ForEachList(dictHotStreamHXs,
+                [&](const char* s, CTList* l) { FindSplittersOfStream(s, l, hot, pcase, pmodel); });
 }
 
 // The walk over one stream's sorted exchangers: the group's first exchanger, the count of
 // branches placed since a splitter or a destination last fixed the order, and the number of the
 // next splitter at a stream start.
 struct ExcelBuild::SplitterSearch {
-    SplitterSearch(const Side& s, Case* c, Model* m) : side(s), pcase(c), pmodel(m) {}
+    SplitterSearch(const char* stream, const Side& s, Case* c, Model* m)
+        : processStream(stream), side(s), pcase(c), pmodel(m) {}
+    const char* processStream;
     const Side& side;
     Case* pcase;
     Model* pmodel;
@@ -66,10 +79,11 @@ struct ExcelBuild::SplitterSearch {
 };
 
 // Each exchanger is looked at as a candidate of one group only, so a stream costs one pass.
-void ExcelBuild::FindSplittersOfStream(CTList* plist, const Side& side, Case* pcase, Model* pmodel) {
+void ExcelBuild::FindSplittersOfStream(const char* szStream, CTList* plist, const Side& side, Case* pcase,
+                                       Model* pmodel) {
     plist->Sort(side.compare);
     const long length = plist->Length();
-    SplitterSearch search(side, pcase, pmodel);
+    SplitterSearch search(szStream, side, pcase, pmodel);
     for (long groupStart = 0; groupStart < length;) {
         search.groupFirst = static_cast<CTItem*>(plist->RetrieveIDX(groupStart));
         long candidate = groupStart + 1;
@@ -124,8 +138,8 @@ void ExcelBuild::HangBehind(CTItem* first, CTItem* firstOutlet, CTItem* entry, S
     const Side& side = search.side;
     auto* splitter = static_cast<CTItem*>(side.dictSplitters.FindKeyString(first->_get_szName()));
     if (!splitter) {
-        std::string name = std::string(first->_get_szName()) + "Splitter";
-        splitter = CreateItem(name.c_str(), "ppTee", search.pcase, search.pmodel);
+        splitter = CreateBlock(std::string(first->_get_szName()) + "Splitter", "ppTee", side, search.pcase,
+                               search.pmodel);
         Connect(firstOutlet, splitter);
         side.dictSplitters.AddKeyString(first->_get_szName(), splitter);
         splitter->Release();
@@ -139,15 +153,14 @@ void ExcelBuild::HangBehind(CTItem* first, CTItem* firstOutlet, CTItem* entry, S
 void ExcelBuild::HangBeside(const char* firstFeed, CTItem* firstInlet, CTItem* entry, double temperature,
                             SplitterSearch& search) {
     const Side& side = search.side;
-    CTString name(StreamPrefix(firstFeed));
-    name += "Splitter";
-    name += search.nextStartNumber;
+    const std::string name =
+        std::string(search.processStream) + "$Splitter" + std::to_string(search.nextStartNumber);
     ++search.nextStartNumber;
     auto* splitter = static_cast<CTItem*>(side.dictSplitters.FindKeyString(firstFeed));
     if (!splitter) {
-        splitter = CreateItem(name.GetString(), "ppTee", search.pcase, search.pmodel);
-        CTItem* in = CreateItem((std::string(splitter->_get_szName()) + "In").c_str(), "ppMaterialStream",
-                                search.pcase, search.pmodel);
+        splitter = CreateBlock(name, "ppTee", side, search.pcase, search.pmodel);
+        CTItem* in = CreateStream(std::string(splitter->_get_szName()) + "In", search.processStream,
+                                  search.pcase, search.pmodel);
         SetNumber(in, "Temperature", temperature, "C");
         Connect(in, splitter);
         in->Release();
@@ -162,8 +175,9 @@ void ExcelBuild::HangBeside(const char* firstFeed, CTItem* firstInlet, CTItem* e
 
 void ExcelBuild::AddFeederAndProductBlocks(Case* pcase, Model* pmodel) {
     const Side cold = ColdSide(), hot = HotSide();
-    ForEachList(dictColdStreamHXs, [&](CTList* l) { AddBlocksOfStream(l, cold, pcase, pmodel); });
-    ForEachList(dictHotStreamHXs, [&](CTList* l) { AddBlocksOfStream(l, hot, pcase, pmodel); });
+    ForEachList(dictColdStreamHXs,
+                [&](const char*, CTList* l) { AddBlocksOfStream(l, cold, pcase, pmodel); });
+    ForEachList(dictHotStreamHXs, [&](const char*, CTList* l) { AddBlocksOfStream(l, hot, pcase, pmodel); });
 }
 
 void ExcelBuild::AddBlocksOfStream(CTList* plist, const Side& side, Case* pcase, Model* pmodel) {
@@ -185,7 +199,8 @@ void ExcelBuild::AddBlocksOfStream(CTList* plist, const Side& side, Case* pcase,
     auto* last = static_cast<CTItem*>(plist->Retrieve());
     // A last exchanger whose outlet was never settled has no stream to close.
     if (!last || !VariableValueText(last, side.szProduct, q)) return;
-    if (side.dictMixers.ExistsKeyString(ProcessStreamName(q).c_str())) return;  // ends in its "MIXER"
+    const char* stream = ProcessStreamOf(q);
+    if (stream && side.dictMixers.ExistsKeyString(stream)) return;  // ends in its "MIXER"
     CTItem* product = CreateItem((std::string(q) + "_ProductBlock").c_str(), "ppFeedOrProductBlock", pcase, pmodel);
     AddEntry(product, "Inlets", q);
     if (CTItem* stream = FindStream(q)) AddEntry(stream, "Outlets", product->_get_szName());

@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 #include "corvelint/excelbuild/excelbuild.h"
 #include "corvelint/excelbuild/excelitems.h"
 #include "platform/framework/case.h"
 #include "platform/framework/ctitem.h"
+#include "platform/framework/errormsg.h"
 #include "platform/framework/exceptions.h"
 #include "platform/framework/model.h"
 #include "platform/spreadsheet/excelwrapper.h"
@@ -20,6 +22,20 @@ const char* ExchangerClass(const char* type) {
     if (std::strcmp(type, "heater") == 0) return "htHeater";
     if (std::strcmp(type, "cooler") == 0) return "htCooler";
     return "htHeatExchanger";
+}
+
+// The longest text the import adds to an exchanger, stream or destination name to make a
+// splitter, mixer or block name: "$Splitter", a number, a side, "In" and "_FeederBlock".
+constexpr size_t kNameRoom = 40;
+// What an outlet stream's product block adds to "<stream>$<exchanger>": "Out_ProductBlock" and the "$".
+constexpr size_t kOutletBlockRoom = 17;
+
+std::string Cell(char column, long row) {
+    return std::string(1, column) + std::to_string(row);
+}
+
+void Refuse(const std::string& why) {
+    ErrorMsg(kMsgWorkbookError, why.c_str());
 }
 
 void AddPropertyTableEntry(CTItem* exchanger, const char* inlet, double in, double out) {
@@ -40,6 +56,7 @@ short ExcelBuild::TranslateExcelCaseToTolvan(Case* pcase, Model* pmodel, char* t
 
     char name[kTextSize];
     if (!ReadCellText('A', 3, name) || CountsAsEmpty(name)) return 0;
+    if (!RowsCanBeImported()) return 0;
 
     dTotalDuty = 0.0;
     // A number that no row has supplied yet is 0.
@@ -67,6 +84,53 @@ short ExcelBuild::TranslateExcelCaseToTolvan(Case* pcase, Model* pmodel, char* t
     char s2[kTextSize];
     if (ReadCellText("S2", s2) && text) CopyBounded(text, kTextSize, CountsAsEmpty(s2) ? "Automatic" : s2);
     return 1;
+}
+
+// Before anything is built: every exchanger name once, and every name the import will build from
+// a row within 255 bytes, so that no two names are cut to one. The first row that breaks this
+// refuses the workbook, with its cells named.
+bool ExcelBuild::RowsCanBeImported() {
+    std::unordered_map<std::string, long> rowOfName;
+    char name[kTextSize];
+    for (long row = 3; ReadCellText('A', row, name) && !CountsAsEmpty(name); ++row) {
+        auto [first, isNew] = rowOfName.try_emplace(name, row);
+        if (!isNew) {
+            Refuse("rows " + std::to_string(first->second) + " and " + std::to_string(row) +
+                   " both name the exchanger \"" + name + "\" (cells " + Cell('A', first->second) + " and " +
+                   Cell('A', row) + "); a case holds one exchanger of a name");
+            return false;
+        }
+        auto tooLong = [&](char column, size_t length) {
+            if (length + kNameRoom <= kMaxNameBytes) return false;
+            Refuse("cell " + Cell(column, row) + ": a name of " + std::to_string(length) +
+                   " bytes; the import builds names from it with up to " + std::to_string(kNameRoom) +
+                   " bytes more, and a name may have 255 bytes");
+            return true;
+        };
+        const size_t nameLength = std::strlen(name);
+        if (tooLong('A', nameLength)) return false;
+        char type[kTextSize], text[kTextSize];
+        if (!ReadCellText('B', row, type)) type[0] = '\0';
+        for (const RowColumns& side : {RowColumns{'C', 'G', "cooler"}, RowColumns{'H', 'L', "heater"}}) {
+            if (std::strcmp(type, side.szSkipType) == 0) continue;  // no process stream on this side
+            if (ReadCellText(side.cDestination, row, text) && !CountsAsEmpty(text) &&
+                std::strcmp(text, "MIXER") != 0 && tooLong(side.cDestination, std::strlen(text)))
+                return false;
+            if (!ReadCellText(side.cStream, row, text)) text[0] = '\0';
+            const size_t streamLength = std::strlen(text);
+            if (tooLong(side.cStream, streamLength)) return false;
+            if (streamLength + nameLength + kOutletBlockRoom > kMaxNameBytes) {
+                Refuse(
+                    "cells " + Cell('A', row) + " and " + Cell(side.cStream, row) +
+                    ": the exchanger name and the stream name have " +
+                    std::to_string(nameLength + streamLength) +
+                    " bytes together; the names built from them (\"<stream>$<exchanger>Out_ProductBlock\")" +
+                    " would be longer than 255 bytes");
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 void ExcelBuild::ResetTables() {
@@ -121,7 +185,7 @@ void ExcelBuild::ReadRowSide(CTItem* pExchanger, const char* szType, long nRow, 
     exchangers->Add(pExchanger);
 
     const std::string base = std::string(stream) + "$" + pExchanger->_get_szName();
-    CTItem* inlet = CreateItem((base + "In").c_str(), "ppMaterialStream", pcase, pmodel);
+    CTItem* inlet = CreateStream(base + "In", stream, pcase, pmodel);
     SetText(pExchanger, side.szFeed, inlet->_get_szName());
     Connect(inlet, pExchanger);
     ReadNumber(row.cIn, nRow, kVarTypeTemperature, row.pdIn);
@@ -132,7 +196,7 @@ void ExcelBuild::ReadRowSide(CTItem* pExchanger, const char* szType, long nRow, 
     if (!ReadCellText(row.cDestination, nRow, destination)) destination[0] = '\0';
     if (std::strcmp(destination, "MIXER") == 0) CopyBounded(destination, kTextSize, stream);
     if (CountsAsEmpty(destination)) {
-        CTItem* outlet = CreateItem((base + "Out").c_str(), "ppMaterialStream", pcase, pmodel);
+        CTItem* outlet = CreateStream(base + "Out", stream, pcase, pmodel);
         SetText(pExchanger, side.szProduct, outlet->_get_szName());
         Connect(pExchanger, outlet);
         SetNumber(outlet, "Temperature", *row.pdOut, "C");

@@ -14,6 +14,7 @@ const std::unordered_map<std::string, std::string>& Table() {
          "Vantor version %s is not installed correctly: its folders are missing from the registry."},
         {kMsgCaseFileError, "The case file could not be read: %s"},
         {kMsgUnknownFlowsheet, "The selection names a flowsheet the case does not have: %s"},
+        {kMsgWorkbookError, "The workbook cannot be imported: %s"},
         {"MissingPointer", "Internal error: a required object is missing (%s)."},
     };
     return table;

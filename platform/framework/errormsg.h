@@ -14,6 +14,7 @@ inline constexpr const char* kMsgNoVantorVersion = "NoVantorVersion";
 inline constexpr const char* kMsgIncorrectVantorVersion = "IncorrectVantorVersion";
 inline constexpr const char* kMsgCaseFileError = "CaseFileError";
 inline constexpr const char* kMsgUnknownFlowsheet = "UnknownFlowsheet";
+inline constexpr const char* kMsgWorkbookError = "WorkbookError";
 
 struct FrameworkMessage {
     std::string key;       // the message key as passed

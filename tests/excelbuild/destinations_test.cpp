@@ -137,4 +137,21 @@ TEST_F(NetworkTest, AnUnknownDestinationIsRecordedButConnectsNothing) {
     EXPECT_EQ(Entries("E1", "Inlets"), Strings{"W$E1In"});
 }
 
+TEST_F(NetworkTest, MixersOnBothSidesOfOneExchangerHaveNamesOfTheirOwn) {
+    NetworkSheet sheet;
+    sheet.Heat("A1", "W", 20, 60, 10, "X");
+    sheet.Heat("A2", "W", 20, 40, 10, "X");
+    sheet.Cool("B1", "H", 200, 160, 10, "X");
+    sheet.Cool("B2", "H", 200, 150, 10, "X");
+    sheet.Add({"X", "", "W", 45, 90, "", "H", 150, 100, "", 10});
+    ASSERT_NE(Import(sheet), nullptr);
+    EXPECT_EQ(NamesOfClass("ppMixer"), (Strings{"XMixer", "XMixerHot"}));
+    EXPECT_EQ(Entries("XMixer", "Inlets"), (Strings{"W$A1Out", "W$A2Out"}));
+    EXPECT_EQ(Entries("XMixer", "Outlets"), Strings{"W$XIn"});
+    EXPECT_EQ(Entries("XMixerHot", "Inlets"), (Strings{"H$B1Out", "H$B2Out"}));
+    EXPECT_EQ(Entries("XMixerHot", "Outlets"), Strings{"H$XIn"});
+    EXPECT_EQ(Entries("H$XIn", "Inlets"), Strings{"XMixerHot"});
+    EXPECT_EQ(Entries("H$B2Out", "Outlets"), Strings{"XMixerHot"});
+}
+
 }  // namespace

@@ -101,7 +101,8 @@ TEST_F(NetworkTest, AStreamStartSplitterAfterAnEarlierGroupStartsAtTheRunningHea
     EXPECT_EQ(Heat("W$E4In"), 50);
     EXPECT_EQ(Heat("W$E5In"), 50);
     EXPECT_EQ(Table("E5", "W$E5In", "prpMassEnthalpy"), (Doubles{50, 55}));
-    EXPECT_EQ(Heat("W$E5Out"), 60);
+    // The group is still open at the stream's end: E5's outlet keeps its branch's heat content.
+    EXPECT_EQ(Heat("W$E5Out"), 55);
 }
 
 TEST_F(NetworkTest, AnExchangerInSeriesWithinABranchIsFedAtTheBranchsHeatContent) {
@@ -142,6 +143,88 @@ TEST_F(NetworkTest, MoreBranchStartsThanSplitterOutletsStayInBounds) {
     EXPECT_DOUBLE_EQ(splits[0], 1.0 / 6.0);
     EXPECT_DOUBLE_EQ(splits[1], 1.0 / 6.0);
     EXPECT_EQ(Heat("W$Out"), 80);
+}
+
+}  // namespace
+
+namespace {
+
+// A chain of three exchangers in one branch behind a splitter at the stream's start, beside a
+// branch of one exchanger; both branches end in the stream's "MIXER". The hot side mirrors it.
+NetworkSheet ChainInABranch(bool hot) {
+    NetworkSheet sheet;
+    auto row = [&](const char* name, double in, double out, double duty, const char* destination) {
+        if (hot)
+            sheet.Cool(name, "W", 220 - in, 220 - out, duty, destination);
+        else
+            sheet.Heat(name, "W", in, out, duty, destination);
+    };
+    row("E1", 20, 40, 10, "E2");
+    row("E2", 40, 60, 10, "E3");
+    row("E3", 60, 80, 10, "MIXER");
+    row("B1", 20, 50, 5, "MIXER");
+    return sheet;
+}
+
+TEST_F(NetworkTest, EveryExchangerOfAChainInABranchIsFedAtItsBranchsHeatContent) {
+    for (bool hot : {false, true}) {
+        ASSERT_NE(Import(ChainInABranch(hot)), nullptr) << hot;
+        EXPECT_EQ(Entries("W$Splitter1", "Outlets"), (Strings{"W$E1In", "W$B1In"})) << hot;
+        // From 35 the chain adds 10 at each exchanger; B1's branch adds 5 beside it.
+        EXPECT_EQ(Heat("W$E1In"), 35) << hot;
+        EXPECT_EQ(Heat("W$E2In"), 45) << hot;
+        EXPECT_EQ(Heat("W$E3In"), 55) << hot;
+        EXPECT_EQ(Table("E3", "W$E3In", "prpMassEnthalpy"), (Doubles{55, 65})) << hot;
+        EXPECT_EQ(Heat("W$E3Out"), 65) << hot;
+        EXPECT_EQ(Heat("W$B1Out"), 40) << hot;
+        std::vector<double> splits = Numbers("W$Splitter1", "Splits");
+        ASSERT_EQ(splits.size(), 2u) << hot;
+        EXPECT_DOUBLE_EQ(splits[0], 30.0 / 35.0) << hot;
+        EXPECT_DOUBLE_EQ(splits[1], 5.0 / 35.0) << hot;
+        EXPECT_EQ(Heat("W$Out"), 70) << hot;
+    }
+}
+
+TEST_F(NetworkTest, InterleavedBranchesKeepEachExchangerInItsOwnBranch) {
+    // Sorted by inlet temperature the branches alternate: A1, B1, A2, B2, A3.
+    NetworkSheet sheet;
+    sheet.Heat("A1", "W", 20, 30, 30, "A2");
+    sheet.Heat("B1", "W", 20, 35, 2, "B2");
+    sheet.Heat("A2", "W", 30, 40, 20, "A3");
+    sheet.Heat("B2", "W", 35, 45, 1, "MIXER");
+    sheet.Heat("A3", "W", 40, 50, 20, "MIXER");
+    ASSERT_NE(Import(sheet), nullptr);
+    // Branch A carries 70 of the 73 added since the splitter, branch B 3.
+    std::vector<double> splits = Numbers("W$Splitter1", "Splits");
+    ASSERT_EQ(splits.size(), 2u);
+    EXPECT_DOUBLE_EQ(splits[0], 70.0 / 73.0);
+    EXPECT_DOUBLE_EQ(splits[1], 3.0 / 73.0);
+    EXPECT_EQ(Table("A3", "W$A3In", "prpMassEnthalpy"), (Doubles{123, 143}));
+    EXPECT_EQ(Heat("W$B2Out"), 76);
+}
+
+TEST_F(NetworkTest, BranchesThatNeverJoinKeepTheirHeatAndGetTheirShares) {
+    // W divides behind E1 and its branches run to the stream's end; V has two groups in a row,
+    // the second still open at the end.
+    NetworkSheet sheet;
+    sheet.Heat("E1", "W", 20, 60, 10);
+    sheet.Heat("E2", "W", 60, 80, 5);
+    sheet.Heat("E3", "W", 60, 90, 7);
+    sheet.Heat("F1", "V", 20, 60, 10);
+    sheet.Heat("F2", "V", 60, 80, 5);
+    sheet.Heat("F3", "V", 60, 90, 5);
+    sheet.Heat("F4", "V", 100, 120, 4);
+    sheet.Heat("F5", "V", 100, 130, 6);
+    ASSERT_NE(Import(sheet), nullptr);
+    // Total duty 52: W's splitter opens at 62, its branches end at 67 and 69.
+    EXPECT_EQ(Heat("W$E2Out"), 67);
+    EXPECT_EQ(Heat("W$E3Out"), 69);
+    EXPECT_EQ(Numbers("E1Splitter", "Splits"), (Doubles{5.0 / 12.0, 7.0 / 12.0}));
+    // V: the first group ends where the second splitter opens, the second at the stream's end.
+    EXPECT_EQ(Numbers("F1Splitter", "Splits"), (Doubles{0.5, 0.5}));
+    EXPECT_EQ(Numbers("V$Splitter1", "Splits"), (Doubles{0.4, 0.6}));
+    EXPECT_EQ(Heat("V$F4Out"), 76);
+    EXPECT_EQ(Heat("V$F5Out"), 78);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // Network completion: exchanger order along a stream, splitters behind an exchanger and at a
 // stream's start, and the feeder and product blocks.
+#include <set>
+
 #include "networkfixture.h"
 
 namespace {
@@ -79,7 +81,18 @@ TEST_F(NetworkTest, TemperaturesMatchOnlyWhenCloserThanAThousandth) {
     struct {
         double outlet, inlet;
         bool matched;
-    } cases[] = {{0.0, 0.001, false}, {0.0, 0.0009, true}, {60.0, 60.0011, false}, {60.0, 59.9991, true}};
+    } cases[] = {{0.0, 0.001, false},
+                 {0.0, 0.0009, true},
+                 {60.0, 60.0011, false},
+                 {60.0, 59.9991, true},
+                 // The decimals in the cells decide, not their binary approximations.
+                 {60.0, 60.001, false},
+                 {20.0, 20.001, false},
+                 {60.001, 60.0, false},
+                 {20.0, 20.0009, true},
+                 {60.0, 60.0009, true},
+                 {399.999, 400.0, false},
+                 {399.9991, 400.0, true}};
     for (const auto& c : cases) {
         NetworkSheet sheet;
         sheet.Heat("E1", "W", c.outlet - 10, c.outlet, 10);
@@ -124,6 +137,40 @@ TEST_F(NetworkTest, AStreamWhoseEndsHaveNoVariablesGetsNoBlocks) {
     EXPECT_EQ(NamesOfClass("ppFeedOrProductBlock"),
               (Strings{"V$E1In_FeederBlock", "V$E1Out_ProductBlock", "H$E1In_FeederBlock", "H$E1Out_ProductBlock"}));
     EXPECT_EQ(Entries("V$E1Out", "Outlets"), Strings{"V$E1Out_ProductBlock"});
+}
+
+TEST_F(NetworkTest, SplittersOnBothSidesOfOneExchangerHaveNamesOfTheirOwn) {
+    // X heats W from 20 to 60 and cools H from 200 to 150; the streams divide behind it on both.
+    NetworkSheet sheet;
+    sheet.Add({"X", "", "W", 20, 60, "", "H", 200, 150, "", 10});
+    sheet.Heat("Y1", "W", 60, 80, 5);
+    sheet.Heat("Y2", "W", 60, 90, 5);
+    sheet.Cool("Z1", "H", 150, 120, 5);
+    sheet.Cool("Z2", "H", 150, 110, 5);
+    ASSERT_NE(Import(sheet), nullptr);
+    EXPECT_EQ(NamesOfClass("ppTee"), (Strings{"XSplitter", "XSplitterHot"}));
+    EXPECT_EQ(Entries("XSplitter", "Outlets"), (Strings{"W$Y1In", "W$Y2In"}));
+    EXPECT_EQ(Entries("XSplitterHot", "Inlets"), Strings{"H$XOut"});
+    EXPECT_EQ(Entries("XSplitterHot", "Outlets"), (Strings{"H$Z1In", "H$Z2In"}));
+    EXPECT_EQ(Entries("H$Z1In", "Inlets"), Strings{"XSplitterHot"});
+    EXPECT_EQ(Numbers("XSplitterHot", "Splits").size(), 2u);
+    std::set<std::string> unique;
+    for (const std::string& n : Names()) EXPECT_TRUE(unique.insert(n).second) << "two items named " << n;
+}
+
+TEST_F(NetworkTest, AStreamNamedWithADollarKeepsItsWholeNameInEverythingBuiltFromIt) {
+    NetworkSheet sheet;
+    sheet.Heat("E1", "A$B", 20, 60, 10, "MIXER");
+    sheet.Heat("E2", "A$B", 20, 40, 30, "MIXER");
+    ASSERT_NE(Import(sheet), nullptr);
+    EXPECT_EQ(NamesOfClass("ppTee"), Strings{"A$B$Splitter1"});
+    EXPECT_EQ(NamesOfClass("ppMixer"), Strings{"A$BMixer"});
+    EXPECT_EQ(NamesOfClass("ppFeedOrProductBlock"),
+              (Strings{"A$B$Out_ProductBlock", "A$B$Splitter1In_FeederBlock"}));
+    // The stream ends in its mixer: the branches get their fractions and the joined temperature.
+    EXPECT_EQ(Numbers("A$B$Splitter1", "Splits"), (Doubles{0.25, 0.75}));
+    EXPECT_DOUBLE_EQ(Number("A$B$Out", "Temperature"), 45);
+    EXPECT_EQ(Heat("A$B$Out"), 80);
 }
 
 }  // namespace

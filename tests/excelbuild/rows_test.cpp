@@ -4,6 +4,7 @@
 #include "networkfixture.h"
 #include "platform/framework/ctcollection.h"
 #include "platform/framework/ctstring.h"
+#include "platform/framework/errormsg.h"
 #include "platform/framework/exceptions.h"
 
 namespace {
@@ -172,19 +173,66 @@ TEST_F(NetworkTest, AnUnreadableTypeIsAnOrdinaryExchangerAndTheRowsGoOn) {
     EXPECT_STREQ(text_, "Automatic");
 }
 
-TEST_F(NetworkTest, LongNamesAreCutAtACharacterBoundary) {
+// A workbook the import refuses: no case, the case emptied, one message naming the cells.
+class RefusedWorkbookTest : public NetworkTest {
+  protected:
+    RefusedWorkbookTest() {
+        previous_ = SetMessageSink([this](const FrameworkMessage& m) { messages_.push_back(m); });
+    }
+    ~RefusedWorkbookTest() override { SetMessageSink(previous_); }
+    // The one message of a refused import.
+    std::string Refusal(const NetworkSheet& sheet) {
+        messages_.clear();
+        EXPECT_EQ(Import(sheet), nullptr);
+        EXPECT_EQ(case_.GetItemCount(), 0);
+        EXPECT_EQ(messages_.size(), 1u);
+        if (messages_.empty()) return "";
+        EXPECT_EQ(messages_[0].key, "WorkbookError");
+        return messages_[0].text;
+    }
+    std::vector<FrameworkMessage> messages_;
+    MessageSink previous_;
+};
+
+TEST_F(RefusedWorkbookTest, TwoExchangerRowsOfOneNameRefuseTheWorkbook) {
+    NetworkSheet sheet;
+    sheet.Heat("E1", "W", 20, 60, 10);
+    sheet.Heat("E2", "W", 60, 80, 10);
+    sheet.Heat("E1", "V", 20, 60, 10);
+    const std::string text = Refusal(sheet);
+    EXPECT_NE(text.find("rows 3 and 5 both name the exchanger \"E1\" (cells A3 and A5)"), std::string::npos)
+        << text;
+}
+
+TEST_F(RefusedWorkbookTest, NamesThatWouldBeCutRefuseTheWorkbookNamingTheCell) {
     std::string e;
     for (int i = 0; i < 127; ++i) e += "\xC3\xA9";  // é, two bytes each: 254 bytes
-    NetworkSheet sheet;
-    sheet.Heat("E1", e + "\xC3\xA9\xC3\xA9", 20, 60, 100);
-    ASSERT_NE(Import(sheet), nullptr);
-    // The cell text keeps 127 é (255 bytes would end inside the 128th); the stream name built
-    // from it is cut to 255 bytes, after its "$".
-    EXPECT_EQ(Text("E1", "TubeSideFeed"), e + "$");
-    ASSERT_NE(Item(e + "$"), nullptr);
-    // Inlet and outlet names are cut to the same text; the first of them is the inlet.
-    EXPECT_EQ(Entries(e + "$", "Outlets").at(0), "E1");
-    EXPECT_EQ(Entries("E1", "Inlets"), Strings{e + "$"});
+    const std::string s200(200, 's'), x40(40, 'x');
+    struct Case {
+        HxRow row;
+        std::string cell;
+    } cases[] = {
+        // A stream name that the cell's 256-byte read already cuts.
+        {{"E1", "heater", e + "\xC3\xA9\xC3\xA9", 20, 60, "", "LP Steam", {}, {}, "", 10}, "cell C3"},
+        // Fits alone, but not with the exchanger's name: "<stream>$<exchanger>Out_ProductBlock".
+        {{x40, "heater", s200, 20, 60, "", "LP Steam", {}, {}, "", 10}, "cells A3 and C3"},
+        {{x40, "cooler", "CW", {}, {}, "", s200, 150, 90, "", 10}, "cells A3 and H3"},
+        // An exchanger name or a destination too long for its splitter or mixer name.
+        {{std::string(220, 'x'), "heater", "W", 20, 60, "", "LP Steam", {}, {}, "", 10}, "cell A3"},
+        {{"E1", "heater", "W", 20, 60, std::string(220, 'd'), "LP Steam", {}, {}, "", 10}, "cell G3"},
+    };
+    for (const Case& c : cases) {
+        NetworkSheet sheet;
+        sheet.Add(c.row);
+        const std::string text = Refusal(sheet);
+        EXPECT_NE(text.find(c.cell + ":"), std::string::npos) << c.cell << ": " << text;
+        EXPECT_NE(text.find("255 bytes"), std::string::npos) << text;
+    }
+    // What fits is imported, whatever the other side's text: a heater's H cell names no stream.
+    NetworkSheet fits;
+    fits.Add(
+        {x40, "heater", std::string(255 - 40 - 17, 's'), 20, 60, "", std::string(250, 'h'), {}, {}, "", 10});
+    ASSERT_NE(Import(fits), nullptr);
     for (const std::string& n : Names()) EXPECT_LE(n.size(), 255u);
 }
 
