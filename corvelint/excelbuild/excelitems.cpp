@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "platform/framework/ctitem.h"
-#include "platform/framework/ctstring.h"
 #include "platform/framework/ctvalue.h"
 #include "platform/win32/utf8.h"
 
@@ -59,18 +58,6 @@ bool Temperature(CTItem* item, double* temperature) {
 void SetHeatContent(CTItem* item, double heat) {
     SetNumber(item, "MolarEnthalpy", heat, "kJ*kgmole^-1");
     SetNumber(item, "HeatFlow", heat, "kJ*s^-1");
-}
-
-std::string StreamPrefix(const char* name) {
-    CTString s(name ? name : "");
-    s.TerminateAfterSubString("$");
-    return s.str();
-}
-
-std::string ProcessStreamName(const char* name) {
-    std::string s = StreamPrefix(name);
-    if (!s.empty() && s.back() == '$') s.pop_back();
-    return s;
 }
 
 bool PropertyTemperature(CTItem* exchanger, const char* feed, long index, double* temperature) {

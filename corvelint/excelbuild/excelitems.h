@@ -34,12 +34,6 @@ bool Temperature(CTItem* item, double* temperature);
 // Sets "MolarEnthalpy" and "HeatFlow" to the heat content.
 void SetHeatContent(CTItem* item, double heat);
 
-// The part of a stream name up to and including its first "$" ("W$E1In" -> "W$"); the whole
-// name when it has no "$".
-std::string StreamPrefix(const char* name);
-// The process stream name of a stream name: the text before its first "$".
-std::string ProcessStreamName(const char* name);
-
 // The temperature at `index` (0 inlet, 1 outlet) of the exchanger's property table entry for the
 // stream named by its feed variable `feed`.
 bool PropertyTemperature(CTItem* exchanger, const char* feed, long index, double* temperature);

@@ -8,7 +8,6 @@
 #include "corvelint/excelbuild/excelbuild.h"
 #include "corvelint/excelbuild/excelitems.h"
 #include "platform/framework/ctitem.h"
-#include "platform/framework/ctstring.h"
 
 using namespace excelbuild;
 

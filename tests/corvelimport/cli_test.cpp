@@ -148,6 +148,14 @@ TEST_F(CliTest, WorkbookRefusals) {
     Result notZip = Corvelimport("workbook " + Quote(Write("fake.xlsx", "not a zip")));
     EXPECT_EQ(notZip.status, 1);
     EXPECT_NE(notZip.err.find("fake.xlsx"), std::string::npos) << notZip.err;
+    // A workbook the import refuses says why, and only that.
+    std::string twice =
+        WriteWorkbook(dir / "twice.xlsx", {{"Heat Exchanger"}, {}, {"E1", "", "W"}, {"E1", "", "V"}});
+    Result d = Corvelimport("workbook " + Quote(twice));
+    EXPECT_EQ(d.status, 1);
+    EXPECT_NE(d.err.find("rows 3 and 4 both name the exchanger \"E1\" (cells A3 and A4)"), std::string::npos)
+        << d.err;
+    EXPECT_EQ(d.err.find("no exchanger"), std::string::npos) << d.err;
 }
 
 TEST_F(CliTest, WorkbookImportsAsJson) {

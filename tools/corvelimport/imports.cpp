@@ -245,7 +245,15 @@ ImportResult WorkbookImport(Host& host, const Options& o, const std::string& sho
     host.TheCase().SetAddObserver(nullptr);
     progress.Clear();
     if (!imported) {
-        ReportError(shown + " lists no exchanger: row 3 (the first exchanger row) has no name in column A");
+        // With a first exchanger row, the import refused the workbook and has said why.
+        W32String a3;
+        char firstRow[] = "A3";
+        const std::string first = build.GetExcelWrapper()->GetCellValue(firstRow, &a3) ? a3.ToUtf8() : "";
+        const bool listed = !first.empty() && first != "\"\"" && first != "<empty>";
+        ReportError(shown +
+                    (listed
+                         ? " was not imported"
+                         : " lists no exchanger: row 3 (the first exchanger row) has no name in column A"));
         return r;
     }
     r.hasText = true;
