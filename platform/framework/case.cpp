@@ -6,12 +6,15 @@
 
 Case::Case(Model* model, const char* name) : m_model(model), m_name(name ? name : "") {}
 
-Case::~Case() { Clear(true); }
+Case::~Case() {
+    Clear(true);
+}
 
 void Case::Clear(bool) {
     std::vector<CTItem*> items;
     items.swap(m_items);
-    m_byName.clear();
+    m_names.clear();
+    m_nameIndex.Clear();
     for (CTItem* item : items) item->Release();
 }
 
@@ -19,15 +22,48 @@ short Case::Add(CTItem* item, int) {
     if (!item) return 0;
     item->AddRef();
     m_items.push_back(item);
-    m_byName[item->_get_szName()].push_back(item);
+    if (NameEntry* entry = EntryOf(item->_get_szName())) {
+        if (!entry->first) {
+            entry->first = item;
+        } else {
+            if (!entry->later) entry->later = std::make_unique<std::vector<CTItem*>>();
+            entry->later->push_back(item);
+        }
+    } else {
+        m_names.push_back(NameEntry{item->_get_szName(), item, nullptr});
+        m_nameIndex.Insert(m_names.back().name, static_cast<std::uint32_t>(m_names.size() - 1),
+                           [this](std::uint32_t i) { return std::string_view(m_names[i].name); });
+    }
     if (m_addObserver) m_addObserver(*item);
     return 1;
 }
 
+long Case::EntryIndex(const char* name) const {
+    return m_nameIndex.Find(name, [this](std::uint32_t i) { return std::string_view(m_names[i].name); });
+}
+
+Case::NameEntry* Case::EntryOf(const char* name) {
+    long at = EntryIndex(name);
+    return at < 0 ? nullptr : &m_names[static_cast<size_t>(at)];
+}
+
+void Case::Unlist(NameEntry& entry, CTItem* item) {
+    if (entry.first == item) {
+        if (entry.later && !entry.later->empty()) {
+            entry.first = entry.later->front();
+            entry.later->erase(entry.later->begin());
+        } else {
+            entry.first = nullptr;
+        }
+    } else if (entry.later) {
+        std::erase(*entry.later, item);
+    }
+}
+
 CTItem* Case::FindByName(const char* name) const {
     if (!name) return nullptr;
-    auto it = m_byName.find(name);
-    return it == m_byName.end() || it->second.empty() ? nullptr : it->second.front();
+    long at = EntryIndex(name);
+    return at < 0 ? nullptr : m_names[static_cast<size_t>(at)].first;
 }
 
 CTItem* Case::GetItemByIndex(long index) const {
@@ -37,11 +73,10 @@ CTItem* Case::GetItemByIndex(long index) const {
 
 short Case::DeleteItem(const char* name) {
     if (!name) return 0;
-    auto it = m_byName.find(name);
-    if (it == m_byName.end() || it->second.empty()) return 0;
-    CTItem* item = it->second.front();
-    it->second.erase(it->second.begin());
-    if (it->second.empty()) m_byName.erase(it);
+    NameEntry* entry = EntryOf(name);
+    if (!entry || !entry->first) return 0;
+    CTItem* item = entry->first;
+    Unlist(*entry, item);
     EraseItem(item);
     item->Release();
     return 1;
@@ -58,11 +93,7 @@ bool Case::EraseItem(CTItem* item) {
 
 short Case::Remove(CTItem* item) {
     if (!item || !EraseItem(item)) return 0;
-    auto it = m_byName.find(item->_get_szName());
-    if (it != m_byName.end()) {
-        std::erase(it->second, item);
-        if (it->second.empty()) m_byName.erase(it);
-    }
+    if (NameEntry* entry = EntryOf(item->_get_szName())) Unlist(*entry, item);
     item->Release();
     return 1;
 }

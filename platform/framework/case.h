@@ -4,15 +4,17 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
+
+#include "platform/framework/flatindex.h"
 
 class CTItem;
 class Model;
 
 class Case {
-public:
+  public:
     explicit Case(Model* model = nullptr, const char* name = "Case (Main)");
     ~Case();
     Case(const Case&) = delete;
@@ -31,7 +33,10 @@ public:
     // Adds the item, taking the case's own reference. A null item is refused (0).
     short Add(CTItem* item, int flags);
     CTItem* FindByName(const char* name) const;
-    CTItem* GetItemByName(const char* name, int flags = 0) const { (void)flags; return FindByName(name); }
+    CTItem* GetItemByName(const char* name, int flags = 0) const {
+        (void)flags;
+        return FindByName(name);
+    }
     long GetItemCount() const { return static_cast<long>(m_items.size()); }
     CTItem* GetItemByIndex(long index) const;
     // Removes and releases the first item of that name; 1 when one was removed.
@@ -43,13 +48,26 @@ public:
     // progress; none by default. The observer must not change the case.
     void SetAddObserver(std::function<void(const CTItem&)> observer) { m_addObserver = std::move(observer); }
 
-private:
+  private:
+    // The items of one name: the first one held, then the later ones in order of addition. An entry
+    // whose items were all removed stays (empty) until the case is cleared.
+    struct NameEntry {
+        std::string name;
+        CTItem* first = nullptr;
+        std::unique_ptr<std::vector<CTItem*>> later;
+    };
     bool EraseItem(CTItem* item);
+    NameEntry* EntryOf(const char* name);
+    long EntryIndex(const char* name) const;
+    // Takes `item` out of its name's entry.
+    static void Unlist(NameEntry& entry, CTItem* item);
 
     Model* m_model;
     std::string m_name;
     bool m_refresh = false;
     std::vector<CTItem*> m_items;
-    std::unordered_map<std::string, std::vector<CTItem*>> m_byName;  // in order of addition
+    // By name without a node per item: one entry per name, found through one flat index.
+    std::vector<NameEntry> m_names;
+    FlatIndex m_nameIndex;
     std::function<void(const CTItem&)> m_addObserver;
 };

@@ -115,6 +115,25 @@ TEST(CaseTest, ItemsByNameIndexAndDeletion) {
         EXPECT_EQ(c.FindByName("B"), nullptr);
         EXPECT_EQ(c.GetItemByIndex(5), nullptr);
         EXPECT_EQ(c.Add(nullptr, 0), 0);
+
+        // A name whose items were all removed is found again once one of its name is added; a
+        // later item of a name that is removed leaves the first in place.
+        CTItem* again = new CTItem("B", "stream");
+        again->AddRef();
+        c.Add(again, 0);
+        EXPECT_EQ(c.FindByName("B"), again);
+        CTItem* laterB = new CTItem("B", "stream");
+        laterB->AddRef();
+        c.Add(laterB, 0);
+        EXPECT_EQ(c.Remove(laterB), 1);
+        EXPECT_EQ(c.FindByName("B"), again);
+        EXPECT_EQ(c.DeleteItem("B"), 1);
+        EXPECT_EQ(c.DeleteItem("B"), 0);
+        again->Release();
+        laterB->Release();
+        c.Clear(true);
+        EXPECT_EQ(c.FindByName("A"), nullptr);
+        EXPECT_EQ(c.GetItemCount(), 0);
     }
     EXPECT_EQ(CTItem::LiveCount(), items);
 }
