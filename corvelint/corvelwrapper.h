@@ -217,9 +217,6 @@ class CorvelWrapper {
     short GetUnitOpPropertyTable(const char* unitName, CTValue* value);
     void SetPhaseChangeTable(CTValue* value, const char* name, const char* in, const char* out, double tIn,
                              double vfIn, double vfOut, const double* properties, int32_t n);
-    // A stored number of an object, 0 when none is stored; and one more stored number.
-    double TableStoredNumber(const char* name, const char* property) const;
-    void TableStoreNumber(const char* name, const char* property, double number);
 
     // Unit-operation energy streams.
     void AddUnitOpEnergyStream(const char* unitName);

@@ -3,6 +3,7 @@
 // none, a straight line over 0.5 K built from the stage duty. Either way the mass flow, heat
 // flow, enthalpy and end temperatures learnt on the way are stored on the block's streams, where
 // the generated-stream getters find them.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -41,15 +42,6 @@ struct CurveEnd {
 
 }  // namespace
 
-double CorvelWrapper::TableStoredNumber(const char* name, const char* property) const {
-    const CTValue* v = FindStoredProperty(name, property);
-    return v ? v->GetAsDouble() : 0.0;
-}
-
-void CorvelWrapper::TableStoreNumber(const char* name, const char* property, double number) {
-    SetObjectProperty(name, &number, property, 0);
-}
-
 short CorvelWrapper::GetNewUnitOpPropertyTable(const char* block, const char* column, CTValue* value) {
     char feed[kNameBufferSize], product[kNameBufferSize], phase[kNameBufferSize], pumpAround[kNameBufferSize];
     CopyStoredText(dictInlets, block, feed);
@@ -58,11 +50,11 @@ short CorvelWrapper::GetNewUnitOpPropertyTable(const char* block, const char* co
     CopyStoredText(dictPumpAroundIDs, feed, pumpAround);
     int feedStage = -1;
     GetNewObjectStageIndex(feed, &feedStage);
-    const double tIn = TableStoredNumber(feed, "Temperature"), pIn = TableStoredNumber(feed, "Pressure");
-    const double vfIn = TableStoredNumber(feed, "VapourFraction");
-    const double tOut = TableStoredNumber(product, "Temperature"),
-                 pOut = TableStoredNumber(product, "Pressure");
-    const double vfOut = TableStoredNumber(product, "VapourFraction");
+    const double tIn = StoredNumberOr(feed, "Temperature", 0.0), pIn = StoredNumberOr(feed, "Pressure", 0.0);
+    const double vfIn = StoredNumberOr(feed, "VapourFraction", 0.0);
+    const double tOut = StoredNumberOr(product, "Temperature", 0.0),
+                 pOut = StoredNumberOr(product, "Pressure", 0.0);
+    const double vfOut = StoredNumberOr(product, "VapourFraction", 0.0);
     const CTValue* feedCode = FindStoredProperty(feed, "FlashCode");
     const int32_t feedFlashCode =
         feedCode ? static_cast<int32_t>(feedCode->GetAsDouble()) : kDefaultFlashCode;
@@ -91,7 +83,7 @@ short CorvelWrapper::GetNewUnitOpPropertyTable(const char* block, const char* co
             lower.vapourFractionGiven = true, lower.vapourFraction = vfOut;
     }
     const bool thermosyphonFeed =
-        feedPhase == "L" && reboilerType == kThermosyphon && TableStoredNumber(feed, "MassFlow") > 0;
+        feedPhase == "L" && reboilerType == kThermosyphon && StoredNumberOr(feed, "MassFlow", 0.0) > 0;
 
     double massFlow = 0.0, unusedNumber = 0.0;
     double temperatureSlot = 0.0, vapourFractionSlot = 0.0, enthalpySlot = 0.0, propertySlot = 0.0;
@@ -108,22 +100,22 @@ short CorvelWrapper::GetNewUnitOpPropertyTable(const char* block, const char* co
 
     // A curve claimed without points or arrays cannot be read: it is treated as no curve.
     if (made != 0 && n >= 1 && t && vf && h && p) {
-        if (!thermosyphonFeed) TableStoreNumber(feed, "MassFlow", massFlow);
-        TableStoreNumber(feed, "HeatFlow", h[0] * massFlow);
-        TableStoreNumber(feed, "MolarEnthalpy", h[0]);
+        if (!thermosyphonFeed) StoreNumber(feed, "MassFlow", massFlow);
+        StoreNumber(feed, "HeatFlow", h[0] * massFlow);
+        StoreNumber(feed, "MolarEnthalpy", h[0]);
         if (pumpAround[0] != '\0') {
-            TableStoreNumber(product, "MassFlow", massFlow);
-            TableStoreNumber(product, "HeatFlow", h[n - 1] * massFlow);
-            TableStoreNumber(product, "MolarEnthalpy", h[n - 1]);
+            StoreNumber(product, "MassFlow", massFlow);
+            StoreNumber(product, "HeatFlow", h[n - 1] * massFlow);
+            StoreNumber(product, "MolarEnthalpy", h[n - 1]);
         }
         SetPropertyTableCTvalue(value, feed, t, vf, h, p, n);
         if (pumpAround[0] == '\0') {
             if (feedPhase == "V") {
-                TableStoreNumber(feed, "Temperature", t[n - 1]);
-                TableStoreNumber(product, "Temperature", t[0]);
+                StoreNumber(feed, "Temperature", t[n - 1]);
+                StoreNumber(product, "Temperature", t[0]);
             } else if (feedPhase == "L") {
-                TableStoreNumber(product, "Temperature", t[n - 1]);
-                TableStoreNumber(feed, "Temperature", t[0]);
+                StoreNumber(product, "Temperature", t[n - 1]);
+                StoreNumber(feed, "Temperature", t[0]);
             }
         }
         return static_cast<short>(made);
@@ -140,23 +132,25 @@ short CorvelWrapper::StraightLinePropertyTable(const char* block, const char* co
     const double massFlow = pDataDriver->InvokeMethod<double>(kDispMassFlow, product);
     // Without a flow the feed's enthalpy is a division by zero: no table rather than an infinite one.
     if (!(massFlow > 0) || massFlow >= kMissingMark) return 0;
-    TableStoreNumber(feed, "MassFlow", massFlow);
     const double hOut = pDataDriver->InvokeMethod<double>(kDispMassEnthalpy, product);
     int stage = -1;
     GetNewObjectStageIndex(block, &stage);
     const double duty =
         pDataDriver->InvokeMethod<double>(kDispStageDuty, column, sections - 1, static_cast<int32_t>(stage));
+    // A missing enthalpy or duty would make every enthalpy of the line a missing mark's multiple.
+    if (!(std::fabs(hOut) < kMissingMark) || !(std::fabs(duty) < kMissingMark)) return 0;
+    StoreNumber(feed, "MassFlow", massFlow);
 
     // The top stage (every condenser) gives heat up from its feed; the others take it in.
     const bool top = stage == 0;
-    const double tOut = TableStoredNumber(product, "Temperature");
+    const double tOut = StoredNumberOr(product, "Temperature", 0.0);
     const double heatFlow = top ? hOut * massFlow + duty : hOut * massFlow - duty;
     const double hIn = heatFlow / massFlow;
     const double direction = top ? 1.0 : -1.0;
-    TableStoreNumber(feed, "HeatFlow", heatFlow);
-    TableStoreNumber(feed, "MolarEnthalpy", hIn);
-    TableStoreNumber(feed, "Temperature", tOut + direction * kFallbackSpan);
-    TableStoreNumber(feed, "Pressure", TableStoredNumber(product, "Pressure"));
+    StoreNumber(feed, "HeatFlow", heatFlow);
+    StoreNumber(feed, "MolarEnthalpy", hIn);
+    StoreNumber(feed, "Temperature", tOut + direction * kFallbackSpan);
+    StoreNumber(feed, "Pressure", StoredNumberOr(product, "Pressure", 0.0));
 
     const int32_t points = n < 2 ? 2 : n;
     std::vector<double> t(static_cast<size_t>(points)), vf(static_cast<size_t>(points), 0.0);

@@ -103,15 +103,15 @@ short CorvelWrapper::GetUnitOpPropertyTable(const char* unitName, CTValue* value
     if (CopyStoredText(dictInlets, unitName, generatedInlet)) {
         // Fed through the mixing's generated inlet: one side, named by the unit's first outlet.
         SideEnds ends;
-        ends.tIn = TableStoredNumber(generatedInlet, "Temperature");
-        ends.pIn = TableStoredNumber(generatedInlet, "Pressure");
-        ends.vfIn = TableStoredNumber(generatedInlet, "VapourFraction");
+        ends.tIn = StoredNumberOr(generatedInlet, "Temperature", 0.0);
+        ends.pIn = StoredNumberOr(generatedInlet, "Pressure", 0.0);
+        ends.vfIn = StoredNumberOr(generatedInlet, "VapourFraction", 0.0);
         int32_t unused = 0;
         const std::string out = BoundedName(
             pDataDriver->InvokeMethod<std::string>(kDispOutletName, unitName, int32_t{0}, &unused));
-        ends.tOut = TableStoredNumber(out.c_str(), "Temperature");
-        ends.pOut = TableStoredNumber(out.c_str(), "Pressure");
-        ends.vfOut = TableStoredNumber(out.c_str(), "VapourFraction");
+        ends.tOut = StoredNumberOr(out.c_str(), "Temperature", 0.0);
+        ends.pOut = StoredNumberOr(out.c_str(), "Pressure", 0.0);
+        ends.vfOut = StoredNumberOr(out.c_str(), "VapourFraction", 0.0);
         const Curve curve = AskSideCurve(*pDataDriver, out.c_str(), ends, slots);
         if (curve.status != 0)
             SetPropertyTableCTvalue(value, generatedInlet, curve.t, curve.vf, curve.h, curve.p, slots.n);
@@ -134,7 +134,7 @@ short CorvelWrapper::GetUnitOpPropertyTable(const char* unitName, CTValue* value
         const bool pure = IsPureStream(*pDataDriver, in.c_str());
         SideEnds ends;
         ends.tIn = pDataDriver->InvokeMethod<double>(kDispStreamTemperature, in);
-        ends.pIn = TableStoredNumber(in.c_str(), "Pressure");
+        ends.pIn = StoredNumberOr(in.c_str(), "Pressure", 0.0);
         std::string out = BoundedName(
             WithoutTrailingMarks(pDataDriver->InvokeMethod<std::string>(kDispProductOfFeed, unitName, in)));
         if (out.empty()) {
@@ -142,11 +142,11 @@ short CorvelWrapper::GetUnitOpPropertyTable(const char* unitName, CTValue* value
             out = BoundedName(pDataDriver->InvokeMethod<std::string>(kDispOutletName, unitName, i, &unused));
         }
         ends.tOut = pDataDriver->InvokeMethod<double>(kDispStreamTemperature, out);
-        ends.pOut = TableStoredNumber(out.c_str(), "Pressure");
-        ends.vfIn = TableStoredNumber(in.c_str(), "VapourFraction");
-        ends.vfOut = TableStoredNumber(out.c_str(), "VapourFraction");
-        const double hIn = TableStoredNumber(in.c_str(), "MassEnthalpy");
-        const double hOut = TableStoredNumber(out.c_str(), "MassEnthalpy");
+        ends.pOut = StoredNumberOr(out.c_str(), "Pressure", 0.0);
+        ends.vfIn = StoredNumberOr(in.c_str(), "VapourFraction", 0.0);
+        ends.vfOut = StoredNumberOr(out.c_str(), "VapourFraction", 0.0);
+        const double hIn = StoredNumberOr(in.c_str(), "MassEnthalpy", 0.0);
+        const double hOut = StoredNumberOr(out.c_str(), "MassEnthalpy", 0.0);
 
         // A pure side whose enthalpy falls with its temperature but rises with its vapour
         // fraction changes phase as its pressure drops: it is tabled as a phase change.
@@ -179,12 +179,12 @@ void CorvelWrapper::SetPhaseChangeTable(CTValue* value, const char* name, const 
                                         int32_t n) {
     const CTValue* stored = FindStoredProperty(in, "Temperature");
     const double t0 = stored ? stored->GetAsDouble() : tIn;
-    const double h1 = TableStoredNumber(in, "MassEnthalpy") / 1000,
-                 h2 = TableStoredNumber(out, "MassEnthalpy") / 1000;
+    const double h1 = StoredNumberOr(in, "MassEnthalpy", 0.0) / 1000,
+                 h2 = StoredNumberOr(out, "MassEnthalpy", 0.0) / 1000;
     const bool evaporates = vfOut > vfIn;
     const double t[2] = {evaporates ? t0 : t0 - kPhaseChangeSpan, evaporates ? t0 + kPhaseChangeSpan : t0};
     const double vf[2] = {evaporates ? vfIn : vfOut, evaporates ? vfOut : vfIn};
     const double h[2] = {evaporates ? h1 : h2, evaporates ? h2 : h1};
-    TableStoreNumber(out, "Temperature", evaporates ? t[1] : t[0]);
+    StoreNumber(out, "Temperature", evaporates ? t[1] : t[0]);
     SetPropTableforZeroDT(value, name, t, vf, h, properties, n);
 }

@@ -38,8 +38,19 @@ TEST_F(CliTest, ExampleUnitsCarryTheirTables) {
     ASSERT_EQ(r.status, 0) << r.err;
     const json doc = json::parse(r.out);
     const std::pair<const char*, std::vector<std::string>> sides[] = {
-        {"E-100", {"S1", "S4"}},   {"H-100", {"S2"}}, {"R-100", {"S3"}},           {"E-101", {"S5"}},
-        {"F-100", {"F-100_Feed"}}, {"C-100", {"S7"}}, {"HIER.E-201", {"S8@HIER"}},
+        {"E-100", {"S1", "S4"}},
+        {"H-100", {"S2"}},
+        {"R-100", {"S3"}},
+        {"E-101", {"S5"}},
+        {"F-100", {"F-100_Feed"}},
+        {"C-100", {"S7"}},
+        {"HIER.E-201", {"S8@HIER"}},
+        {"Condenser@HIER.T-200", {"To Condenser@HIER.T-200"}},
+        {"Reboiler@HIER.T-200", {"To Reboiler@HIER.T-200"}},
+        {"PA1@HIER.T-200", {"PA1_Draw@HIER.T-200"}},
+        {"Condenser(COL1)@T-300", {"To Condenser(COL1)@T-300"}},
+        {"Decanter from Stage 2(COL1)@T-300", {"Decanter from Stage 2_Draw(COL1)@T-300"}},
+        {"Reboiler(COL2)@T-300", {"To Reboiler(COL2)@T-300"}},
     };
     for (const auto& [unit, names] : sides) {
         const json* item = FindItem(doc, unit);
@@ -63,6 +74,22 @@ TEST_F(CliTest, ExampleUnitsCarryTheirTables) {
     ASSERT_EQ(shellVf.size(), 6u);
     EXPECT_EQ(shellVf[3], 0.02);
     EXPECT_NEAR(Numbers(shell, "VapourPhase/prpViscosity").back(), 0.012, 1e-12);
+
+    // The column's condenser has its curve in the case; its kettle reboiler has none and gets
+    // the straight line from its product S8@HIER (140 C, -300 kJ/kg, 8 kg/s) and the stage duty
+    // of 4600 kW: the feed at 139.5 C and -300 - 4600 / 8 = -875 kJ/kg.
+    const json& condenser =
+        (*FindItem(doc, "Condenser@HIER.T-200"))["variables"]["PropertyTable"]["subvalues"][0];
+    EXPECT_EQ(Numbers(condenser, "prpMassVapourFraction"), (std::vector<double>{0, 0.5, 1}));
+    const json& reboiler =
+        (*FindItem(doc, "Reboiler@HIER.T-200"))["variables"]["PropertyTable"]["subvalues"][0];
+    const std::vector<double> t = Numbers(reboiler, "prpTemperature"),
+                              h = Numbers(reboiler, "prpMassEnthalpy");
+    ASSERT_EQ(t.size(), 10u);
+    EXPECT_NEAR(t.front(), 140, 1e-9);
+    EXPECT_NEAR(t.back(), 139.5, 1e-9);
+    EXPECT_NEAR(h.front(), -300, 1e-9);
+    EXPECT_NEAR(h.back(), -875, 1e-9);
 }
 
 TEST_F(CliTest, TableViewShowsAGridPerSide) {

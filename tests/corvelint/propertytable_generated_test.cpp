@@ -17,7 +17,8 @@ const char* kColumnCase = R"({"format": 1,
   "streams": [
     {"name": "DIST", "class": "MATERIALSTREAM", "massFlow": 2, "massEnthalpy": 100},
     {"name": "BTMS", "class": "MATERIALSTREAM", "massFlow": 2, "massEnthalpy": 100},
-    {"name": "DRY", "class": "MATERIALSTREAM", "massFlow": 0, "massEnthalpy": 100}],
+    {"name": "DRY", "class": "MATERIALSTREAM", "massFlow": 0, "massEnthalpy": 100},
+    {"name": "WET", "class": "MATERIALSTREAM", "massFlow": 2}],
   "units": [{"name": "C-1", "type": "DISTILL"}],
   "curves": [
     {"column": "C-1", "phase": "V", "massFlow": 5, "points": [
@@ -218,14 +219,32 @@ TEST_F(GeneratedTableTest, StraightLineTableOfAReboilerAndACondenser) {
     }
 }
 
-TEST_F(GeneratedTableTest, StraightLineWithoutAFlowBuildsNothing) {
-    extrabridge::SetOverride(42, AnswerI4(99));
-    Block("C-1@X", "C-1@XF", "DRY", 8, "L", nullptr, 9);
-    Ends("C-1@XF", 390, 0, "DRY", 400, 0);
-    EXPECT_EQ(Ask("C-1@X"), 0);
-    EXPECT_EQ(value.GetSubvalueCount(), 0);
-    EXPECT_EQ(StoredCount("C-1@XF", "MassFlow"), 0u);
-    EXPECT_EQ(StoredCount("C-1@XF", "MolarEnthalpy"), 0u);
+TEST_F(GeneratedTableTest, StraightLineWithoutItsNumbersBuildsNothing) {
+    struct Missing {
+        const char* what;
+        const char* product;
+        double duty;
+    };
+    const Missing cases[] = {
+        {"no flow", "DRY", 50},
+        {"a product the component does not know", "GONE", 50},
+        {"no enthalpy", "WET", 50},
+        {"no stage duty", "BTMS", 1e35},
+    };
+    for (const Missing& m : cases) {
+        SCOPED_TRACE(m.what);
+        TearDown();
+        SetUp();
+        extrabridge::SetOverride(42, AnswerI4(99));
+        extrabridge::SetOverride(47, AnswerR8(m.duty));
+        Block("C-1@X", "C-1@XF", m.product, 8, "L", nullptr, 9);
+        Ends("C-1@XF", 390, 0, m.product, 400, 0);
+        EXPECT_EQ(Ask("C-1@X"), 0);
+        EXPECT_EQ(value.GetSubvalueCount(), 0);
+        EXPECT_EQ(StoredCount("C-1@XF", "MassFlow"), 0u);
+        EXPECT_EQ(StoredCount("C-1@XF", "MolarEnthalpy"), 0u);
+        EXPECT_EQ(StoredCount("C-1@XF", "Temperature"), 1u);
+    }
 }
 
 TEST_F(GeneratedTableTest, StraightLineStatusFollowsTheBlocksOutletAndHasAtLeastTwoPoints) {
