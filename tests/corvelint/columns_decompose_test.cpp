@@ -109,6 +109,8 @@ TEST_F(ColumnsTest, PumpAroundsOnTheEndsTakeTheirPlace) {
         EXPECT_EQ(has("Condenser@C1"), c.condenser) << c.pumpArounds;
         EXPECT_EQ(has("Reboiler@C1"), c.reboiler) << c.pumpArounds;
         EXPECT_TRUE(has("PA1@C1"));
+        // Without a temperature change the return temperature is missing, not the draw's.
+        EXPECT_EQ(Stored("PA1_Return@C1", "Temperature"), 1e35);
     }
 }
 
