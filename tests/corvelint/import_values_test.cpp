@@ -37,11 +37,7 @@ class ImportValuesTest : public PipelineTest {
         CTList failed;
         EXPECT_EQ(TranslateCorvelCaseToTolvan(w, target.get(), &model, &failed), 1);
         ReleaseObjectCorvelWrapper(w);
-        std::vector<std::string> names;
-        for (long i = 0; i < failed.Length(); ++i)
-            names.push_back(static_cast<CTString*>(failed.RetrieveIDX(i))->GetString());
-        failed.DestroyAll([](void* e, void*) { static_cast<CTString*>(e)->Release(); });
-        return names;
+        return TakeNames(failed);
     }
 
     CTValue* Var(const char* item, const char* variable) const {

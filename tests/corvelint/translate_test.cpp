@@ -65,11 +65,7 @@ class TranslateTest : public PipelineTest {
         status = proii ? TranslateProIICaseToTolvan(w, target.get(), &model, list)
                        : TranslateCorvelCaseToTolvan(w, target.get(), &model, list);
         ReleaseObjectCorvelWrapper(w);
-        std::vector<std::string> names;
-        for (long i = 0; i < failed.Length(); ++i)
-            names.push_back(static_cast<CTString*>(failed.RetrieveIDX(i))->GetString());
-        failed.DestroyAll([](void* e, void*) { static_cast<CTString*>(e)->Release(); });
-        return names;
+        return TakeNames(failed);
     }
 
     CTValue* Var(const char* item, const char* variable) {

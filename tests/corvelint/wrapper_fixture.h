@@ -124,6 +124,15 @@ protected:
         }
     };
 
+    // The names in a failed-name list filled by a translation loop; the list is emptied.
+    static std::vector<std::string> TakeNames(CTList& list) {
+        std::vector<std::string> names;
+        for (long i = 0; i < list.Length(); ++i)
+            names.push_back(static_cast<CTString*>(list.RetrieveIDX(i))->GetString());
+        list.DestroyAll([](void* e, void*) { static_cast<CTString*>(e)->Release(); });
+        return names;
+    }
+
     static std::vector<extrabridge::CallRecord> RootCalls(DISPID id) {
         return extrabridge::CallsOf(id, extrabridge::Target::Root);
     }
