@@ -32,6 +32,12 @@ constexpr double kFallbackSpan = 0.5;        // K between the product and the fe
 constexpr double kMissingMark = 1e35;
 constexpr const char* kThermosyphon = "THERMOSYPHON";
 
+// A stored flash code truncated to a whole number; one beyond the integers (a missing mark)
+// is no code.
+int32_t WholeCode(double code) {
+    return std::fabs(code) < 2147483647.0 ? static_cast<int32_t>(code) : kDefaultFlashCode;
+}
+
 // One end of the curve the component is asked for.
 struct CurveEnd {
     double temperature = 0;
@@ -56,8 +62,7 @@ short CorvelWrapper::GetNewUnitOpPropertyTable(const char* block, const char* co
                  pOut = StoredNumberOr(product, "Pressure", 0.0);
     const double vfOut = StoredNumberOr(product, "VapourFraction", 0.0);
     const CTValue* feedCode = FindStoredProperty(feed, "FlashCode");
-    const int32_t feedFlashCode =
-        feedCode ? static_cast<int32_t>(feedCode->GetAsDouble()) : kDefaultFlashCode;
+    const int32_t feedFlashCode = feedCode ? WholeCode(feedCode->GetAsDouble()) : kDefaultFlashCode;
     const int32_t sections =
         nMultiSectionColumns != 0 ? pDataDriver->InvokeMethod<int32_t>(kDispSectionCount, column) : 1;
     int32_t n = kRequestedPoints;

@@ -117,6 +117,7 @@ TEST_F(GeneratedTableTest, FlashCodesFixTheEndsVapourFractions) {
         {"feed code 3, heated: the feed is the lower end", "L", 440, 460, 3, 0, "KETTLE", {1, 0.2, 0, 1}},
         {"feed code 3, cooled: the feed is the higher end", "V", 460, 440, 3, 0, "KETTLE", {0, 0, 1, 0.2}},
         {"feed code 3.7 counts as 3", "L", 440, 460, 3.7, 0, "KETTLE", {1, 0.2, 0, 1}},
+        {"a missing mark is no feed code", "L", 440, 460, 1e35, 0, "KETTLE", {0, 0, 0, 1}},
         {"product code 3, liquid feed", "L", 440, 460, 0, 3, "KETTLE", {0, 0, 1, 0.6}},
         {"product code 3, thermosyphon", "L", 440, 460, 0, 3, "THERMOSYPHON", {0, 0, 0, 1}},
         {"product code 3, vapour feed", "V", 460, 440, 0, 3, "KETTLE", {1, 0.6, 0, 1}},
