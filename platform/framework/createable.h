@@ -6,6 +6,8 @@
 // Copying an object never copies its count.
 #pragma once
 
+#include <cstdint>
+
 class Createable {
   public:
     long AddRef() { return ++m_nRefs; }
@@ -37,5 +39,6 @@ class Createable {
     virtual ~Createable() = default;
 
   private:
-    long m_nRefs = 0;
+    // 32 bits, so that a derived object's first small fields share the word with the count.
+    std::int32_t m_nRefs = 0;
 };

@@ -18,8 +18,8 @@ long Navigable::Find(std::string_view name) const {
     }
     size_t first = m_layout ? m_layout->Size() : 0;
     if (m_ownNames.size() >= kIndexFrom) {
-        auto it = m_ownIndex.find(name);
-        return it == m_ownIndex.end() ? -1 : static_cast<long>(first + it->second);
+        auto it = m_ownIndex->find(name);
+        return it == m_ownIndex->end() ? -1 : static_cast<long>(first + it->second);
     }
     for (size_t i = 0; i < m_ownNames.size(); ++i)
         if (*m_ownNames[i] == name) return static_cast<long>(first + i);
@@ -64,10 +64,11 @@ bool Navigable::AddVariable(const char* name, CTValue* value) {
     const std::string* interned = InternText(name);
     m_ownNames.push_back(interned);
     if (m_ownNames.size() == kIndexFrom) {
+        m_ownIndex = std::make_unique<std::unordered_map<std::string_view, std::uint32_t>>();
         for (size_t i = 0; i < m_ownNames.size(); ++i)
-            m_ownIndex.emplace(*m_ownNames[i], static_cast<std::uint32_t>(i));
+            m_ownIndex->emplace(*m_ownNames[i], static_cast<std::uint32_t>(i));
     } else if (m_ownNames.size() > kIndexFrom) {
-        m_ownIndex.emplace(*interned, static_cast<std::uint32_t>(m_ownNames.size() - 1));
+        m_ownIndex->emplace(*interned, static_cast<std::uint32_t>(m_ownNames.size() - 1));
     }
     return true;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -65,7 +66,8 @@ class Navigable {
     // one by one, whose names are in m_ownNames.
     mutable std::vector<CTValue*> m_values;
     std::vector<const std::string*> m_ownNames;
-    std::unordered_map<std::string_view, std::uint32_t> m_ownIndex;  // from kIndexFrom own names on
+    // From kIndexFrom own names on (most items have none, so it costs them one pointer).
+    std::unique_ptr<std::unordered_map<std::string_view, std::uint32_t>> m_ownIndex;
 };
 
 class CTItem : public Createable, public NamedObject, public Navigable {

@@ -155,3 +155,26 @@ TEST(CTItemTest, VariablesAndPaths) {
     EXPECT_EQ(item.FollowPath("PropertyTable.W$E1In.prpTemperature", 1, 0)->GetSubvalueByIndex(0)->GetAsDouble(), 20.0);
 }
 }  // namespace
+
+// An item with many variables of its own (a case file's item) finds each of them once they are
+// indexed, in the order they were added, and still refuses a second one of a name.
+TEST(CTItemTest, ManyVariablesOfItsOwn) {
+    CTItem item("S1", "stream");
+    for (int i = 0; i < 40; ++i) {
+        CTValue* v = new CTValue;
+        v->SetValue(static_cast<double>(i));
+        ASSERT_TRUE(item.AddVariable(("V" + std::to_string(i)).c_str(), v)) << i;
+    }
+    CTValue* again = new CTValue;
+    again->AddRef();
+    EXPECT_FALSE(item.AddVariable("V3", again));
+    EXPECT_FALSE(item.AddVariable("V39", again));
+    again->Release();
+    ASSERT_EQ(item.GetVariableCount(), 40);
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_STREQ(item.GetVariableName(i), ("V" + std::to_string(i)).c_str());
+        ASSERT_NE(item.GetVariable(("V" + std::to_string(i)).c_str()), nullptr) << i;
+        EXPECT_EQ(item.GetVariable(("V" + std::to_string(i)).c_str())->GetAsDouble(), i);
+    }
+    EXPECT_EQ(item.GetVariable("V40"), nullptr);
+}
