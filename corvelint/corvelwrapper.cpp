@@ -9,6 +9,7 @@
 
 #include "platform/automation/inproc.h"
 #include "platform/automation/oledispatchdriver.h"
+#include "platform/extraction/contract.h"
 #include "platform/framework/ctcollection.h"
 #include "platform/framework/ctstring.h"
 #include "platform/framework/ctvalue.h"
@@ -16,12 +17,7 @@
 #include "platform/win32/utf8.h"
 
 namespace {
-constexpr DISPID kDispCloseExtraction = 111;
-constexpr DISPID kDispStreamCount = 1;
-constexpr DISPID kDispFeedNames = 2;
-constexpr DISPID kDispProductNames = 3;
-constexpr DISPID kDispUnitOpCount = 14;
-constexpr DISPID kDispUtilityCount = 61;
+using namespace extraction;
 
 int32_t NotNegative(int32_t n) {
     return n < 0 ? 0 : n;

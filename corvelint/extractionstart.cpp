@@ -10,6 +10,7 @@
 #include "corvelint/corvelwrapper.h"
 #include "platform/automation/com.h"
 #include "platform/automation/oledispatchdriver.h"
+#include "platform/extraction/contract.h"
 #include "platform/framework/console.h"
 #include "platform/framework/ctcollection.h"
 #include "platform/framework/ctstring.h"
@@ -23,18 +24,9 @@
 #include "platform/win32/w32string.h"
 
 namespace {
-constexpr DISPID kDispSetUp = 127;
-constexpr DISPID kDispExtractAll = 128;
-constexpr DISPID kDispExtractFlowsheets = 165;
-constexpr DISPID kDispAttach = 130;
-constexpr DISPID kDispProIIVersion = 133;
-constexpr DISPID kDispProIIFolder = 134;
-constexpr DISPID kDispExtractProII = 132;
-constexpr DISPID kDispDataObject = 129;
+using namespace extraction;
 
 constexpr const char* kVendorKey = "SOFTWARE\\CorvelTech";
-constexpr const char* kProgIdBase = "DATAEXTRACT.OLEINTERFACE.";
-constexpr const char* kProIIProgId = "DATAEXTRACT.OLEINTERFACE.12.1";
 constexpr size_t kLibraryPathSize = 260;
 constexpr int kFolderSize = 2048;
 constexpr size_t kProIIVersionChars = 31;
@@ -49,18 +41,14 @@ const std::string& CapturedPath() {
 [[maybe_unused]] const bool g_pathCaptured = (CapturedPath(), true);
 
 const char* SolverVersionFor(int versionNumber) {
-    if (versionNumber >= 3800) return "38.0";
-    if (versionNumber >= 3700) return "37.0";
-    if (versionNumber >= 3600) return "36.0";
-    if (versionNumber >= 3500) return "35.0";
-    if (versionNumber >= 3400) return "34.0";
-    if (versionNumber >= 3200) return "32.0";
+    for (const SolverVersion& v : kSolverVersions)
+        if (versionNumber >= v.fromNumber) return v.text;
     return nullptr;
 }
 
 // A SAFEARRAY of BSTR (lower bound 1) in a VARIANT, destroyed when the call is over.
 class SelectionArray {
-public:
+  public:
     explicit SelectionArray(CTList* selection) {
         VariantInit(&m_var);
         const long n = selection->Length();
@@ -80,7 +68,7 @@ public:
     SelectionArray& operator=(const SelectionArray&) = delete;
     VARIANT* Get() { return &m_var; }
 
-private:
+  private:
     VARIANT m_var;
 };
 }  // namespace
@@ -106,11 +94,10 @@ short CorvelWrapper::GetSystemCommonFilesDirectory(char* out, int size) {
 }
 
 void CorvelWrapper::GetVantorVersion(char* out) {
-    static const char* const kVersions[] = {"32.0", "34.0", "35.0", "36.0", "37.0", "38.0"};
     double setting = GetConfigData("VantorVersion", 0);
-    if (!(setting > -1.0 && setting < 6.0)) return;
+    if (!(setting > -1.0 && setting < kSimulatorVersionCount)) return;
     int index = static_cast<int>(setting);  // truncated, as the host's integer setting is
-    if (index >= 0 && index <= 5) std::strcpy(out, kVersions[index]);
+    if (index >= 0 && index < kSimulatorVersionCount) std::strcpy(out, kSimulatorVersions[index]);
 }
 
 int CorvelWrapper::GetVersionNumberFromString(char* version) {
@@ -131,7 +118,9 @@ int CorvelWrapper::GetVersionNumberFromString(char* version) {
     return static_cast<int>(negative ? -n : n);
 }
 
-bool CorvelWrapper::DoINeedNerixPath(const char* version) { return std::atoi(version ? version : "") >= 12; }
+bool CorvelWrapper::DoINeedNerixPath(const char* version) {
+    return std::atoi(version ? version : "") >= kFirstVersionWithSolver;
+}
 
 void CorvelWrapper::GetProIIVersion(char* out) {
     std::string s = GetConfigString("ProIIVersion", 0);
@@ -152,16 +141,16 @@ short CorvelWrapper::SetUpCorvelPaths(char* libraryPath, char* version) {
     const std::string v = version;
 
     std::string simulator;
-    if (!GetCorvelDirectory((std::string(kVendorKey) + "\\Vantor\\" + v + "\\vntr").c_str(), "cortop", folder.get(),
-                            kFolderSize)) {
+    if (!GetCorvelDirectory((std::string(kVendorKey) + "\\Vantor\\" + v + "\\vntr").c_str(), "cortop",
+                            folder.get(), kFolderSize)) {
         ErrorMsg(kMsgIncorrectVantorVersion, version);
         return 0;
     }
     simulator = std::string(folder.get()) + "\\xeq";
 
     std::string properties;
-    if (!GetCorvelDirectory((std::string(kVendorKey) + "\\Pralux\\" + v + "\\vntr").c_str(), "cortop", folder.get(),
-                            kFolderSize)) {
+    if (!GetCorvelDirectory((std::string(kVendorKey) + "\\Pralux\\" + v + "\\vntr").c_str(), "cortop",
+                            folder.get(), kFolderSize)) {
         ErrorMsg(kMsgIncorrectVantorVersion, version);
         return 0;
     }
@@ -196,7 +185,8 @@ short CorvelWrapper::SetUpCorvelPaths(char* libraryPath, char* version) {
     return 1;
 }
 
-HRESULT CorvelWrapper::CreateClassInDLL(const char* libraryPath, const GUID& clsid, const GUID& iid, void** out) {
+HRESULT CorvelWrapper::CreateClassInDLL(const char* libraryPath, const GUID& clsid, const GUID& iid,
+                                        void** out) {
     if (!libraryPath || !out) return E_FAIL;
     *out = nullptr;
     char16_t* widePath = W32String::ConvertToUniCode(libraryPath);
@@ -219,8 +209,8 @@ HRESULT CorvelWrapper::CreateClassInDLL(const char* libraryPath, const GUID& cls
 }
 
 // Steps shared by the file and the running-simulator starts, from the class creation on.
-short CorvelWrapper::StartWithRoot(IDispatch* root, const char* fileName, CTList* selection, bool flag, bool attach,
-                                   IDispatch* simulator) {
+short CorvelWrapper::StartWithRoot(IDispatch* root, const char* fileName, CTList* selection, bool flag,
+                                   bool attach, IDispatch* simulator) {
     pRootDriver->AttachDispatch(root, TRUE);
     pRootDriver->InvokeMethod<void>(kDispSetUp, szSearchPath ? szSearchPath : "", fileName ? fileName : "");
     bool status;
@@ -246,7 +236,9 @@ IDispatch* CorvelWrapper::CreateSimulatorComponent(char* version) {
     char libraryPath[kLibraryPathSize] = "";
     if (!SetUpCorvelPaths(libraryPath, version)) return nullptr;
     CLSID clsid{};
-    W32String progId((std::string(kProgIdBase) + (std::atoi(version) >= 26 ? version : "12.1")).c_str());
+    W32String progId((std::string(kProgIdPrefix) +
+                      (std::atoi(version) >= kFirstVersionWithOwnProgId ? version : kProIIVersion))
+                         .c_str());
     if (FAILED(CLSIDFromProgID(progId.c_str(), &clsid))) return nullptr;
     pRootDriver = new COleDispatchDriver;
     IDispatch* root = nullptr;
@@ -266,8 +258,8 @@ short CorvelWrapper::InitiateCorvelExtraction(const char* fileName, CTList* sele
     return status;
 }
 
-short CorvelWrapper::InitiateCorvelDovaExtraction(IDispatch* simulator, const char* version, CTList* selection,
-                                                  bool flag) {
+short CorvelWrapper::InitiateCorvelDovaExtraction(IDispatch* simulator, const char* version,
+                                                  CTList* selection, bool flag) {
     char versionText[kNameBufferSize] = "";
     CopyBounded(versionText, sizeof versionText, version ? version : "");
     IDispatch* root = CreateSimulatorComponent(versionText);
@@ -278,7 +270,7 @@ short CorvelWrapper::InitiateCorvelDovaExtraction(IDispatch* simulator, const ch
 short CorvelWrapper::InitiateProIIExtraction(const char* fileName) {
     pRootDriver = new COleDispatchDriver;
     if (!pRootDriver->CreateDispatch(kProIIProgId)) {
-        MessageBoxA(nullptr, "DATAEXTRACT.OLEINTERFACE is not registered!", "corvelint", MB_OK);
+        MessageBoxA(nullptr, kNotRegisteredMessage, "corvelint", MB_OK);
         return 0;
     }
     pRootDriver->InvokeMethod<void>(kDispSetUp, szSearchPath ? szSearchPath : "", fileName ? fileName : "");

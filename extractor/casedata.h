@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "extractor/columndata.h"
+#include "platform/extraction/contract.h"
 
 namespace extrabridge {
 
-// The component's mark for a number it does not have.
-inline constexpr double kMissingValue = 1e35;
+using extraction::kMissingValue;
 
 // Transport data of the two phases, in the order the curve queries hand them out: liquid
 // viscosity, vapour viscosity (Pa s), liquid density, vapour density (kg/m3), liquid thermal

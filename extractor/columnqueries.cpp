@@ -9,6 +9,9 @@
 #include "platform/automation/inproc.h"
 
 namespace extrabridge {
+
+using namespace extraction;
+
 namespace {
 
 constexpr VARTYPE kText = VT_BSTR;
@@ -248,35 +251,41 @@ HRESULT Thermosyphon(const DataObject& data, const DispCall& call) {
 }  // namespace
 
 void AddColumnQueries(DataTable& t) {
-    t[36] = {DISPATCH_METHOD, {kText}, SectionCount};
-    t[37] = {DISPATCH_METHOD, {kText}, Numbering};
-    t[38] = {DISPATCH_METHOD, {kText, kI4, kTextOut}, SectionOutlets};
-    t[39] = {DISPATCH_METHOD, {kText, kI4, kTextOut}, SectionInlets};
-    t[40] = {DISPATCH_METHOD, {kText, kI4}, StageCount};
-    t[41] = {DISPATCH_METHOD, {kText, kI4, kI4Out}, ListedStages};
-    t[42] = {DISPATCH_METHOD, {kText, kI4, kI4}, StageNumber};
-    t[43] = {DISPATCH_METHOD, {kText, kI4, kI4}, StageIndex};
-    t[44] = {DISPATCH_METHOD, {kText, kI4, kI4, kTextOut}, StageStreams};
-    t[45] = {DISPATCH_METHOD, {kText, kI4, kI4}, StageNumberValue<&ColumnStage::temperature>};
-    t[46] = {DISPATCH_METHOD, {kText, kI4, kI4}, StageNumberValue<&ColumnStage::pressure>};
-    t[47] = {DISPATCH_METHOD, {kText, kI4, kI4}, StageNumberValue<&ColumnStage::duty>};
-    t[48] = {DISPATCH_METHOD, {kText, kI4, kI4}, HasPumpAround};
-    t[49] = {DISPATCH_METHOD, {kText, kI4, kI4}, PumpAroundId};
-    t[51] = {DISPATCH_METHOD,
-             {kText, kI4, kText, kI4Out, kI4Out, kR8Out, kR8Out, kR8Out, kI4Out, kI4Out},
-             PumpAroundData};
-    t[53] = {DISPATCH_METHOD, {kText, kI4, kI4Out}, DecanterStages};
-    t[54] = {DISPATCH_METHOD, {kText, kI4, kI4, kI4Out, kR8Out, kR8Out, kR8Out}, DecanterData};
-    t[60] = {DISPATCH_METHOD, {kText, kI4, kI4, kText, kI4, kText, kI4Out, kR8Out}, StageComposition};
-    t[68] = {DISPATCH_METHOD, {kText, kI4, kI4}, StageUtility};
-    t[80] = {DISPATCH_METHOD, {kText, kI4}, ReboilerType};
-    t[81] = {DISPATCH_METHOD,
-             {kText, kI4, kTextOut, kTextOut, kR8Out, kR8Out, kR8Out, kR8Out, kR8Out, kR8Out, kR8Out, kR8Out},
-             Thermosyphon};
-    t[85] = {DISPATCH_METHOD, {kText, kI4, kR8Out, kR8Out, kI4Out, kI4Out, kR8Out, kR8Out}, Profile};
-    t[91] = {DISPATCH_METHOD, {kText, kI4}, SectionCode};
-    t[93] = {DISPATCH_METHOD, {kText, kI4, kI4}, StageNumberValue<&ColumnStage::vapourFlow>};
-    t[94] = {DISPATCH_METHOD, {kText, kI4, kI4}, StageNumberValue<&ColumnStage::liquidFlow>};
+    t[kDispSectionCount] = {DISPATCH_METHOD, {kText}, SectionCount};
+    t[kDispStageNumbering] = {DISPATCH_METHOD, {kText}, Numbering};
+    t[kDispSectionOutlets] = {DISPATCH_METHOD, {kText, kI4, kTextOut}, SectionOutlets};
+    t[kDispSectionInlets] = {DISPATCH_METHOD, {kText, kI4, kTextOut}, SectionInlets};
+    t[kDispStageCount] = {DISPATCH_METHOD, {kText, kI4}, StageCount};
+    t[kDispListedStages] = {DISPATCH_METHOD, {kText, kI4, kI4Out}, ListedStages};
+    t[kDispStageNumber] = {DISPATCH_METHOD, {kText, kI4, kI4}, StageNumber};
+    t[kDispStageIndex] = {DISPATCH_METHOD, {kText, kI4, kI4}, StageIndex};
+    t[kDispStageStreams] = {DISPATCH_METHOD, {kText, kI4, kI4, kTextOut}, StageStreams};
+    t[kDispStageTemperature] = {
+        DISPATCH_METHOD, {kText, kI4, kI4}, StageNumberValue<&ColumnStage::temperature>};
+    t[kDispStagePressure] = {DISPATCH_METHOD, {kText, kI4, kI4}, StageNumberValue<&ColumnStage::pressure>};
+    t[kDispStageDuty] = {DISPATCH_METHOD, {kText, kI4, kI4}, StageNumberValue<&ColumnStage::duty>};
+    t[kDispHasPumpAround] = {DISPATCH_METHOD, {kText, kI4, kI4}, HasPumpAround};
+    t[kDispPumpAroundId] = {DISPATCH_METHOD, {kText, kI4, kI4}, PumpAroundId};
+    t[kDispPumpAroundData] = {DISPATCH_METHOD,
+                              {kText, kI4, kText, kI4Out, kI4Out, kR8Out, kR8Out, kR8Out, kI4Out, kI4Out},
+                              PumpAroundData};
+    t[kDispDecanterStages] = {DISPATCH_METHOD, {kText, kI4, kI4Out}, DecanterStages};
+    t[kDispDecanterData] = {DISPATCH_METHOD, {kText, kI4, kI4, kI4Out, kR8Out, kR8Out, kR8Out}, DecanterData};
+    t[kDispStageComposition] = {
+        DISPATCH_METHOD, {kText, kI4, kI4, kText, kI4, kText, kI4Out, kR8Out}, StageComposition};
+    t[kDispStageUtility] = {DISPATCH_METHOD, {kText, kI4, kI4}, StageUtility};
+    t[kDispReboilerType] = {DISPATCH_METHOD, {kText, kI4}, ReboilerType};
+    t[kDispThermosyphon] = {
+        DISPATCH_METHOD,
+        {kText, kI4, kTextOut, kTextOut, kR8Out, kR8Out, kR8Out, kR8Out, kR8Out, kR8Out, kR8Out, kR8Out},
+        Thermosyphon};
+    t[kDispProfile] = {
+        DISPATCH_METHOD, {kText, kI4, kR8Out, kR8Out, kI4Out, kI4Out, kR8Out, kR8Out}, Profile};
+    t[kDispSectionCode] = {DISPATCH_METHOD, {kText, kI4}, SectionCode};
+    t[kDispVapourProductFlow] = {
+        DISPATCH_METHOD, {kText, kI4, kI4}, StageNumberValue<&ColumnStage::vapourFlow>};
+    t[kDispLiquidProductFlow] = {
+        DISPATCH_METHOD, {kText, kI4, kI4}, StageNumberValue<&ColumnStage::liquidFlow>};
 }
 
 }  // namespace extrabridge

@@ -9,6 +9,9 @@
 #include "platform/automation/inproc.h"
 
 namespace extrabridge {
+
+using namespace extraction;
+
 namespace {
 
 constexpr VARTYPE kText = VT_BSTR;
@@ -104,18 +107,19 @@ HRESULT ColumnCurve(const DataObject& data, const DispCall& call) {
 }  // namespace
 
 void AddCurveQueries(DataTable& t) {
-    t[57] = {DISPATCH_METHOD,
-             {kText, kR8Out, kR8Out, kR8Out, kR8Out, kI4Out, kR8Out, kR8Out, kR8Out, kR8Out, kI4Out, kBool,
-              kBoolOut},
-             SettleEnds};
-    t[56] = {DISPATCH_METHOD,
-             {kText, kR8, kR8, kR8, kR8, kBool, kR8, kBool, kR8, kI4Out, kR8Out, kR8Out, kR8Out, kR8Out,
-              kI4Out, kR8Out},
-             SideCurve};
-    t[58] = {DISPATCH_METHOD,
-             {kText, kI4,   kI4, kText,  kI4,    kText,  kR8,    kR8,    kR8,    kR8,    kBool,
-              kR8,   kBool, kR8, kR8Out, kI4Out, kR8Out, kR8Out, kR8Out, kR8Out, kI4Out, kR8Out},
-             ColumnCurve};
+    t[kDispSettleEnds] = {DISPATCH_METHOD,
+                          {kText, kR8Out, kR8Out, kR8Out, kR8Out, kI4Out, kR8Out, kR8Out, kR8Out, kR8Out,
+                           kI4Out, kBool, kBoolOut},
+                          SettleEnds};
+    t[kDispSideCurve] = {DISPATCH_METHOD,
+                         {kText, kR8, kR8, kR8, kR8, kBool, kR8, kBool, kR8, kI4Out, kR8Out, kR8Out, kR8Out,
+                          kR8Out, kI4Out, kR8Out},
+                         SideCurve};
+    t[kDispColumnCurve] = {
+        DISPATCH_METHOD,
+        {kText, kI4,   kI4, kText,  kI4,    kText,  kR8,    kR8,    kR8,    kR8,    kBool,
+         kR8,   kBool, kR8, kR8Out, kI4Out, kR8Out, kR8Out, kR8Out, kR8Out, kI4Out, kR8Out},
+        ColumnCurve};
 }
 
 }  // namespace extrabridge

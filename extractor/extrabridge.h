@@ -1,11 +1,11 @@
 // The public face of the stand-in data-extraction component, for the loadable module and for
 // tests that link the component in-process.
 //
-// One class, kRootClsid, serves every ProgID "DATAEXTRACT.OLEINTERFACE.<version>"; the running
-// simulator stand-in has its own class, kSimulatorClsid, and the ProgIDs
-// "Vantor.Simulation.<version>". GetClassObject is the component's DllGetClassObject: a test
-// hands it to CoRegisterInProcessLibrary so that the library's real start path creates the
-// in-process component, whose call log and overrides (calllog.h) the test then reads and sets.
+// One class, kRootClsid, serves every ProgID of the component (extraction::kProgIdPrefix plus a
+// version); the running simulator stand-in has its own class, kSimulatorClsid, and the ProgIDs
+// extraction::kSimulatorProgIdPrefix plus a version. GetClassObject is the component's DllGetClassObject: a
+// test hands it to CoRegisterInProcessLibrary so that the library's real start path creates the in-process
+// component, whose call log and overrides (calllog.h) the test then reads and sets.
 #pragma once
 
 #include "extractor/calllog.h"
@@ -20,11 +20,6 @@ inline constexpr CLSID kRootClsid = {
 // {9E4F2B61-3C7A-4D58-B1E9-0A6D2C8F7B35}
 inline constexpr CLSID kSimulatorClsid = {
     0x9E4F2B61, 0x3C7A, 0x4D58, {0xB1, 0xE9, 0x0A, 0x6D, 0x2C, 0x8F, 0x7B, 0x35}};
-
-inline constexpr const char* kRootProgIdPrefix = "DATAEXTRACT.OLEINTERFACE.";
-inline constexpr const char* kSimulatorProgIdPrefix = "Vantor.Simulation.";
-// The versions the example registry registers for both ProgIDs.
-inline constexpr const char* kVersions[] = {"12.1", "32.0", "34.0", "35.0", "36.0", "37.0", "38.0"};
 
 // DllGetClassObject: the class factory of kRootClsid or kSimulatorClsid;
 // CLASS_E_CLASSNOTAVAILABLE for any other class.

@@ -5,6 +5,9 @@
 #include "platform/automation/inproc.h"
 
 namespace extrabridge {
+
+using namespace extraction;
+
 namespace {
 
 HRESULT HandOut(const std::vector<CString>& names, const DispCall& call) {
@@ -23,8 +26,8 @@ HRESULT Products(const DataObject& data, const DispCall& call) {
 }  // namespace
 
 void AddFeedProductQueries(DataTable& t) {
-    t[2] = {DISPATCH_METHOD, {VT_BSTR | VT_BYREF}, Feeds};
-    t[3] = {DISPATCH_METHOD, {VT_BSTR | VT_BYREF}, Products};
+    t[kDispFeedNames] = {DISPATCH_METHOD, {VT_BSTR | VT_BYREF}, Feeds};
+    t[kDispProductNames] = {DISPATCH_METHOD, {VT_BSTR | VT_BYREF}, Products};
 }
 
 }  // namespace extrabridge

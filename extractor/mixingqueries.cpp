@@ -8,6 +8,9 @@
 #include "platform/automation/inproc.h"
 
 namespace extrabridge {
+
+using namespace extraction;
+
 namespace {
 
 constexpr VARTYPE kTextOut = VT_BSTR | VT_BYREF;
@@ -88,13 +91,13 @@ HRESULT MixFromConditions(const DataObject& data, const DispCall& call) {
 }  // namespace
 
 void AddMixingQueries(DataTable& t) {
-    t[79] = {DISPATCH_METHOD,
-             {VT_I4, kTextOut, kR8Out, kR8Out, kR8Out, kR8Out, kR8Out, kI4Out, kR8Out},
-             MixByName};
-    t[55] = {DISPATCH_METHOD,
-             {VT_I4, kTextOut, kR8Out, kR8Out, kR8Out, kR8Out, kR8Out, kR8Out, kR8Out, kR8Out, kR8Out, kI4Out,
-              kR8Out},
-             MixFromConditions};
+    t[kDispMixByName] = {DISPATCH_METHOD,
+                         {VT_I4, kTextOut, kR8Out, kR8Out, kR8Out, kR8Out, kR8Out, kI4Out, kR8Out},
+                         MixByName};
+    t[kDispMixFromConditions] = {DISPATCH_METHOD,
+                                 {VT_I4, kTextOut, kR8Out, kR8Out, kR8Out, kR8Out, kR8Out, kR8Out, kR8Out,
+                                  kR8Out, kR8Out, kI4Out, kR8Out},
+                                 MixFromConditions};
 }
 
 }  // namespace extrabridge

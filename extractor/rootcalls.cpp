@@ -8,13 +8,15 @@
 namespace extrabridge {
 namespace {
 
-// 127: search path and case file, remembered for the extraction.
+using namespace extraction;
+
+// kDispSetUp: search path and case file, remembered for the extraction.
 HRESULT SetUp(RootObject& root, const DispCall& call) {
     root.SetFiles(call.Text(0), call.Text(1));
     return S_OK;
 }
 
-// 128 and 132: extract everything.
+// kDispExtractAll and kDispExtractProII: extract everything.
 HRESULT ExtractAll(RootObject& root, const DispCall& call) {
     call.ReturnBool(root.Extract());
     return S_OK;
@@ -39,7 +41,7 @@ HRESULT FlowsheetNames(const VARIANT& holder, std::vector<std::string>* names) {
     return S_OK;
 }
 
-// 165: extract the listed flowsheets. The whole case is loaded (the caller filters by
+// kDispExtractFlowsheets: extract the listed flowsheets. The whole case is loaded (the caller filters by
 // flowsheet itself); every listed flowsheet must be one of the case's. The BOOL is recorded in
 // the call log and has no effect here.
 HRESULT ExtractFlowsheets(RootObject& root, const DispCall& call) {
@@ -50,7 +52,7 @@ HRESULT ExtractFlowsheets(RootObject& root, const DispCall& call) {
     return S_OK;
 }
 
-// 130: attach to a running simulator, asking it for its case file through IDispatch.
+// kDispAttach: attach to a running simulator, asking it for its case file through IDispatch.
 HRESULT AttachToSimulator(RootObject& root, const DispCall& call) {
     IDispatch* simulator = call.Dispatch(0);
     if (!simulator) {
@@ -61,8 +63,8 @@ HRESULT AttachToSimulator(RootObject& root, const DispCall& call) {
     DISPPARAMS none{nullptr, nullptr, 0, 0};
     VARIANT file;
     VariantInit(&file);
-    HRESULT hr = simulator->Invoke(kSimulatorFileName, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET,
-                                   &none, &file, nullptr, nullptr);
+    HRESULT hr = simulator->Invoke(kDispSimulatorFileName, IID_NULL, LOCALE_USER_DEFAULT,
+                                   DISPATCH_PROPERTYGET, &none, &file, nullptr, nullptr);
     std::string path = SUCCEEDED(hr) && file.vt == VT_BSTR ? Utf8FromBstr(file.bstrVal) : std::string();
     VariantClear(&file);
     root.Attach(path, path.empty() ? "the simulator holds no case file" : "");
@@ -80,7 +82,7 @@ HRESULT PutProIISystemFolder(RootObject& root, const DispCall& call) {
     return S_OK;
 }
 
-// 129: the data object; the caller receives a reference of its own.
+// kDispDataObject: the data object; the caller receives a reference of its own.
 HRESULT DataObjectCall(RootObject& root, const DispCall& call) {
     call.ReturnDispatch(root.Data());
     return S_OK;
@@ -95,15 +97,15 @@ HRESULT CloseCall(RootObject& root, const DispCall&) {
 
 const RootTable& RootCalls() {
     static const RootTable table = {
-        {127, {DISPATCH_METHOD, {VT_BSTR, VT_BSTR}, SetUp}},
-        {128, {DISPATCH_METHOD, {}, ExtractAll}},
-        {165, {DISPATCH_METHOD, {VT_BOOL, VT_VARIANT | VT_BYREF}, ExtractFlowsheets}},
-        {130, {DISPATCH_METHOD, {VT_DISPATCH}, AttachToSimulator}},
-        {133, {DISPATCH_PROPERTYPUT, {VT_BSTR}, PutProIIVersion}},
-        {134, {DISPATCH_PROPERTYPUT, {VT_BSTR}, PutProIISystemFolder}},
-        {132, {DISPATCH_METHOD, {}, ExtractAll}},
-        {129, {DISPATCH_METHOD, {}, DataObjectCall}},
-        {111, {DISPATCH_METHOD, {}, CloseCall}},
+        {kDispSetUp, {DISPATCH_METHOD, {VT_BSTR, VT_BSTR}, SetUp}},
+        {kDispExtractAll, {DISPATCH_METHOD, {}, ExtractAll}},
+        {kDispExtractFlowsheets, {DISPATCH_METHOD, {VT_BOOL, VT_VARIANT | VT_BYREF}, ExtractFlowsheets}},
+        {kDispAttach, {DISPATCH_METHOD, {VT_DISPATCH}, AttachToSimulator}},
+        {kDispProIIVersion, {DISPATCH_PROPERTYPUT, {VT_BSTR}, PutProIIVersion}},
+        {kDispProIIFolder, {DISPATCH_PROPERTYPUT, {VT_BSTR}, PutProIISystemFolder}},
+        {kDispExtractProII, {DISPATCH_METHOD, {}, ExtractAll}},
+        {kDispDataObject, {DISPATCH_METHOD, {}, DataObjectCall}},
+        {kDispCloseExtraction, {DISPATCH_METHOD, {}, CloseCall}},
     };
     return table;
 }

@@ -1,6 +1,6 @@
 // The root object of the data-extraction component.
 //
-// It remembers the search path and case file (DISPID 127), attaches to a running simulator
+// It remembers the search path and case file (kDispSetUp), attaches to a running simulator
 // (130), keeps the PRO/II settings (133, 134), extracts the case file (128, 165, 132), hands
 // out the data object (129) and closes (111). An extraction that cannot load or check the case
 // file answers FALSE and reports "CaseFileError" through the framework's message sink. The data

@@ -23,8 +23,8 @@ HRESULT FileNameCall(SimulatorObject& sim, const DispCall& call) {
 
 const DispatchTable<SimulatorObject>& Table() {
     static const DispatchTable<SimulatorObject> table = {
-        {kSimulatorOpen, {DISPATCH_METHOD, {VT_BSTR}, OpenCall}},
-        {kSimulatorFileName, {DISPATCH_PROPERTYGET, {}, FileNameCall}},
+        {extraction::kDispSimulatorOpen, {DISPATCH_METHOD, {VT_BSTR}, OpenCall}},
+        {extraction::kDispSimulatorFileName, {DISPATCH_PROPERTYGET, {}, FileNameCall}},
     };
     return table;
 }
@@ -51,9 +51,9 @@ HRESULT SimulatorObject::GetIDsOfNames(REFIID, char16_t** names, UINT count, LCI
     for (UINT i = 0; i < count; ++i) ids[i] = DISPID_UNKNOWN;
     if (!names[0]) return DISP_E_UNKNOWNNAME;
     if (SameNameIgnoringCase(names[0], "Open"))
-        ids[0] = kSimulatorOpen;
+        ids[0] = extraction::kDispSimulatorOpen;
     else if (SameNameIgnoringCase(names[0], "FileName"))
-        ids[0] = kSimulatorFileName;
+        ids[0] = extraction::kDispSimulatorFileName;
     else
         hr = DISP_E_UNKNOWNNAME;
     if (count > 1) hr = DISP_E_UNKNOWNNAME;  // neither member has named arguments

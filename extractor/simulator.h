@@ -1,8 +1,8 @@
 // The stand-in of a running simulator: an automation object that holds an opened case file.
 //
-// "Open" (DISPID 1, method, BSTR file -> BOOL) opens a case file: TRUE when the file can be
+// "Open" (kDispSimulatorOpen, method, BSTR file -> BOOL) opens a case file: TRUE when the file can be
 // read, FALSE with a "CaseFileError" report otherwise; its content is checked when the
-// component extracts it. "FileName" (DISPID 2, property get -> BSTR) gives the absolute path of
+// component extracts it. "FileName" (kDispSimulatorFileName, property get -> BSTR) gives the absolute path of
 // the opened file, "" before one is opened. GetIDsOfNames knows both names (in any case). The
 // component's root asks for the file through IDispatch only, so a simulator made by another
 // copy of the component (the loadable module) serves as well as this one.
@@ -11,11 +11,9 @@
 #include <string>
 
 #include "platform/automation/unknwn.h"
+#include "platform/extraction/contract.h"
 
 namespace extrabridge {
-
-inline constexpr DISPID kSimulatorOpen = 1;
-inline constexpr DISPID kSimulatorFileName = 2;
 
 class SimulatorObject final : public DispatchObject {
   public:

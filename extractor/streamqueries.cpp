@@ -4,6 +4,9 @@
 #include "platform/automation/inproc.h"
 
 namespace extrabridge {
+
+using namespace extraction;
+
 namespace {
 
 constexpr VARTYPE kText = VT_BSTR;
@@ -15,10 +18,14 @@ const StreamData* Named(const DataObject& data, const DispCall& call) {
     return data.Case().FindStream(call.Text(0));
 }
 
-HRESULT StreamCount(const DataObject& data, const DispCall& call) { return AnswerCount(data.Case().streams, call); }
+HRESULT StreamCount(const DataObject& data, const DispCall& call) {
+    return AnswerCount(data.Case().streams, call);
+}
 
 // Counts from 1.
-HRESULT StreamName(const DataObject& data, const DispCall& call) { return AnswerNameAt(data.Case().streams, 1, call); }
+HRESULT StreamName(const DataObject& data, const DispCall& call) {
+    return AnswerNameAt(data.Case().streams, 1, call);
+}
 
 // Name in; class, two unused texts, mass flow, mass enthalpy, temperature, pressure, vapour
 // fraction and molecular weight out. FALSE, with empty texts and missing numbers, for a name the
@@ -71,18 +78,19 @@ HRESULT StreamComposition(const DataObject& data, const DispCall& call) {
 }  // namespace
 
 void AddStreamQueries(DataTable& t) {
-    t[1] = {DISPATCH_METHOD, {}, StreamCount};
-    t[4] = {DISPATCH_METHOD, {VT_I4}, StreamName};
-    t[86] = {DISPATCH_METHOD,
-             {kText, kTextOut, kTextOut, kTextOut, kR8Out, kR8Out, kR8Out, kR8Out, kR8Out, kR8Out},
-             StreamConditions};
-    t[6] = {DISPATCH_METHOD, {kText}, StreamNumber<&StreamData::massFlow>};
-    t[7] = {DISPATCH_METHOD, {kText}, StreamNumber<&StreamData::massEnthalpy>};
-    t[10] = {DISPATCH_METHOD, {kText}, StreamNumber<&StreamData::temperature>};
-    t[13] = {DISPATCH_METHOD, {kText}, StreamNumber<&StreamData::molecularWeight>};
-    t[8] = {DISPATCH_METHOD, {kText}, StreamUnit<&StreamData::from>};
-    t[9] = {DISPATCH_METHOD, {kText}, StreamUnit<&StreamData::to>};
-    t[59] = {DISPATCH_METHOD, {kText, kI4Out, kR8Out}, StreamComposition};
+    t[kDispStreamCount] = {DISPATCH_METHOD, {}, StreamCount};
+    t[kDispStreamName] = {DISPATCH_METHOD, {VT_I4}, StreamName};
+    t[kDispStreamConditions] = {
+        DISPATCH_METHOD,
+        {kText, kTextOut, kTextOut, kTextOut, kR8Out, kR8Out, kR8Out, kR8Out, kR8Out, kR8Out},
+        StreamConditions};
+    t[kDispMassFlow] = {DISPATCH_METHOD, {kText}, StreamNumber<&StreamData::massFlow>};
+    t[kDispMassEnthalpy] = {DISPATCH_METHOD, {kText}, StreamNumber<&StreamData::massEnthalpy>};
+    t[kDispStreamTemperature] = {DISPATCH_METHOD, {kText}, StreamNumber<&StreamData::temperature>};
+    t[kDispMolecularWeight] = {DISPATCH_METHOD, {kText}, StreamNumber<&StreamData::molecularWeight>};
+    t[kDispInlets] = {DISPATCH_METHOD, {kText}, StreamUnit<&StreamData::from>};
+    t[kDispOutlets] = {DISPATCH_METHOD, {kText}, StreamUnit<&StreamData::to>};
+    t[kDispComposition] = {DISPATCH_METHOD, {kText, kI4Out, kR8Out}, StreamComposition};
 }
 
 }  // namespace extrabridge

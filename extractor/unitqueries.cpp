@@ -7,6 +7,9 @@
 #include "extractor/dataobject.h"
 
 namespace extrabridge {
+
+using namespace extraction;
+
 namespace {
 
 constexpr VARTYPE kText = VT_BSTR;
@@ -161,31 +164,31 @@ HRESULT ExchangerDetails(const DataObject& data, const DispCall& call) {
 }  // namespace
 
 void AddUnitQueries(DataTable& t) {
-    t[14] = {DISPATCH_METHOD, {}, UnitCount};
-    t[15] = {DISPATCH_METHOD, {VT_I4}, UnitName};
-    t[16] = {DISPATCH_METHOD, {kText}, UnitText<&UnitData::type>};
-    t[17] = {DISPATCH_METHOD, {kText}, ConnectionCount<&UnitData::outlets>};
-    t[18] = {DISPATCH_METHOD, {kText, VT_I4, kI4Out}, ConnectionName<&UnitData::outlets>};
-    t[19] = {DISPATCH_METHOD, {kText}, ConnectionCount<&UnitData::inlets>};
-    t[20] = {DISPATCH_METHOD, {kText, VT_I4, kI4Out}, ConnectionName<&UnitData::inlets>};
-    t[21] = {DISPATCH_METHOD, {kText}, UnitDuty};
-    t[24] = {DISPATCH_METHOD, {kText, kText}, ProductOfFeed};
-    t[25] = {DISPATCH_METHOD, {kText}, UnitFlag<&UnitData::energyFromSimulation>};
-    t[26] = {DISPATCH_METHOD, {kText}, UnitFlag<&UnitData::energyLinked>};
-    t[27] = {DISPATCH_METHOD, {kText}, EnergyCount};
-    t[28] = {DISPATCH_METHOD, {kText, VT_I4}, EnergyName};
-    t[29] = {DISPATCH_METHOD, {kText, kText}, EnergyType};
-    t[30] = {DISPATCH_METHOD, {kText}, EnergyDirection<false, false>};
-    t[31] = {DISPATCH_METHOD, {kText}, EnergyDirection<false, true>};
-    t[32] = {DISPATCH_METHOD, {kText}, EnergyDirection<true, false>};
-    t[33] = {DISPATCH_METHOD, {kText}, EnergyDirection<true, true>};
-    t[34] = {DISPATCH_METHOD, {kText, kText}, EnergyDuty};
-    t[35] = {DISPATCH_METHOD, {kText, kText}, EnergySign};
-    t[62] = {DISPATCH_METHOD, {kText}, UnitText<&UnitData::utility>};
-    t[90] = {DISPATCH_METHOD,
-             {kText, kTextOut, kTextOut, kTextOut, kTextOut, kTextOut, kTextOut, kTextOut, kR8Out, kR8Out,
-              kR8Out, kR8Out},
-             ExchangerDetails};
+    t[kDispUnitOpCount] = {DISPATCH_METHOD, {}, UnitCount};
+    t[kDispUnitOpName] = {DISPATCH_METHOD, {VT_I4}, UnitName};
+    t[kDispUnitType] = {DISPATCH_METHOD, {kText}, UnitText<&UnitData::type>};
+    t[kDispOutletCount] = {DISPATCH_METHOD, {kText}, ConnectionCount<&UnitData::outlets>};
+    t[kDispOutletName] = {DISPATCH_METHOD, {kText, VT_I4, kI4Out}, ConnectionName<&UnitData::outlets>};
+    t[kDispInletCount] = {DISPATCH_METHOD, {kText}, ConnectionCount<&UnitData::inlets>};
+    t[kDispInletName] = {DISPATCH_METHOD, {kText, VT_I4, kI4Out}, ConnectionName<&UnitData::inlets>};
+    t[kDispUnitDuty] = {DISPATCH_METHOD, {kText}, UnitDuty};
+    t[kDispProductOfFeed] = {DISPATCH_METHOD, {kText, kText}, ProductOfFeed};
+    t[kDispEnergyFromSimulation] = {DISPATCH_METHOD, {kText}, UnitFlag<&UnitData::energyFromSimulation>};
+    t[kDispEnergyLinked] = {DISPATCH_METHOD, {kText}, UnitFlag<&UnitData::energyLinked>};
+    t[kDispEnergyCount] = {DISPATCH_METHOD, {kText}, EnergyCount};
+    t[kDispEnergyName] = {DISPATCH_METHOD, {kText, VT_I4}, EnergyName};
+    t[kDispEnergyType] = {DISPATCH_METHOD, {kText, kText}, EnergyType};
+    t[kDispHeatLeaves] = {DISPATCH_METHOD, {kText}, EnergyDirection<false, false>};
+    t[kDispWorkLeaves] = {DISPATCH_METHOD, {kText}, EnergyDirection<false, true>};
+    t[kDispHeatEnters] = {DISPATCH_METHOD, {kText}, EnergyDirection<true, false>};
+    t[kDispWorkEnters] = {DISPATCH_METHOD, {kText}, EnergyDirection<true, true>};
+    t[kDispEnergyDuty] = {DISPATCH_METHOD, {kText, kText}, EnergyDuty};
+    t[kDispEnergySign] = {DISPATCH_METHOD, {kText, kText}, EnergySign};
+    t[kDispUnitUtility] = {DISPATCH_METHOD, {kText}, UnitText<&UnitData::utility>};
+    t[kDispExchanger] = {DISPATCH_METHOD,
+                         {kText, kTextOut, kTextOut, kTextOut, kTextOut, kTextOut, kTextOut, kTextOut, kR8Out,
+                          kR8Out, kR8Out, kR8Out},
+                         ExchangerDetails};
 }
 
 }  // namespace extrabridge

@@ -1,12 +1,19 @@
-// The utility-stream queries: count, names (counting from 0) and the utility table of DISPID 88.
+// The utility-stream queries: count, names (counting from 0) and the utility table of kDispUtilityData.
 #include "extractor/dataobject.h"
 
 namespace extrabridge {
+
+using namespace extraction;
+
 namespace {
 
-HRESULT UtilityCount(const DataObject& data, const DispCall& call) { return AnswerCount(data.Case().utilities, call); }
+HRESULT UtilityCount(const DataObject& data, const DispCall& call) {
+    return AnswerCount(data.Case().utilities, call);
+}
 
-HRESULT UtilityName(const DataObject& data, const DispCall& call) { return AnswerNameAt(data.Case().utilities, 0, call); }
+HRESULT UtilityName(const DataObject& data, const DispCall& call) {
+    return AnswerNameAt(data.Case().utilities, 0, call);
+}
 
 // Arguments, first one first: 0 name; 1 mode; 2 coefficient; 3 viscosity; 4 conductivity;
 // 5 density; 6 inlet temperature; 7 unused R8; 8 inlet state; 9 unused I4; 10 outlet
@@ -40,11 +47,12 @@ HRESULT UtilityTable(const DataObject& data, const DispCall& call) {
 
 void AddUtilityQueries(DataTable& t) {
     constexpr VARTYPE r8 = VT_R8 | VT_BYREF, i4 = VT_I4 | VT_BYREF;
-    t[61] = {DISPATCH_METHOD, {}, UtilityCount};
-    t[63] = {DISPATCH_METHOD, {VT_I4}, UtilityName};
-    t[88] = {DISPATCH_METHOD,
-             {VT_BSTR, VT_BSTR | VT_BYREF, r8, r8, r8, r8, r8, r8, r8, i4, r8, r8, r8, i4, r8, r8, r8},
-             UtilityTable};
+    t[kDispUtilityCount] = {DISPATCH_METHOD, {}, UtilityCount};
+    t[kDispUtilityName] = {DISPATCH_METHOD, {VT_I4}, UtilityName};
+    t[kDispUtilityData] = {
+        DISPATCH_METHOD,
+        {VT_BSTR, VT_BSTR | VT_BYREF, r8, r8, r8, r8, r8, r8, r8, i4, r8, r8, r8, i4, r8, r8, r8},
+        UtilityTable};
 }
 
 }  // namespace extrabridge

@@ -20,7 +20,7 @@ using corvel_streams::BoundedName;
 constexpr const char* kFeederPrefix = "FeederBlock_";
 constexpr const char* kProductPrefix = "ProductBlock_";
 
-// The names array the component wrote into the BSTR slot of DISPID 2 or 3.
+// The names array the component wrote into the BSTR slot of kDispFeedNames or kDispProductNames.
 const CString* NamesInSlot(const void* slotValue) {
     BSTR slot;
     std::memcpy(&slot, &slotValue, sizeof slot);

@@ -5,9 +5,11 @@
 
 #include <cmath>
 
+#include "platform/extraction/contract.h"
+
 namespace corvel_streams {
 
-inline constexpr double kMissingMark = 1e35;
+inline constexpr double kMissingMark = extraction::kMissingValue;
 
 inline bool IsMissing(double value) {
     return std::fabs(value) >= kMissingMark;

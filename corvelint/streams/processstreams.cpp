@@ -8,17 +8,16 @@
 #include "corvelint/streams/missingvalue.h"
 #include "corvelint/streams/streamtext.h"
 #include "platform/automation/oledispatchdriver.h"
+#include "platform/extraction/contract.h"
 #include "platform/framework/ctcollection.h"
 #include "platform/framework/ctstring.h"
 
 namespace {
+using namespace extraction;
 
 using corvel_streams::BoundedName;
 using corvel_streams::BstrOut;
 using corvel_streams::DerivedPerThousand;
-
-constexpr DISPID kDispStreamName = 4;
-constexpr DISPID kDispStreamConditions = 86;
 
 struct StreamConditions {
     double massFlow = 0.0;

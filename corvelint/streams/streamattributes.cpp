@@ -11,12 +11,14 @@
 #include "corvelint/streams/storedrule.h"
 #include "platform/automation/inproc.h"
 #include "platform/automation/oledispatchdriver.h"
+#include "platform/extraction/contract.h"
 #include "platform/framework/ctcollection.h"
 #include "platform/framework/ctstring.h"
 #include "platform/framework/ctvalue.h"
 #include "platform/win32/utf8.h"
 
 namespace {
+using namespace extraction;
 
 using corvel_streams::DerivedPerThousand;
 using corvel_streams::FindRule;
@@ -25,13 +27,6 @@ using corvel_streams::kMissingMark;
 using corvel_streams::StoredRule;
 
 constexpr const char* kMainCase = "Case (Main)";
-
-constexpr DISPID kDispWaterMassFlow = 6;
-constexpr DISPID kDispWaterEnthalpy = 7;
-constexpr DISPID kDispInlets = 8;
-constexpr DISPID kDispOutlets = 9;
-constexpr DISPID kDispWaterMolecularWeight = 13;
-constexpr DISPID kDispComposition = 59;
 
 // The range test is made on the stored value, before any conversion.
 
@@ -136,7 +131,7 @@ short CorvelWrapper::GetPureWaterStreamAttribute(const char* name, const char* a
     short status = 0;
     if (AnswerStreamIdentity(name, attribute, ParentTextOf(name), value, &status)) return status;
     if (wanted == "MassFlow") {
-        SetCTValue(value, UsableFlow(pDataDriver->InvokeMethod<double>(kDispWaterMassFlow, name)));
+        SetCTValue(value, UsableFlow(pDataDriver->InvokeMethod<double>(kDispMassFlow, name)));
         return 1;
     }
     // The component's numbers: a missing one (or one derived from a missing one) is no value.
@@ -146,14 +141,13 @@ short CorvelWrapper::GetPureWaterStreamAttribute(const char* name, const char* a
         return 1;
     };
     if (wanted == "HeatFlow") {
-        const double enthalpy = pDataDriver->InvokeMethod<double>(kDispWaterEnthalpy, name);
-        return answer(
-            DerivedPerThousand(enthalpy, pDataDriver->InvokeMethod<double>(kDispWaterMassFlow, name)));
+        const double enthalpy = pDataDriver->InvokeMethod<double>(kDispMassEnthalpy, name);
+        return answer(DerivedPerThousand(enthalpy, pDataDriver->InvokeMethod<double>(kDispMassFlow, name)));
     }
     if (wanted == "MolarEnthalpy")
-        return answer(PerThousand(pDataDriver->InvokeMethod<double>(kDispWaterEnthalpy, name)));
+        return answer(PerThousand(pDataDriver->InvokeMethod<double>(kDispMassEnthalpy, name)));
     if (wanted == "MolecularWeight")
-        return answer(pDataDriver->InvokeMethod<double>(kDispWaterMolecularWeight, name));
+        return answer(pDataDriver->InvokeMethod<double>(kDispMolecularWeight, name));
     if (wanted == "CompMolarFraction") return AddPureWaterFractions(name, value);
     if (const StoredRule* rule = FindRule(kPureWaterRules, wanted))
         return AnswerStoredCondition(name, attribute, rule->divisor, rule->offset, rule->rangeTested, value);

@@ -11,19 +11,19 @@
 #include "corvelint/corvelwrapper.h"
 #include "corvelint/streams/streamtext.h"
 #include "platform/automation/oledispatchdriver.h"
+#include "platform/extraction/contract.h"
 #include "platform/framework/ctcollection.h"
 #include "platform/framework/ctstring.h"
 #include "platform/framework/ctvalue.h"
 
 namespace {
+using namespace extraction;
 
 using corvel_streams::BoundedName;
 using corvel_streams::BstrOut;
 
-constexpr DISPID kDispUtilityName = 63;
-constexpr DISPID kDispUtilityData = 88;
-constexpr double kNotAvailable = -32767.0;
-constexpr double kMissing = 1e34;              // a transport property or coefficient at or above it is absent
+constexpr double kUtilityPropertyAbsent =
+    1e34;                                      // a transport property or coefficient at or above it is absent
 constexpr double kUnusableTemperature = 9e34;  // a stored temperature at or above it must not be used
 
 // What the component delivers for one utility stream.
@@ -90,9 +90,10 @@ template <class Estimate>
 FilmData FilmFor(const UtilityReadings& r, Estimate estimate) {
     FilmData film;
     if (r.mode == "HTC-SPECIFY") {
-        if (r.coefficient >= 0 && r.coefficient < kMissing) film.coefficient = r.coefficient / 1000;
-    } else if (r.mode == "PRO-SPECIFY" && r.viscosity < kMissing && r.density < kMissing &&
-               r.conductivity < kMissing) {
+        if (r.coefficient >= 0 && r.coefficient < kUtilityPropertyAbsent)
+            film.coefficient = r.coefficient / 1000;
+    } else if (r.mode == "PRO-SPECIFY" && r.viscosity < kUtilityPropertyAbsent &&
+               r.density < kUtilityPropertyAbsent && r.conductivity < kUtilityPropertyAbsent) {
         film.viscosity = r.viscosity * 1000;
         film.density = r.density;
         film.conductivity = r.conductivity;

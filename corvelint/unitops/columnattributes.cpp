@@ -10,6 +10,7 @@
 #include "corvelint/unitops/columnqueries.h"
 #include "platform/automation/inproc.h"
 #include "platform/automation/oledispatchdriver.h"
+#include "platform/extraction/contract.h"
 #include "platform/framework/ctcollection.h"
 #include "platform/framework/ctstring.h"
 #include "platform/framework/ctvalue.h"
@@ -19,9 +20,7 @@ using namespace corvel_columns;
 using corvel_streams::BoundedName;
 
 namespace {
-
-constexpr DISPID kDispOutletCount = 17;
-constexpr DISPID kDispOutletName = 18;
+using namespace extraction;
 
 }  // namespace
 

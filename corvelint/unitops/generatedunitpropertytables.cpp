@@ -10,19 +10,13 @@
 #include "corvelint/corvelwrapper.h"
 #include "platform/automation/inproc.h"
 #include "platform/automation/oledispatchdriver.h"
+#include "platform/extraction/contract.h"
 #include "platform/framework/ctcollection.h"
 #include "platform/framework/ctvalue.h"
 #include "platform/win32/utf8.h"
 
 namespace {
-
-constexpr DISPID kDispMassFlow = 6;
-constexpr DISPID kDispMassEnthalpy = 7;
-constexpr DISPID kDispSectionCount = 36;
-constexpr DISPID kDispStageNumber = 42;
-constexpr DISPID kDispStageDuty = 47;
-constexpr DISPID kDispColumnCurve = 58;
-constexpr DISPID kDispReboilerType = 80;
+using namespace extraction;
 
 constexpr int32_t kRequestedPoints = 10;
 constexpr int32_t kFlashCodeVapourFractionGiven = 3;

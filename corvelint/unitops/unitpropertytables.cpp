@@ -10,6 +10,7 @@
 #include "corvelint/unitops/unitdispids.h"
 #include "platform/automation/inproc.h"
 #include "platform/automation/oledispatchdriver.h"
+#include "platform/extraction/contract.h"
 #include "platform/framework/ctcollection.h"
 #include "platform/framework/ctvalue.h"
 #include "platform/win32/cstring.h"
@@ -18,11 +19,7 @@ using namespace corvel_units;
 using corvel_streams::BoundedName;
 
 namespace {
-
-constexpr DISPID kDispStreamTemperature = 10;  // stream -> R8, K
-constexpr DISPID kDispSideCurve = 56;
-constexpr DISPID kDispSettleEnds = 57;
-constexpr DISPID kDispComposition = 59;
+using namespace extraction;
 
 constexpr int32_t kRequestedPoints = 10;
 constexpr int32_t kPhaseCodeUnsettled = 2;

@@ -82,7 +82,8 @@ TEST_F(ColumnAttributesTest, ColumnReportsItselfAndItsSectionsStreams) {
     EXPECT_EQ(outlets.Texts(), (std::vector<std::string>{"D1", "C1(stream)"}));
     EXPECT_EQ(Column("Inlets").Texts(), (std::vector<std::string>{"F1"}));
     EXPECT_EQ(Column("Duty").status, 0);
-    EXPECT_EQ(CallCount(36), 0u) << "one section is assumed while no column has several";
+    EXPECT_EQ(CallCount(extraction::kDispSectionCount), 0u)
+        << "one section is assumed while no column has several";
 
     // Two sections: both are asked, section 0 first.
     Decompose("C1", OneSection() + ", " + Section(3, {}, R"("outlets": ["B1"])"), kStreams);
@@ -106,11 +107,11 @@ TEST_F(ColumnAttributesTest, GeneratedBlocksReportConnectionsParentAndDuty) {
     const Answer reboiler = Block("Reboiler@C1", "Duty");
     EXPECT_EQ(reboiler.status, 1);
     EXPECT_DOUBLE_EQ(reboiler.value.GetAsDouble(), 6000);
-    EXPECT_EQ(CallCount(47), 0u);
+    EXPECT_EQ(CallCount(extraction::kDispStageDuty), 0u);
     // A pump-around's duty is its stage's, asked with its stage index.
     const Answer pumpAround = Block("PA1@C1", "Duty");
     EXPECT_DOUBLE_EQ(pumpAround.value.GetAsDouble(), -1500);
-    const auto calls = CallsOf(47);
+    const auto calls = CallsOf(extraction::kDispStageDuty);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].args[0].text, "C1");
     EXPECT_EQ(calls[0].args[1].number, 0);
@@ -149,12 +150,12 @@ TEST_F(ColumnAttributesTest, CompositionIsAskedAtTheStreamsStage) {
     EXPECT_EQ(draw.status, 1);
     ASSERT_EQ(draw.value.GetSubvalueCount(), 2);
     EXPECT_DOUBLE_EQ(draw.value.GetSubvalueByIndex(1)->GetAsDouble(), 0.7);
-    EXPECT_EQ(CallCount(36), 0u);
-    const auto number = CallsOf(42);
+    EXPECT_EQ(CallCount(extraction::kDispSectionCount), 0u);
+    const auto number = CallsOf(extraction::kDispStageNumber);
     ASSERT_EQ(number.size(), 1u);
     EXPECT_EQ(number[0].args[1].number, 0);
     EXPECT_EQ(number[0].args[2].number, 5);
-    const auto composition = CallsOf(60);
+    const auto composition = CallsOf(extraction::kDispStageComposition);
     ASSERT_EQ(composition.size(), 1u);
     EXPECT_EQ(composition[0].args[1].number, 1);
     EXPECT_EQ(composition[0].args[2].number, 5);
@@ -167,7 +168,7 @@ TEST_F(ColumnAttributesTest, CompositionIsAskedAtTheStreamsStage) {
     const Answer ret = StreamOf("Decanter from Stage 3_Return@C1", "CompMolarFraction");
     EXPECT_EQ(ret.status, 0);
     EXPECT_EQ(ret.value.GetSubvalueCount(), 0);
-    EXPECT_EQ(CallsOf(42).at(0).args[2].number, -1);
+    EXPECT_EQ(CallsOf(extraction::kDispStageNumber).at(0).args[2].number, -1);
 }
 
 TEST_F(ColumnAttributesTest, StreamsOfALaterSectionAskTheirOwnSection) {
@@ -179,8 +180,8 @@ TEST_F(ColumnAttributesTest, StreamsOfALaterSectionAskTheirOwnSection) {
     EXPECT_EQ(feed.status, 1);
     ASSERT_EQ(feed.value.GetSubvalueCount(), 2);
     EXPECT_DOUBLE_EQ(feed.value.GetSubvalueByIndex(0)->GetAsDouble(), 0.6);
-    EXPECT_EQ(CallsOf(42).at(0).args[1].number, 1);
-    EXPECT_EQ(CallsOf(60).at(0).args[1].number, 2);
+    EXPECT_EQ(CallsOf(extraction::kDispStageNumber).at(0).args[1].number, 1);
+    EXPECT_EQ(CallsOf(extraction::kDispStageComposition).at(0).args[1].number, 2);
 }
 
 TEST_F(ColumnAttributesTest, UnselectedColumnAnswersNothing) {

@@ -123,9 +123,10 @@ TEST_F(ColumnsTest, SectionWithoutListedStagesStillGetsItsDecanters) {
                                                "Decanter from Stage 5_Return@C1",
                                                "Q-Decanter from Stage 5@C1"};
     EXPECT_EQ(NewObjects(), expected);
-    EXPECT_EQ(extrabridge::CallCount(85), 0u) << "no condenser or reboiler is looked for";
+    EXPECT_EQ(extrabridge::CallCount(extraction::kDispProfile), 0u)
+        << "no condenser or reboiler is looked for";
     // DISPID 53 hands out stage number + 1; the decanter is asked for with the number.
-    const auto calls = CallsOf(54);
+    const auto calls = CallsOf(extraction::kDispDecanterData);
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].args[2].number, 4);
     const std::string block = expected[0];
@@ -165,10 +166,10 @@ TEST_F(ColumnsTest, ShiftedNumberingReadsTheFeedStagesTwoAway) {
         extrabridge::ClearCallLog();
         Load(R"({"name": "C1", "type": "DISTILL", "column": {"sections": [)" +
              Section(20, {{1, Stage(300, "\"duty\": -5e6")}, {20, Stage(390, "\"duty\": 6e6")}}) + "]}}");
-        extrabridge::SetOverride(42, extrabridge::AnswerI4(10));
-        extrabridge::SetOverride(37, extrabridge::AnswerI4(shifted ? 2 : 1));
+        extrabridge::SetOverride(extraction::kDispStageNumber, extrabridge::AnswerI4(10));
+        extrabridge::SetOverride(extraction::kDispStageNumbering, extrabridge::AnswerI4(shifted ? 2 : 1));
         Access::AddNecessaryColumnUnitOpsAndStreams(*w, "C1");
-        const auto calls = CallsOf(43);
+        const auto calls = CallsOf(extraction::kDispStageIndex);
         ASSERT_EQ(calls.size(), 2u);
         EXPECT_EQ(calls[0].args[2].number, shifted ? 8 : 11) << "condenser feed";
         EXPECT_EQ(calls[1].args[2].number, shifted ? 12 : 9) << "reboiler feed";
@@ -206,7 +207,7 @@ TEST_F(ColumnsTest, PureEndsGiveTheirProductFlashCodeAndVapourFraction) {
     EXPECT_DOUBLE_EQ(Stored("D1", "FlashCode"), 3.0);
     EXPECT_DOUBLE_EQ(Stored("D1", "VapourFraction"), 0.25);
     // The composition is read at the feed stage of each end, section 1.
-    const auto calls = CallsOf(60);
+    const auto calls = CallsOf(extraction::kDispStageComposition);
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].args[1].number, 1);
     EXPECT_EQ(calls[0].args[2].number, 1);
@@ -257,7 +258,8 @@ TEST_F(ColumnsTest, ReboilerProductTemperatureIsCorrectedOnlyWithinBounds) {
                  Section(5, {{4, Stage(370)}, {5, Stage(370, "\"duty\": 1e6, \"streams\": [\"B1\"]")}}) +
                  "]}}",
              kProducts);
-        extrabridge::SetOverride(45, extrabridge::AnswerR8(c.stageTemperature));
+        extrabridge::SetOverride(extraction::kDispStageTemperature,
+                                 extrabridge::AnswerR8(c.stageTemperature));
         Access::AddNecessaryColumnUnitOpsAndStreams(*w, "C1");
         EXPECT_DOUBLE_EQ(Stored("B1", "Temperature"), c.expected) << c.stageTemperature;
         extrabridge::ClearOverrides();
@@ -287,7 +289,7 @@ TEST_F(ColumnsTest, ProfileFailureOrTooFewPointsAddsNoEnds) {
     Decompose("C1", Section(1, {{1, Stage(300, "\"duty\": -1e6")}}));
     EXPECT_TRUE(NewObjects().empty());
     Load(R"({"name": "C1", "type": "DISTILL", "column": {"sections": [)" + PlainSection() + "]}}", kProducts);
-    extrabridge::SetOverride(85, extrabridge::AnswerBool(false));
+    extrabridge::SetOverride(extraction::kDispProfile, extrabridge::AnswerBool(false));
     Access::AddNecessaryColumnUnitOpsAndStreams(*w, "C1");
     EXPECT_EQ(NewObjects().size(), 6u);
 }

@@ -75,7 +75,7 @@ class ColumnsTest : public ::testing::Test {
         ASSERT_TRUE(loaded.data) << loaded.error;
         w = std::make_unique<CorvelWrapper>();
         w->pDataDriver = new COleDispatchDriver(extrabridge::DataObject::Create(loaded.data), TRUE);
-        w->nStreams = w->pDataDriver->InvokeMethod<int32_t>(1);
+        w->nStreams = w->pDataDriver->InvokeMethod<int32_t>(extraction::kDispStreamCount);
         if (w->nStreams > 0) Access::PopulateStreamsTolvanTypes(*w);
     }
 

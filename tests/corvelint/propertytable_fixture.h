@@ -88,9 +88,9 @@ class ComponentTableTest : public testing::Test {
         const std::string path = (folder / "case.json").string();
         std::ofstream(path, std::ios::binary) << caseText;
         root = std::make_unique<COleDispatchDriver>(extrabridge::CreateRoot());
-        root->InvokeMethod(127, "", path);
-        ASSERT_TRUE(root->InvokeMethod<bool>(128)) << "the case file does not load";
-        w->pDataDriver = new COleDispatchDriver(root->InvokeMethod<IDispatch*>(129));
+        root->InvokeMethod(extraction::kDispSetUp, "", path);
+        ASSERT_TRUE(root->InvokeMethod<bool>(extraction::kDispExtractAll)) << "the case file does not load";
+        w->pDataDriver = new COleDispatchDriver(root->InvokeMethod<IDispatch*>(extraction::kDispDataObject));
         extrabridge::ClearCallLog();
     }
 

@@ -37,8 +37,8 @@ class GeneratedTableTest : public ComponentTableTest {
     void SetUp() override {
         ComponentTableTest::SetUp();
         Load(kColumnCase);
-        extrabridge::SetOverride(42, AnswerI4(12));
-        extrabridge::SetOverride(80, AnswerText("KETTLE"));
+        extrabridge::SetOverride(extraction::kDispStageNumber, AnswerI4(12));
+        extrabridge::SetOverride(extraction::kDispReboilerType, AnswerText("KETTLE"));
     }
 
     // Block `block` fed by `feed` (stage index, phase, pump-around) with product `product`.
@@ -61,7 +61,7 @@ class GeneratedTableTest : public ComponentTableTest {
 
     // Arguments 7 to 14 of the curve call: temperatures, pressures, both vapour-fraction pairs.
     static Numbers CurveEnds() {
-        const auto calls = CallsOf(58);
+        const auto calls = CallsOf(extraction::kDispColumnCurve);
         Numbers out;
         if (calls.size() != 1) return out;
         for (size_t i = 6; i < 14; ++i) out.push_back(calls[0].args[i].number);
@@ -75,7 +75,7 @@ TEST_F(GeneratedTableTest, CondenserCurveIsAskedFromTheProductUpAndStoredOnItsSt
     Store("DIST", "FlashCode", 3.0);
 
     EXPECT_EQ(Ask("C-1@COND"), 1);
-    const auto calls = CallsOf(58);
+    const auto calls = CallsOf(extraction::kDispColumnCurve);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].args[0].text, "C-1");
     EXPECT_EQ(calls[0].args[1].number, 1);   // one section: DISPID 36 is not asked
@@ -85,8 +85,8 @@ TEST_F(GeneratedTableTest, CondenserCurveIsAskedFromTheProductUpAndStoredOnItsSt
     EXPECT_EQ(calls[0].args[5].text, "");
     // Lower end the product (its vapour fraction given: flash code 3), higher end the feed.
     ExpectNear(CurveEnds(), {350, 360, 120000, 150000, 1, 0.1, 0, 1}, "ends");
-    EXPECT_EQ(extrabridge::CallCount(36), 0u);
-    const auto stage = CallsOf(42);
+    EXPECT_EQ(extrabridge::CallCount(extraction::kDispSectionCount), 0u);
+    const auto stage = CallsOf(extraction::kDispStageNumber);
     ASSERT_EQ(stage.size(), 1u);
     EXPECT_EQ(stage[0].args[1].number, 0);  // section count - 1
     EXPECT_EQ(stage[0].args[2].number, 0);  // the feed's stage index
@@ -128,7 +128,7 @@ TEST_F(GeneratedTableTest, FlashCodesFixTheEndsVapourFractions) {
         SCOPED_TRACE(r.what);
         TearDown();
         SetUp();
-        extrabridge::SetOverride(80, AnswerText(r.reboiler));
+        extrabridge::SetOverride(extraction::kDispReboilerType, AnswerText(r.reboiler));
         Block("C-1@REB", "F", "P", 11, r.phase);
         Ends("F", r.tIn, 0.2, "P", r.tOut, 0.6);
         if (r.feedCode) Store("F", "FlashCode", r.feedCode);
@@ -141,7 +141,7 @@ TEST_F(GeneratedTableTest, FlashCodesFixTheEndsVapourFractions) {
 }
 
 TEST_F(GeneratedTableTest, ThermosyphonFeedKeepsItsMassFlow) {
-    extrabridge::SetOverride(80, AnswerText("THERMOSYPHON"));
+    extrabridge::SetOverride(extraction::kDispReboilerType, AnswerText("THERMOSYPHON"));
     Block("C-1@REB", "C-1@LIQ", "BTMS", 11, "L");
     Ends("C-1@LIQ", 450, 0, "BTMS", 460, 0.6);
     Store("C-1@LIQ", "MassFlow", 40);
@@ -165,17 +165,17 @@ TEST_F(GeneratedTableTest, PumpAroundReturnCarriesTheLastPointAndNoTemperaturesA
     EXPECT_EQ(Stored("C-1@PA1DRAW", "HeatFlow"), 60 * 4);
     EXPECT_EQ(StoredCount("C-1@PA1DRAW", "Temperature"), 1u);
     EXPECT_EQ(StoredCount("C-1@PA1RET", "Temperature"), 1u);
-    EXPECT_EQ(CallsOf(58).at(0).args[5].text, "PA1");
+    EXPECT_EQ(CallsOf(extraction::kDispColumnCurve).at(0).args[5].text, "PA1");
 }
 
 TEST_F(GeneratedTableTest, ColumnWithSeveralSectionsAsksForItsSectionCount) {
     w->nMultiSectionColumns = 1;
-    extrabridge::SetOverride(36, AnswerI4(3));
+    extrabridge::SetOverride(extraction::kDispSectionCount, AnswerI4(3));
     Block("C-1@COND", "C-1@VAP", "DIST", 0, "V");
     Ends("C-1@VAP", 360, 1, "DIST", 350, 0);
     Ask("C-1@COND");
-    EXPECT_EQ(CallsOf(42).at(0).args[1].number, 2);
-    EXPECT_EQ(CallsOf(58).at(0).args[1].number, 3);
+    EXPECT_EQ(CallsOf(extraction::kDispStageNumber).at(0).args[1].number, 2);
+    EXPECT_EQ(CallsOf(extraction::kDispColumnCurve).at(0).args[1].number, 3);
 }
 
 // Without a curve: the feed's state follows from the product and the stage duty.
@@ -194,14 +194,14 @@ TEST_F(GeneratedTableTest, StraightLineTableOfAReboilerAndACondenser) {
         SCOPED_TRACE(l.what);
         TearDown();
         SetUp();
-        extrabridge::SetOverride(47, AnswerR8(50));
+        extrabridge::SetOverride(extraction::kDispStageDuty, AnswerR8(50));
         Block("C-1@X", "C-1@XF", "BTMS", 8, "L", nullptr, l.blockStage);
         Ends("C-1@XF", 390, 0, "BTMS", 400, 0);
         Store("BTMS", "Pressure", 130000);
-        extrabridge::SetOverride(42, AnswerI4(99));  // no curve at that stage
+        extrabridge::SetOverride(extraction::kDispStageNumber, AnswerI4(99));  // no curve at that stage
 
         EXPECT_EQ(Ask("C-1@X"), 1);
-        EXPECT_EQ(CallsOf(47).at(0).args[2].number, l.blockStage);
+        EXPECT_EQ(CallsOf(extraction::kDispStageDuty).at(0).args[2].number, l.blockStage);
         EXPECT_EQ(Stored("C-1@XF", "MassFlow"), 2);
         EXPECT_EQ(Stored("C-1@XF", "HeatFlow"), l.heatFlow);
         EXPECT_EQ(Stored("C-1@XF", "MolarEnthalpy"), l.molarEnthalpy);
@@ -236,8 +236,8 @@ TEST_F(GeneratedTableTest, StraightLineWithoutItsNumbersBuildsNothing) {
         SCOPED_TRACE(m.what);
         TearDown();
         SetUp();
-        extrabridge::SetOverride(42, AnswerI4(99));
-        extrabridge::SetOverride(47, AnswerR8(m.duty));
+        extrabridge::SetOverride(extraction::kDispStageNumber, AnswerI4(99));
+        extrabridge::SetOverride(extraction::kDispStageDuty, AnswerR8(m.duty));
         Block("C-1@X", "C-1@XF", m.product, 8, "L", nullptr, 9);
         Ends("C-1@XF", 390, 0, m.product, 400, 0);
         EXPECT_EQ(Ask("C-1@X"), 0);
@@ -250,15 +250,15 @@ TEST_F(GeneratedTableTest, StraightLineWithoutItsNumbersBuildsNothing) {
 
 TEST_F(GeneratedTableTest, StraightLineStatusFollowsTheBlocksOutletAndHasAtLeastTwoPoints) {
     // A curve call that claims a table without points falls back; its point count of 1 counts as 2.
-    extrabridge::SetOverride(58, [](DISPPARAMS* params, VARIANT* result) {
+    extrabridge::SetOverride(extraction::kDispColumnCurve, [](DISPPARAMS* params, VARIANT* result) {
         extrabridge::DispCall call(params, result);
         call.OutI4(15, 1);
         call.ReturnI4(1);
         return S_OK;
     });
-    extrabridge::SetOverride(47, AnswerR8(0));
-    extrabridge::SetOverride(6, AnswerR8(2));
-    extrabridge::SetOverride(7, AnswerR8(100));
+    extrabridge::SetOverride(extraction::kDispStageDuty, AnswerR8(0));
+    extrabridge::SetOverride(extraction::kDispMassFlow, AnswerR8(2));
+    extrabridge::SetOverride(extraction::kDispMassEnthalpy, AnswerR8(100));
     Access::PopulateInfoDictionaries(*w, "C-1@X", "C-1@XF", nullptr, nullptr, 9, nullptr, nullptr, nullptr);
     EXPECT_EQ(Ask("C-1@X"), 0);  // a table, but the block has no outlet entry
     EXPECT_EQ(At(Table("C-1@XF"), "prpTemperature").size(), 2u);

@@ -96,7 +96,7 @@ class UnitTableTest : public ComponentTableTest {
     void SetUp() override {
         ComponentTableTest::SetUp();
         Load(kUnitCase);
-        w->nStreams = w->pDataDriver->InvokeMethod<int32_t>(1);
+        w->nStreams = w->pDataDriver->InvokeMethod<int32_t>(extraction::kDispStreamCount);
         Access::PopulateStreamsTolvanTypes(*w);
         extrabridge::ClearCallLog();
     }
@@ -109,7 +109,7 @@ class UnitTableTest : public ComponentTableTest {
 
     // Arguments 2 to 9 of the i-th curve call: temperatures, pressures, vapour-fraction pairs.
     static Numbers CurveEnds(size_t i = 0) {
-        const auto calls = CallsOf(56);
+        const auto calls = CallsOf(extraction::kDispSideCurve);
         Numbers out;
         if (i >= calls.size()) return out;
         for (size_t k = 1; k < 9; ++k) out.push_back(calls[i].args[k].number);
@@ -120,8 +120,8 @@ class UnitTableTest : public ComponentTableTest {
 TEST_F(UnitTableTest, HeaterTableRunsFromItsInletUpToItsOutlet) {
     EXPECT_EQ(Ask("H-1"), 1);
     ExpectNear(CurveEnds(), {300, 350, 300000, 280000, 0, 0, 0, 1}, "ends");
-    EXPECT_EQ(CallsOf(56).at(0).args[0].text, "S1");
-    EXPECT_EQ(CallsOf(57).at(0).args[0].text, "S1");
+    EXPECT_EQ(CallsOf(extraction::kDispSideCurve).at(0).args[0].text, "S1");
+    EXPECT_EQ(CallsOf(extraction::kDispSettleEnds).at(0).args[0].text, "S1");
     ASSERT_EQ(ChildNames(&value), std::vector<std::string>{"S1"});
     const CTValue* table = Table("S1");
     const Numbers t = At(table, "prpTemperature");
@@ -155,7 +155,7 @@ TEST_F(UnitTableTest, EachSideOfAnExchangerHasItsOwnTableAndFindsItsOutlet) {
 TEST_F(UnitTableTest, OneSidedExchangerSkipsItsUtilityInlet) {
     EXPECT_EQ(Ask("E-2", "HX1SIDE"), 1);
     EXPECT_EQ(ChildNames(&value), std::vector<std::string>{"P1"});
-    const auto compositions = CallsOf(59);
+    const auto compositions = CallsOf(extraction::kDispComposition);
     ASSERT_EQ(compositions.size(), 1u);
     EXPECT_EQ(compositions[0].args[0].text, "P1");
 }
@@ -209,12 +209,12 @@ TEST_F(UnitTableTest, AnyTabledSideMakesTheRequestASuccess) {
     // G2 has no enthalpy: the component makes no curve for the last side.
     EXPECT_EQ(Ask("F-1", "HX2SIDE"), 1);
     EXPECT_EQ(ChildNames(&value), std::vector<std::string>{"G1"});
-    EXPECT_EQ(CallsOf(56).size(), 2u);
+    EXPECT_EQ(CallsOf(extraction::kDispSideCurve).size(), 2u);
 
     value.RemoveAllSubvalues();
     EXPECT_EQ(Ask("Z-1"), 0);  // no inlets
     EXPECT_EQ(value.GetSubvalueCount(), 0);
-    EXPECT_EQ(CallsOf(56).size(), 2u);
+    EXPECT_EQ(CallsOf(extraction::kDispSideCurve).size(), 2u);
 }
 
 TEST_F(UnitTableTest, UnitFedThroughTheGeneratedInletIsTabledFromIt) {
@@ -224,10 +224,10 @@ TEST_F(UnitTableTest, UnitFedThroughTheGeneratedInletIsTabledFromIt) {
     Store("M-1@MIX", "Pressure", 100000);
     Store("M-1@MIX", "VapourFraction", 0);
     EXPECT_EQ(Ask("M-1", "FLASNONADIABATIC"), 1);
-    EXPECT_EQ(CallsOf(57).at(0).args[0].text, "MO");
-    EXPECT_EQ(CallsOf(56).at(0).args[0].text, "MO");
+    EXPECT_EQ(CallsOf(extraction::kDispSettleEnds).at(0).args[0].text, "MO");
+    EXPECT_EQ(CallsOf(extraction::kDispSideCurve).at(0).args[0].text, "MO");
     ExpectNear(CurveEnds(), {330, 360, 100000, 90000, 0, 0, 0, 1}, "ends");
-    EXPECT_EQ(extrabridge::CallCount(19), 0u);
+    EXPECT_EQ(extrabridge::CallCount(extraction::kDispInletCount), 0u);
     ASSERT_EQ(ChildNames(&value), std::vector<std::string>{"M-1@MIX"});
     const Numbers h = At(Table("M-1@MIX"), "prpMassEnthalpy");
     ASSERT_EQ(h.size(), 10u);
@@ -244,7 +244,7 @@ TEST_F(UnitTableTest, UnitOfAnUnselectedFlowsheetAnswersNothing) {
     w->lstSelectedFlowsheets = &selection;
     Access::StoreText(w->dictUnitOpTypes, "HIER.H-1", "HEATER");
     EXPECT_EQ(w->GetAttribute("HIER.H-1", "PropertyTable", 2, &value), 0);
-    EXPECT_EQ(extrabridge::CallCount(56), 0u);
+    EXPECT_EQ(extrabridge::CallCount(extraction::kDispSideCurve), 0u);
     w->lstSelectedFlowsheets = own;
     other->Release();
 }

@@ -116,8 +116,8 @@ TEST_F(StreamAttributesTest, MaterialNamesConnectionsAndMissingValues) {
         EXPECT_EQ(SubTexts(a.value), c.subvalues) << what;
     }
     // The dictionary answers S1's inlet; the component is asked only for what it lacks.
-    EXPECT_EQ(fake->CallsOf(8), 1);
-    EXPECT_EQ(fake->CallsOf(9), 2);
+    EXPECT_EQ(fake->CallsOf(extraction::kDispInlets), 1);
+    EXPECT_EQ(fake->CallsOf(extraction::kDispOutlets), 2);
     for (const auto& call : fake->calls) {
         if (call.dispid != 8) continue;
         EXPECT_EQ(call.text, "HIER.S2");

@@ -1,4 +1,5 @@
-// A small data object for the stream readers' tests: it answers the stream DISPIDs from tables
+// A small data object for the stream readers' tests: it answers the stream queries of the
+// extraction contract (platform/extraction/contract.h) from tables
 // the test fills, checks on its side the number and types of the arguments (in COM's reverse
 // order) and that out-parameter BSTRs arrive as they must, and records every call.
 #pragma once
@@ -13,6 +14,7 @@
 #include "platform/automation/inproc.h"
 #include "platform/automation/oleauto.h"
 #include "platform/automation/unknwn.h"
+#include "platform/extraction/contract.h"
 
 class FakeStreamData : public DispatchObject {
   public:
@@ -31,12 +33,12 @@ class FakeStreamData : public DispatchObject {
         std::string text;  // the first argument when it is a text, else ""
     };
 
-    std::vector<Stream> streams;                                          // DISPID 4 (1-based) and 86
-    std::vector<Utility> utilities;                                       // DISPID 63 (0-based) and 88
-    std::map<std::string, double> waterFlow, waterEnthalpy, waterWeight;  // DISPIDs 6, 7, 13
-    std::map<std::string, std::string> inletText, outletText;             // DISPIDs 8, 9
-    std::vector<double> fractions;                                        // DISPID 59: the array it hands out
-    int32_t compositionCount = -1;  // DISPID 59: the count it reports (-1: fractions.size())
+    std::vector<Stream> streams;     // kDispStreamName (1-based), kDispStreamConditions
+    std::vector<Utility> utilities;  // kDispUtilityName (0-based), kDispUtilityData
+    std::map<std::string, double> waterFlow, waterEnthalpy, waterWeight;  // kDispWater...
+    std::map<std::string, std::string> inletText, outletText;             // kDispInlets, kDispOutlets
+    std::vector<double> fractions;                                        // kDispComposition: the array
+    int32_t compositionCount = -1;  // kDispComposition: the count (-1: fractions.size())
     int32_t compositionStatus = 1;
 
     std::vector<Call> calls;
@@ -52,25 +54,25 @@ class FakeStreamData : public DispatchObject {
                    UINT*) override {
         calls.push_back({id, p->cArgs > 0 && Arg(p, 0).vt == VT_BSTR ? Utf8FromBstr(Arg(p, 0).bstrVal) : ""});
         switch (id) {
-            case 4:
+            case extraction::kDispStreamName:
                 return StreamName(p, result);
-            case 86:
+            case extraction::kDispStreamConditions:
                 return StreamConditions(p, result);
-            case 63:
+            case extraction::kDispUtilityName:
                 return UtilityName(p, result);
-            case 88:
+            case extraction::kDispUtilityData:
                 return UtilityData(p, result);
-            case 6:
+            case extraction::kDispMassFlow:
                 return Number(p, result, waterFlow);
-            case 7:
+            case extraction::kDispMassEnthalpy:
                 return Number(p, result, waterEnthalpy);
-            case 13:
+            case extraction::kDispMolecularWeight:
                 return Number(p, result, waterWeight);
-            case 8:
+            case extraction::kDispInlets:
                 return Text(p, result, inletText);
-            case 9:
+            case extraction::kDispOutlets:
                 return Text(p, result, outletText);
-            case 59:
+            case extraction::kDispComposition:
                 return Composition(p, result);
             default:
                 faults.push_back("unexpected DISPID " + std::to_string(id));
@@ -101,7 +103,7 @@ class FakeStreamData : public DispatchObject {
     }
 
     HRESULT StreamName(DISPPARAMS* p, VARIANT* result) {
-        if (!Expect(p, 4, {VT_I4})) return DISP_E_TYPEMISMATCH;
+        if (!Expect(p, extraction::kDispStreamName, {VT_I4})) return DISP_E_TYPEMISMATCH;
         const int32_t i = Arg(p, 0).lVal;
         if (i < 1 || i > static_cast<int32_t>(streams.size())) return DISP_E_BADINDEX;
         return AnswerText(result, streams[i - 1].name);
@@ -109,9 +111,11 @@ class FakeStreamData : public DispatchObject {
 
     HRESULT StreamConditions(DISPPARAMS* p, VARIANT* result) {
         constexpr VARTYPE s = VT_BSTR | VT_BYREF, r = VT_R8 | VT_BYREF;
-        if (!Expect(p, 86, {VT_BSTR, s, s, s, r, r, r, r, r, r})) return DISP_E_TYPEMISMATCH;
-        if (CallsOf(86) == 1 && (*Arg(p, 1).pbstrVal || *Arg(p, 2).pbstrVal || *Arg(p, 3).pbstrVal))
-            faults.push_back("text outputs of DISPID 86 not empty on the first call");
+        if (!Expect(p, extraction::kDispStreamConditions, {VT_BSTR, s, s, s, r, r, r, r, r, r}))
+            return DISP_E_TYPEMISMATCH;
+        if (CallsOf(extraction::kDispStreamConditions) == 1 &&
+            (*Arg(p, 1).pbstrVal || *Arg(p, 2).pbstrVal || *Arg(p, 3).pbstrVal))
+            faults.push_back("text outputs of kDispStreamConditions not empty on the first call");
         const std::string name = Utf8FromBstr(Arg(p, 0).bstrVal);
         const Stream* found = nullptr;
         for (const Stream& st : streams) found = st.name == name ? &st : found;
@@ -128,7 +132,7 @@ class FakeStreamData : public DispatchObject {
     }
 
     HRESULT UtilityName(DISPPARAMS* p, VARIANT* result) {
-        if (!Expect(p, 63, {VT_I4})) return DISP_E_TYPEMISMATCH;
+        if (!Expect(p, extraction::kDispUtilityName, {VT_I4})) return DISP_E_TYPEMISMATCH;
         const int32_t i = Arg(p, 0).lVal;
         if (i < 0 || i >= static_cast<int32_t>(utilities.size())) return DISP_E_BADINDEX;
         return AnswerText(result, utilities[i].name);
@@ -136,9 +140,10 @@ class FakeStreamData : public DispatchObject {
 
     HRESULT UtilityData(DISPPARAMS* p, VARIANT* result) {
         constexpr VARTYPE r = VT_R8 | VT_BYREF, l = VT_I4 | VT_BYREF;
-        if (!Expect(p, 88, {VT_BSTR, VT_BSTR | VT_BYREF, r, r, r, r, r, r, r, l, r, r, r, l, r, r, r}))
+        if (!Expect(p, extraction::kDispUtilityData,
+                    {VT_BSTR, VT_BSTR | VT_BYREF, r, r, r, r, r, r, r, l, r, r, r, l, r, r, r}))
             return DISP_E_TYPEMISMATCH;
-        if (*Arg(p, 1).pbstrVal) faults.push_back("mode of DISPID 88 not empty before the call");
+        if (*Arg(p, 1).pbstrVal) faults.push_back("mode of kDispUtilityData not empty before the call");
         const std::string name = Utf8FromBstr(Arg(p, 0).bstrVal);
         const Utility* u = nullptr;
         for (const Utility& each : utilities) u = each.name == name ? &each : u;
@@ -163,7 +168,7 @@ class FakeStreamData : public DispatchObject {
         if (!Expect(p, calls.back().dispid, {VT_BSTR})) return DISP_E_TYPEMISMATCH;
         auto it = table.find(Utf8FromBstr(Arg(p, 0).bstrVal));
         result->vt = VT_R8;
-        result->dblVal = it == table.end() ? 1e35 : it->second;
+        result->dblVal = it == table.end() ? extraction::kMissingValue : it->second;
         return S_OK;
     }
 
@@ -174,8 +179,10 @@ class FakeStreamData : public DispatchObject {
     }
 
     HRESULT Composition(DISPPARAMS* p, VARIANT* result) {
-        if (!Expect(p, 59, {VT_BSTR, VT_I4 | VT_BYREF, VT_R8 | VT_BYREF})) return DISP_E_TYPEMISMATCH;
-        if (*Arg(p, 1).plVal != 0) faults.push_back("component count of DISPID 59 not 0 before the call");
+        if (!Expect(p, extraction::kDispComposition, {VT_BSTR, VT_I4 | VT_BYREF, VT_R8 | VT_BYREF}))
+            return DISP_E_TYPEMISMATCH;
+        if (*Arg(p, 1).plVal != 0)
+            faults.push_back("component count of kDispComposition not 0 before the call");
         *Arg(p, 1).plVal = compositionCount >= 0 ? compositionCount : static_cast<int32_t>(fractions.size());
         PutDoubleArrayInR8Slot(Arg(p, 2).pdblVal, fractions.data());
         result->vt = VT_I4;

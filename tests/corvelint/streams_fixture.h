@@ -61,7 +61,7 @@ class StreamsTest : public ::testing::Test {
         w->nUtilityStreams = static_cast<int32_t>(fake->utilities.size());
         Access::PopulateUtilityStreamsTolvanTypes(*w);
     }
-    // The names array as the component hands it over in the BSTR slot of DISPID 2 or 3.
+    // The names array as the component hands it over in the BSTR slot of kDispFeedNames or kDispProductNames.
     static const void* InSlot(const std::vector<CString>& names) {
         BSTR slot = nullptr;
         PutStringArrayInBstrSlot(&slot, names.data());

@@ -57,7 +57,8 @@ TEST_F(StreamsTest, StreamOfAnUnselectedFlowsheetIsListedButLaterStreamsAreStill
     for (const char* typed : {"S2", "MAIN.S3", "MAIN.S5"})
         EXPECT_EQ(TextIn(w->dictStreamTypes, typed), "MATERIALSTREAM") << typed;
     EXPECT_EQ(TextIn(w->dictParents, "MAIN.S5"), "MAIN");
-    EXPECT_EQ(fake->CallsOf(86), 3);  // the component is not asked about unselected streams
+    EXPECT_EQ(fake->CallsOf(extraction::kDispStreamConditions),
+              3);  // the component is not asked about unselected streams
 }
 
 TEST_F(StreamsTest, ClassTextIsStoredAsTheComponentGivesIt) {
@@ -161,7 +162,7 @@ TEST_F(StreamsTest, FeederAndProductBlocksAreWiredToTheirStreams) {
     EXPECT_EQ(w->GetAttribute("S1", "Outlets", 1, &out), 1);
     EXPECT_EQ(SubTexts(in), std::vector<std::string>{"FeederBlock_S1"});
     EXPECT_EQ(SubTexts(out), std::vector<std::string>{"ProductBlock_S1"});
-    EXPECT_EQ(fake->CallsOf(8) + fake->CallsOf(9), 0);
+    EXPECT_EQ(fake->CallsOf(extraction::kDispInlets) + fake->CallsOf(extraction::kDispOutlets), 0);
 }
 
 TEST_F(StreamsTest, NoFeedsOrAMissingArrayMakesNoBlocks) {

@@ -139,7 +139,7 @@ TEST_F(UnitsTest, TwoSidedAndOneSidedExchangers) {
     Ask("E-3", "NShellsParallel");
     EXPECT_EQ(status, 0);
     // DISPID 90 is asked for exchangers only.
-    EXPECT_EQ(extrabridge::CallCount(90), 3u);
+    EXPECT_EQ(extrabridge::CallCount(extraction::kDispExchanger), 3u);
 }
 
 TEST_F(UnitsTest, PlugFlowReactorDutyPairAndItsEnergyStreams) {
@@ -239,15 +239,15 @@ TEST_F(UnitsTest, UnitWithTwoInletsGetsAVirtualMixerAndMixedStream) {
     EXPECT_NEAR(Number("HIER.B4_Feed", "Temperature"), 300 + 100 * 0.25 - 273.15, 1e-9);
     EXPECT_DOUBLE_EQ(Number("HIER.B4_Feed", "Pressure"), 200.0);
     EXPECT_EQ(List("HIER.B4_Feed", "CompMolarFraction").size(), 2u);
-    EXPECT_EQ(extrabridge::CallCount(79), 1u);
-    EXPECT_EQ(extrabridge::CallCount(55), 0u);  // 79 succeeded
+    EXPECT_EQ(extrabridge::CallCount(extraction::kDispMixByName), 1u);
+    EXPECT_EQ(extrabridge::CallCount(extraction::kDispMixFromConditions), 0u);  // 79 succeeded
 }
 
 TEST_F(UnitsTest, ConditionsMixingOnlyWhenNameMixingFails) {
     // 79 answers 0 with fractions 2, 1, 1; 55 then mixes from the inlet conditions.
     static double fractions[] = {2, 1, 1};
-    extrabridge::SetOverride(79, extrabridge::AnswerI4(0));
-    extrabridge::SetOverride(55, [](DISPPARAMS* p, VARIANT* result) {
+    extrabridge::SetOverride(extraction::kDispMixByName, extrabridge::AnswerI4(0));
+    extrabridge::SetOverride(extraction::kDispMixFromConditions, [](DISPPARAMS* p, VARIANT* result) {
         extrabridge::DispCall call(p, result);
         call.OutR8(6, 350), call.OutR8(7, 1e5), call.OutR8(8, 0.5), call.OutR8(9, 30), call.OutR8(10, 2);
         call.OutI4(11, 3);
@@ -257,7 +257,7 @@ TEST_F(UnitsTest, ConditionsMixingOnlyWhenNameMixingFails) {
     });
     Walk(R"([{"name": "B6", "type": "FLASH", "inlets": ["S1", "S-unknown"]}])",
          "[" + Stream("S1", 300, 3, -1000) + "]");
-    auto mixes = extrabridge::CallsOf(55);
+    auto mixes = extrabridge::CallsOf(extraction::kDispMixFromConditions);
     ASSERT_EQ(mixes.size(), 1u);
     EXPECT_EQ(mixes[0].args.at(0).number, 2);               // the inlet count
     EXPECT_DOUBLE_EQ(Number("B6_Feed", "HeatFlow"), 0.06);  // 30 x 2 / 1000
@@ -268,8 +268,9 @@ TEST_F(UnitsTest, ConditionsMixingOnlyWhenNameMixingFails) {
 TEST_F(UnitsTest, ConditionsPassedToMixingCarryTheMissingMark) {
     // What DISPID 55 received for the inlet the wrapper stored nothing for.
     static std::vector<double> seen;
-    extrabridge::SetOverride(79, extrabridge::AnswerI4(2));  // not 1: the conditions are mixed
-    extrabridge::SetOverride(55, [](DISPPARAMS* p, VARIANT* result) {
+    extrabridge::SetOverride(extraction::kDispMixByName,
+                             extrabridge::AnswerI4(2));  // not 1: the conditions are mixed
+    extrabridge::SetOverride(extraction::kDispMixFromConditions, [](DISPPARAMS* p, VARIANT* result) {
         extrabridge::DispCall call(p, result);
         seen.clear();
         for (UINT slot = 2; slot <= 5; ++slot) seen.push_back(call.R8Slot(slot)[1]);

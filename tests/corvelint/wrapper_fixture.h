@@ -5,6 +5,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,13 +13,12 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "corvelint/corvelwrapper.h"
 #include "extractor/calllog.h"
 #include "extractor/extrabridge.h"
 #include "platform/automation/com.h"
 #include "platform/automation/oledispatchdriver.h"
+#include "platform/extraction/contract.h"
 #include "platform/framework/console.h"
 #include "platform/framework/ctcollection.h"
 #include "platform/framework/ctstring.h"
@@ -46,18 +46,19 @@ inline std::string InstallationRegistry(const std::vector<std::string>& simulato
         reg += "[HKEY_CLASSES_ROOT\\DATAEXTRACT.OLEINTERFACE." + v + "\\CLSID]\n@=\"" + clsid + "\"\n\n";
     reg += "[HKEY_CLASSES_ROOT\\CLSID\\" + clsid + "\\InprocServer32]\n@=\"" + kVirtualLibrary + "\"\n\n";
     for (const std::string& v : simulatorVersions) {
-        reg += "[HKEY_LOCAL_MACHINE\\SOFTWARE\\CorvelTech\\Vantor\\" + v + "\\vntr]\n\"cortop\"=\"" + simulatorFolder +
-               "\"\n\n";
-        reg += "[HKEY_LOCAL_MACHINE\\SOFTWARE\\CorvelTech\\Pralux\\" + v + "\\vntr]\n\"cortop\"=\"/virtual/pralux\"\n\n";
+        reg += "[HKEY_LOCAL_MACHINE\\SOFTWARE\\CorvelTech\\Vantor\\" + v + "\\vntr]\n\"cortop\"=\"" +
+               simulatorFolder + "\"\n\n";
+        reg += "[HKEY_LOCAL_MACHINE\\SOFTWARE\\CorvelTech\\Pralux\\" + v +
+               "\\vntr]\n\"cortop\"=\"/virtual/pralux\"\n\n";
     }
     for (const std::string& v : solverVersions)
-        reg += "[HKEY_LOCAL_MACHINE\\SOFTWARE\\CorvelTech\\Nerix\\" + v + "]\n\"NERIXTOP\"=\"/virtual/nerix" + v +
-               "\"\n\n";
+        reg += "[HKEY_LOCAL_MACHINE\\SOFTWARE\\CorvelTech\\Nerix\\" + v + "]\n\"NERIXTOP\"=\"/virtual/nerix" +
+               v + "\"\n\n";
     return reg;
 }
 
 class PipelineTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m_strings = CTString::LiveCount();
         m_values = CTValue::LiveCount();
@@ -142,7 +143,7 @@ protected:
     std::vector<std::string> console;
     std::string m_path;
 
-private:
+  private:
     std::filesystem::path m_folder;
     long m_strings = 0, m_values = 0;
     LONG m_com = 0;

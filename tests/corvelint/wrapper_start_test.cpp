@@ -7,8 +7,8 @@ namespace {
 using extrabridge::Target;
 
 std::string SearchPathArg() {
-    auto calls = extrabridge::CallsOf(127, Target::Root);
-    return calls.empty() ? std::string("<no 127>") : calls.back().args.at(0).text;
+    auto calls = extrabridge::CallsOf(extraction::kDispSetUp, Target::Root);
+    return calls.empty() ? std::string("<no set-up call>") : calls.back().args.at(0).text;
 }
 
 TEST_F(PipelineTest, Setting5StartsFromTheSimulatorFolder) {
@@ -19,15 +19,15 @@ TEST_F(PipelineTest, Setting5StartsFromTheSimulatorFolder) {
     std::string expected = "/virtual/vantor\\xeq;/virtual/pralux\\xeq;/virtual/nerix38.0\\xeq;" + m_path;
     EXPECT_EQ(SearchPathArg(), expected);
     EXPECT_EQ(GetEnvironmentString("PATH"), expected);
-    EXPECT_EQ(extrabridge::CallsOf(127, Target::Root).at(0).args.at(1).text, file);
-    EXPECT_EQ(extrabridge::CallCount(128, Target::Root), 1u);
-    EXPECT_EQ(extrabridge::CallCount(165, Target::Root), 0u);
-    EXPECT_EQ(extrabridge::CallCount(129, Target::Root), 1u);
+    EXPECT_EQ(extrabridge::CallsOf(extraction::kDispSetUp, Target::Root).at(0).args.at(1).text, file);
+    EXPECT_EQ(extrabridge::CallCount(extraction::kDispExtractAll, Target::Root), 1u);
+    EXPECT_EQ(extrabridge::CallCount(extraction::kDispExtractFlowsheets, Target::Root), 0u);
+    EXPECT_EQ(extrabridge::CallCount(extraction::kDispDataObject, Target::Root), 1u);
     ASSERT_EQ(console.size(), 1u);
     EXPECT_NE(console[0].find(" : "), std::string::npos);
     EXPECT_TRUE(messages.empty());
     ReleaseObjectCorvelWrapper(w);
-    EXPECT_EQ(extrabridge::CallCount(111, Target::Root), 1u);
+    EXPECT_EQ(extrabridge::CallCount(extraction::kDispCloseExtraction, Target::Root), 1u);
 }
 
 TEST_F(PipelineTest, ProgIdCarriesTheVersionFrom26On) {
@@ -67,8 +67,8 @@ TEST_F(PipelineTest, SolverVersionThresholds) {
         CorvelWrapper w;
         ASSERT_EQ(Access::SetUpCorvelPaths(w, library, version), 1) << c.version;
         EXPECT_STREQ(library, "/virtual/vantor\\xeq\\extrabridge.dll") << c.version;
-        EXPECT_EQ(std::string(w.szSearchPath),
-                  "/virtual/vantor\\xeq;/virtual/pralux\\xeq;/virtual/nerix" + std::string(c.solver) + "\\xeq;" + m_path)
+        EXPECT_EQ(std::string(w.szSearchPath), "/virtual/vantor\\xeq;/virtual/pralux\\xeq;/virtual/nerix" +
+                                                   std::string(c.solver) + "\\xeq;" + m_path)
             << c.version;
     }
 }
@@ -119,8 +119,8 @@ TEST_F(PipelineTest, SelectionOfOneFlowsheetGoesAsASafeArrayFromIndexOne) {
     Selection selection({"HIER"});
     CorvelWrapper w;
     ASSERT_EQ(w.InitiateCorvelExtraction(file.c_str(), &selection.list, false), 1);
-    EXPECT_EQ(extrabridge::CallCount(128, Target::Root), 0u);
-    auto calls = extrabridge::CallsOf(165, Target::Root);
+    EXPECT_EQ(extrabridge::CallCount(extraction::kDispExtractAll, Target::Root), 0u);
+    auto calls = extrabridge::CallsOf(extraction::kDispExtractFlowsheets, Target::Root);
     ASSERT_EQ(calls.size(), 1u);
     ASSERT_EQ(calls[0].args.size(), 2u);
     EXPECT_EQ(calls[0].args[0].vt, VT_BOOL);
@@ -183,23 +183,23 @@ TEST_F(PipelineTest, ProIIStartSendsItsSettings) {
     std::string file = WriteCase(kSmallCase);
     CorvelWrapper w;
     ASSERT_EQ(w.InitiateProIIExtraction(file.c_str()), 1);
-    auto setup = RootCalls(127);
+    auto setup = RootCalls(extraction::kDispSetUp);
     ASSERT_EQ(setup.size(), 1u);
     EXPECT_EQ(setup[0].args.at(0).text, "");  // no search path in this mode
     EXPECT_EQ(setup[0].args.at(1).text, file);
-    auto version = RootCalls(133), folder = RootCalls(134);
+    auto version = RootCalls(extraction::kDispProIIVersion), folder = RootCalls(extraction::kDispProIIFolder);
     ASSERT_EQ(version.size(), 1u);
     ASSERT_EQ(folder.size(), 1u);
     EXPECT_EQ(version[0].flags, DISPATCH_PROPERTYPUT);
     EXPECT_EQ(version[0].args.at(0).text, "10.2");
     EXPECT_EQ(folder[0].args.at(0).text, "/opt/proii");
-    EXPECT_EQ(extrabridge::CallCount(132, Target::Root), 1u);
+    EXPECT_EQ(extrabridge::CallCount(extraction::kDispExtractProII, Target::Root), 1u);
     EXPECT_EQ(w.szSearchPath, nullptr);
     ASSERT_NE(w.pDataDriver, nullptr);
 }
 
 TEST_F(PipelineTest, FailedExtractionStillAttachesAndClosesOnce) {
-    extrabridge::SetOverride(128, extrabridge::AnswerBool(false), Target::Root);
+    extrabridge::SetOverride(extraction::kDispExtractAll, extrabridge::AnswerBool(false), Target::Root);
     std::string file = WriteCase(kSmallCase);
     CorvelWrapper* w = CreateObjectCorvelWrapper();
     EXPECT_EQ(w->InitiateCorvelExtraction(file.c_str(), nullptr, false), 0);
@@ -207,7 +207,7 @@ TEST_F(PipelineTest, FailedExtractionStillAttachesAndClosesOnce) {
     EXPECT_NE(w->pDataDriver->m_lpDispatch, nullptr);
     EXPECT_EQ(console.size(), 1u);  // the elapsed time is printed on a failed extraction too
     ReleaseObjectCorvelWrapper(w);
-    EXPECT_EQ(extrabridge::CallCount(111, Target::Root), 1u);
+    EXPECT_EQ(extrabridge::CallCount(extraction::kDispCloseExtraction, Target::Root), 1u);
 }
 
 TEST_F(PipelineTest, AttachAsksTheSimulatorAndExtractsAll) {
@@ -215,17 +215,17 @@ TEST_F(PipelineTest, AttachAsksTheSimulatorAndExtractsAll) {
     IDispatch* simulator = extrabridge::CreateSimulator();
     {
         COleDispatchDriver open(simulator, FALSE);
-        ASSERT_TRUE(open.InvokeMethod<bool>(1, file.c_str()));
+        ASSERT_TRUE(open.InvokeMethod<bool>(extraction::kDispSimulatorOpen, file.c_str()));
     }
     Selection selection({"HIER"});
     CorvelWrapper w;
     ASSERT_EQ(w.InitiateCorvelDovaExtraction(simulator, "38.0", &selection.list, true), 1);
-    auto setup = RootCalls(127);
+    auto setup = RootCalls(extraction::kDispSetUp);
     ASSERT_EQ(setup.size(), 1u);
     EXPECT_EQ(setup[0].args.at(1).text, "");
-    EXPECT_EQ(extrabridge::CallCount(130, Target::Root), 1u);
-    EXPECT_EQ(extrabridge::CallCount(128, Target::Root), 1u);
-    EXPECT_EQ(extrabridge::CallCount(165, Target::Root), 0u);
+    EXPECT_EQ(extrabridge::CallCount(extraction::kDispAttach, Target::Root), 1u);
+    EXPECT_EQ(extrabridge::CallCount(extraction::kDispExtractAll, Target::Root), 1u);
+    EXPECT_EQ(extrabridge::CallCount(extraction::kDispExtractFlowsheets, Target::Root), 0u);
     EXPECT_TRUE(console.empty());
     simulator->Release();
 }

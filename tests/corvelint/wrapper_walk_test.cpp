@@ -22,7 +22,7 @@ std::vector<Walked> WalkAll(CorvelWrapper& w) {
 }
 
 class WalkTest : public PipelineTest {
-protected:
+  protected:
     void Start(CorvelWrapper& w, const char* caseText) {
         std::string file = WriteCase(caseText);
         ASSERT_EQ(w.InitiateCorvelExtraction(file.c_str(), nullptr, false), 1);
@@ -37,13 +37,14 @@ TEST_F(WalkTest, BandsAndCategories) {
     std::vector<std::string> names;
     std::vector<short> categories;
     for (auto& s : seen) names.push_back(s.name), categories.push_back(s.category);
-    EXPECT_EQ(names, (std::vector<std::string>{"E-100", "HIER.P-1", "FeederBlock_S1", "S1", "HIER.S2", "S3"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"E-100", "HIER.P-1", "FeederBlock_S1", "S1", "HIER.S2", "S3"}));
     EXPECT_EQ(categories, (std::vector<short>{2, 2, 1, 1, 1, 1}));
     char name[256] = "unchanged";
     EXPECT_EQ(w.GetNextObject(name), 0);  // after the end, still 0, name untouched
     EXPECT_STREQ(name, "unchanged");
     // Unit operations are asked for by position minus one.
-    auto unitCalls = extrabridge::CallsOf(15);
+    auto unitCalls = extrabridge::CallsOf(extraction::kDispUnitOpName);
     ASSERT_EQ(unitCalls.size(), 2u);
     EXPECT_EQ(unitCalls[0].args.at(0).number, 0.0);
     EXPECT_EQ(unitCalls[1].args.at(0).number, 1.0);
@@ -54,7 +55,7 @@ TEST_F(WalkTest, NoProcessStreamWalksNothing) {
     Start(w, R"({"format": 1, "units": [{"name": "E-1", "type": "HEATER"}]})");
     char name[256] = "";
     EXPECT_EQ(w.GetFirstObject(name), 0);
-    EXPECT_EQ(extrabridge::CallCount(14), 0u);
+    EXPECT_EQ(extrabridge::CallCount(extraction::kDispUnitOpCount), 0u);
 }
 
 TEST_F(WalkTest, ObjectsRegisteredDuringTheWalkComeLastWithCategory3) {
@@ -94,8 +95,8 @@ TEST_F(WalkTest, ParentRuleAndSelectionTest) {
     struct Case {
         const char* name;
         const char* parent;
-    } cases[] = {{"S1", ""}, {"HIER.S1", "HIER"}, {"A.B.S1", "A.B"}, {"S1@HIER", "HIER"}, {"X.Y@SUB", "SUB"},
-                 {"a@b@c", "c"}};
+    } cases[] = {{"S1", ""},          {"HIER.S1", "HIER"}, {"A.B.S1", "A.B"},
+                 {"S1@HIER", "HIER"}, {"X.Y@SUB", "SUB"},  {"a@b@c", "c"}};
     for (const auto& c : cases) EXPECT_EQ(Access::GetParentName(w, c.name), c.parent) << c.name;
     char hier[] = "HIER", other[] = "OTHER", empty[] = "";
     EXPECT_TRUE(Access::IsThisFlowSheetSelected(w, hier));  // no selection: all selected
@@ -116,8 +117,8 @@ TEST_F(WalkTest, RegistryFacts) {
     EXPECT_EQ(Access::GetNewObjectParent(w, "X", out), 1);
     EXPECT_STREQ(out, "COL-1");
     Access::PopulateInfoDictionaries(w, "Y", nullptr, nullptr, nullptr, -1, nullptr, nullptr, nullptr);
-    for (CTDictionary* d : {w.dictInlets, w.dictOutlets, w.dictEnergyStreams, w.dictStageIndexes, w.dictPhases,
-                            w.dictPumpAroundIDs, w.dictUtilityNames})
+    for (CTDictionary* d : {w.dictInlets, w.dictOutlets, w.dictEnergyStreams, w.dictStageIndexes,
+                            w.dictPhases, w.dictPumpAroundIDs, w.dictUtilityNames})
         EXPECT_EQ(d->Length(), 0);
     int stage = 7;
     EXPECT_EQ(Access::GetNewObjectStageIndex(w, "never", &stage), 0);

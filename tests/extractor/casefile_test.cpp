@@ -152,7 +152,7 @@ TEST_F(CaseFileTest, MalformedFilesFailWithPlaceAndProblem) {
         const std::string head = path + ": " + (c.place.empty() ? "" : c.place + ": ");
         EXPECT_EQ(arg.rfind(head, 0), 0u) << c.what << ": " << arg;
         EXPECT_NE(arg.find(c.problem, head.size()), std::string::npos) << c.what << ": " << arg;
-        EXPECT_EQ(data->InvokeMethod<int32_t>(1), 0) << c.what;
+        EXPECT_EQ(data->InvokeMethod<int32_t>(extraction::kDispStreamCount), 0) << c.what;
     }
 }
 
@@ -186,7 +186,8 @@ TEST_F(CaseFileTest, LargeCaseLoadsAndServesInLinearTime) {
     auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(Extract(path));
     double sum = 0;
-    for (int i = 0; i < kStreams; i += 1) sum += data->InvokeMethod<double>(6, "S" + std::to_string(i));
+    for (int i = 0; i < kStreams; i += 1)
+        sum += data->InvokeMethod<double>(extraction::kDispMassFlow, "S" + std::to_string(i));
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     extrabridge::SetCallLogEnabled(true);
     EXPECT_EQ(sum, double(kStreams) * (kStreams + 1) / 2);

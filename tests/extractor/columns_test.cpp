@@ -82,60 +82,74 @@ class ColumnQueriesTest : public ComponentTest {
 };
 
 TEST_F(ColumnQueriesTest, SectionsStagesAndTheirNumbers) {
-    EXPECT_EQ(data->InvokeMethod<int32_t>(36, "C1"), 2);
-    EXPECT_EQ(data->InvokeMethod<int32_t>(36, "NOT A COLUMN"), 0);
-    EXPECT_EQ(data->InvokeMethod<int32_t>(37, "C1"), 1);
-    EXPECT_EQ(data->InvokeMethod<int32_t>(40, "C1", int32_t{0}), 5);
-    EXPECT_EQ(data->InvokeMethod<int32_t>(40, "C1", int32_t{1}), 3);
-    EXPECT_EQ(data->InvokeMethod<int32_t>(91, "C1", int32_t{1}), 2);
+    EXPECT_EQ(data->InvokeMethod<int32_t>(extraction::kDispSectionCount, "C1"), 2);
+    EXPECT_EQ(data->InvokeMethod<int32_t>(extraction::kDispSectionCount, "NOT A COLUMN"), 0);
+    EXPECT_EQ(data->InvokeMethod<int32_t>(extraction::kDispStageNumbering, "C1"), 1);
+    EXPECT_EQ(data->InvokeMethod<int32_t>(extraction::kDispStageCount, "C1", int32_t{0}), 5);
+    EXPECT_EQ(data->InvokeMethod<int32_t>(extraction::kDispStageCount, "C1", int32_t{1}), 3);
+    EXPECT_EQ(data->InvokeMethod<int32_t>(extraction::kDispSectionCode, "C1", int32_t{1}), 2);
     // Listed: the stages with a duty or a pump-around.
     PointerSlot slot;
-    ASSERT_EQ(data->InvokeMethod<int32_t>(41, "C1", int32_t{0}, slot.AsI4Ref()), 3);
+    ASSERT_EQ(data->InvokeMethod<int32_t>(extraction::kDispListedStages, "C1", int32_t{0}, slot.AsI4Ref()),
+              3);
     EXPECT_EQ(std::vector<int32_t>(slot.GetInt32Array(), slot.GetInt32Array() + 3),
               (std::vector<int32_t>{0, 1, 4}));
     // Plain numbering: the number is the index; absent stages answer -1.
-    EXPECT_EQ(data->InvokeMethod<int32_t>(42, "C1", int32_t{0}, int32_t{3}), 3);
-    EXPECT_EQ(data->InvokeMethod<int32_t>(42, "C1", int32_t{0}, int32_t{-1}), -1);
-    EXPECT_EQ(data->InvokeMethod<int32_t>(43, "C1", int32_t{0}, int32_t{5}), -1);
-    EXPECT_EQ(data->InvokeMethod<double>(45, "C1", int32_t{0}, int32_t{2}), 340);
-    EXPECT_EQ(data->InvokeMethod<double>(46, "C1", int32_t{0}, int32_t{0}), 1.1e5);
-    EXPECT_EQ(data->InvokeMethod<double>(46, "C1", int32_t{0}, int32_t{1}), kMissingValue);
-    EXPECT_EQ(data->InvokeMethod<double>(47, "C1", int32_t{0}, int32_t{4}), 3e6);
-    EXPECT_EQ(data->InvokeMethod<double>(47, "C1", int32_t{7}, int32_t{0}), kMissingValue);
-    EXPECT_EQ(data->InvokeMethod<double>(93, "C1", int32_t{0}, int32_t{0}), 1);
-    EXPECT_EQ(data->InvokeMethod<double>(94, "C1", int32_t{0}, int32_t{0}), 3);
-    EXPECT_EQ(data->InvokeMethod<std::string>(68, "C1", int32_t{0}, int32_t{0}), "CW");
+    EXPECT_EQ(data->InvokeMethod<int32_t>(extraction::kDispStageNumber, "C1", int32_t{0}, int32_t{3}), 3);
+    EXPECT_EQ(data->InvokeMethod<int32_t>(extraction::kDispStageNumber, "C1", int32_t{0}, int32_t{-1}), -1);
+    EXPECT_EQ(data->InvokeMethod<int32_t>(extraction::kDispStageIndex, "C1", int32_t{0}, int32_t{5}), -1);
+    EXPECT_EQ(data->InvokeMethod<double>(extraction::kDispStageTemperature, "C1", int32_t{0}, int32_t{2}),
+              340);
+    EXPECT_EQ(data->InvokeMethod<double>(extraction::kDispStagePressure, "C1", int32_t{0}, int32_t{0}),
+              1.1e5);
+    EXPECT_EQ(data->InvokeMethod<double>(extraction::kDispStagePressure, "C1", int32_t{0}, int32_t{1}),
+              kMissingValue);
+    EXPECT_EQ(data->InvokeMethod<double>(extraction::kDispStageDuty, "C1", int32_t{0}, int32_t{4}), 3e6);
+    EXPECT_EQ(data->InvokeMethod<double>(extraction::kDispStageDuty, "C1", int32_t{7}, int32_t{0}),
+              kMissingValue);
+    EXPECT_EQ(data->InvokeMethod<double>(extraction::kDispVapourProductFlow, "C1", int32_t{0}, int32_t{0}),
+              1);
+    EXPECT_EQ(data->InvokeMethod<double>(extraction::kDispLiquidProductFlow, "C1", int32_t{0}, int32_t{0}),
+              3);
+    EXPECT_EQ(data->InvokeMethod<std::string>(extraction::kDispStageUtility, "C1", int32_t{0}, int32_t{0}),
+              "CW");
     BSTR names = nullptr;
-    ASSERT_EQ(data->InvokeMethod<int32_t>(44, "C1", int32_t{0}, int32_t{0}, &names), 1);
+    ASSERT_EQ(
+        data->InvokeMethod<int32_t>(extraction::kDispStageStreams, "C1", int32_t{0}, int32_t{0}, &names), 1);
     EXPECT_STREQ(GetStringArrayFromBstrSlot(names)[0].GetString(), "D1");
     names = nullptr;
-    ASSERT_EQ(data->InvokeMethod<int32_t>(39, "C1", int32_t{0}, &names), 1);
+    ASSERT_EQ(data->InvokeMethod<int32_t>(extraction::kDispSectionInlets, "C1", int32_t{0}, &names), 1);
     EXPECT_STREQ(GetStringArrayFromBstrSlot(names)[0].GetString(), "F1");
     names = nullptr;
-    EXPECT_EQ(data->InvokeMethod<int32_t>(38, "C1", int32_t{1}, &names), 0);
+    EXPECT_EQ(data->InvokeMethod<int32_t>(extraction::kDispSectionOutlets, "C1", int32_t{1}, &names), 0);
 }
 
 TEST_F(ColumnQueriesTest, PumpAroundsDecantersAndCompositions) {
-    EXPECT_TRUE(data->InvokeMethod<bool>(48, "C1", int32_t{0}, int32_t{1}));
-    EXPECT_FALSE(data->InvokeMethod<bool>(48, "C1", int32_t{0}, int32_t{2}));
-    EXPECT_EQ(data->InvokeMethod<std::string>(49, "C1", int32_t{0}, int32_t{1}), "PA1");
+    EXPECT_TRUE(data->InvokeMethod<bool>(extraction::kDispHasPumpAround, "C1", int32_t{0}, int32_t{1}));
+    EXPECT_FALSE(data->InvokeMethod<bool>(extraction::kDispHasPumpAround, "C1", int32_t{0}, int32_t{2}));
+    EXPECT_EQ(data->InvokeMethod<std::string>(extraction::kDispPumpAroundId, "C1", int32_t{0}, int32_t{1}),
+              "PA1");
     int32_t draw = 0, i5 = 9, i9 = 9, i10 = 9;
     double change = 0, sign = 0, r8 = 0;
-    data->InvokeMethod<void>(51, "C1", int32_t{0}, "PA1", &draw, &i5, &change, &sign, &r8, &i9, &i10);
+    data->InvokeMethod<void>(extraction::kDispPumpAroundData, "C1", int32_t{0}, "PA1", &draw, &i5, &change,
+                             &sign, &r8, &i9, &i10);
     EXPECT_EQ(draw, 3);
     EXPECT_EQ(change, 20);
     EXPECT_EQ(sign, -1);
-    data->InvokeMethod<void>(51, "C1", int32_t{0}, "PA9", &draw, &i5, &change, &sign, &r8, &i9, &i10);
+    data->InvokeMethod<void>(extraction::kDispPumpAroundData, "C1", int32_t{0}, "PA9", &draw, &i5, &change,
+                             &sign, &r8, &i9, &i10);
     EXPECT_EQ(draw, -1);
     EXPECT_EQ(change, kMissingValue);
 
     // The decanter on the third stage is handed out as number + 1 and found by its number.
     PointerSlot slot;
-    ASSERT_EQ(data->InvokeMethod<int32_t>(53, "C1", int32_t{0}, slot.AsI4Ref()), 1);
+    ASSERT_EQ(data->InvokeMethod<int32_t>(extraction::kDispDecanterStages, "C1", int32_t{0}, slot.AsI4Ref()),
+              1);
     EXPECT_EQ(slot.GetInt32Array()[0], 3);
     int32_t n = 0;
     double ret = 0, duty = 0, flow = 0;
-    data->InvokeMethod<void>(54, "C1", int32_t{0}, int32_t{2}, &n, &ret, &duty, &flow);
+    data->InvokeMethod<void>(extraction::kDispDecanterData, "C1", int32_t{0}, int32_t{2}, &n, &ret, &duty,
+                             &flow);
     EXPECT_EQ(n, 3);
     EXPECT_EQ(ret, 300);
     EXPECT_EQ(duty, 5e5);
@@ -144,40 +158,41 @@ TEST_F(ColumnQueriesTest, PumpAroundsDecantersAndCompositions) {
     // Section from 1, stage number, phase.
     int32_t count = 0;
     double fractions = 0;
-    EXPECT_EQ(data->InvokeMethod<int32_t>(60, "C1", int32_t{1}, int32_t{1}, "V", int32_t{-1}, "", &count,
-                                          &fractions),
+    EXPECT_EQ(data->InvokeMethod<int32_t>(extraction::kDispStageComposition, "C1", int32_t{1}, int32_t{1},
+                                          "V", int32_t{-1}, "", &count, &fractions),
               1);
     ASSERT_EQ(count, 2);
     EXPECT_EQ(GetDoubleArrayFromR8Slot(fractions)[0], 0.9);
-    EXPECT_EQ(data->InvokeMethod<int32_t>(60, "C1", int32_t{1}, int32_t{1}, "L", int32_t{-1}, "", &count,
-                                          &fractions),
+    EXPECT_EQ(data->InvokeMethod<int32_t>(extraction::kDispStageComposition, "C1", int32_t{1}, int32_t{1},
+                                          "L", int32_t{-1}, "", &count, &fractions),
               0);
     EXPECT_EQ(count, 0);
-    EXPECT_EQ(data->InvokeMethod<int32_t>(60, "C1", int32_t{2}, int32_t{3}, "L", int32_t{-1}, "", &count,
-                                          &fractions),
+    EXPECT_EQ(data->InvokeMethod<int32_t>(extraction::kDispStageComposition, "C1", int32_t{2}, int32_t{3},
+                                          "L", int32_t{-1}, "", &count, &fractions),
               0);
 }
 
 TEST_F(ColumnQueriesTest, ProfileAndReboiler) {
     double condenser = 0, reboiler = 0, t = 0, p = 0;
     int32_t stages = 0, points = 0;
-    ASSERT_TRUE(
-        data->InvokeMethod<bool>(85, "C1", int32_t{1}, &condenser, &reboiler, &stages, &points, &t, &p));
+    ASSERT_TRUE(data->InvokeMethod<bool>(extraction::kDispProfile, "C1", int32_t{1}, &condenser, &reboiler,
+                                         &stages, &points, &t, &p));
     EXPECT_EQ(condenser, -2e6);
     EXPECT_EQ(reboiler, 3e6);
     EXPECT_EQ(stages, 5);
     ASSERT_EQ(points, 5);
     EXPECT_EQ(GetDoubleArrayFromR8Slot(t)[4], 360);
     EXPECT_EQ(GetDoubleArrayFromR8Slot(p)[0], 1.1e5);
-    EXPECT_FALSE(
-        data->InvokeMethod<bool>(85, "C1", int32_t{0}, &condenser, &reboiler, &stages, &points, &t, &p))
+    EXPECT_FALSE(data->InvokeMethod<bool>(extraction::kDispProfile, "C1", int32_t{0}, &condenser, &reboiler,
+                                          &stages, &points, &t, &p))
         << "section codes count from 1";
 
-    EXPECT_EQ(data->InvokeMethod<std::string>(80, "C1", int32_t{1}), "THERMOSYPHON");
+    EXPECT_EQ(data->InvokeMethod<std::string>(extraction::kDispReboilerType, "C1", int32_t{1}),
+              "THERMOSYPHON");
     BSTR a = nullptr, b = nullptr;
     double x[8] = {};
-    EXPECT_TRUE(data->InvokeMethod<bool>(81, "C1", int32_t{1}, &a, &b, &x[0], &x[1], &x[2], &x[3], &x[4],
-                                         &x[5], &x[6], &x[7]));
+    EXPECT_TRUE(data->InvokeMethod<bool>(extraction::kDispThermosyphon, "C1", int32_t{1}, &a, &b, &x[0],
+                                         &x[1], &x[2], &x[3], &x[4], &x[5], &x[6], &x[7]));
     SysFreeString(a);
     SysFreeString(b);
     EXPECT_EQ(x[0], kMissingValue) << "a product temperature the file does not give";

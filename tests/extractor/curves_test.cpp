@@ -101,8 +101,9 @@ class CurveQueriesTest : public ComponentTest {
         c.n = n;
         double tSlot = 0, unused = 0, vfSlot = 0, hSlot = 0, pSlot = 0;
         int32_t unusedI4 = 0;
-        c.status = data->InvokeMethod<int32_t>(56, stream, lower, higher, 1e5, 1e5, false, 0.0, false, 1.0,
-                                               &c.n, &tSlot, &unused, &vfSlot, &hSlot, &unusedI4, &pSlot);
+        c.status = data->InvokeMethod<int32_t>(extraction::kDispSideCurve, stream, lower, higher, 1e5, 1e5,
+                                               false, 0.0, false, 1.0, &c.n, &tSlot, &unused, &vfSlot, &hSlot,
+                                               &unusedI4, &pSlot);
         Copy(c, tSlot, vfSlot, hSlot, pSlot);
         return c;
     }
@@ -112,17 +113,18 @@ class CurveQueriesTest : public ComponentTest {
         c.n = 10;
         double tSlot = 0, unused = 0, vfSlot = 0, hSlot = 0, pSlot = 0;
         int32_t unusedI4 = 0;
-        c.status = data->InvokeMethod<int32_t>(58, column, int32_t{1}, stage, phase, int32_t{-1}, pumpAround,
-                                               350.0, 360.0, 1e5, 1e5, false, 0.0, false, 1.0, &c.massFlow,
-                                               &c.n, &tSlot, &unused, &vfSlot, &hSlot, &unusedI4, &pSlot);
+        c.status = data->InvokeMethod<int32_t>(extraction::kDispColumnCurve, column, int32_t{1}, stage, phase,
+                                               int32_t{-1}, pumpAround, 350.0, 360.0, 1e5, 1e5, false, 0.0,
+                                               false, 1.0, &c.massFlow, &c.n, &tSlot, &unused, &vfSlot,
+                                               &hSlot, &unusedI4, &pSlot);
         Copy(c, tSlot, vfSlot, hSlot, pSlot);
         return c;
     }
 };
 
 TEST_F(CurveQueriesTest, StreamTemperatureIsAnsweredInKelvin) {
-    EXPECT_EQ(data->InvokeMethod<double>(10, "S2"), 350.0);
-    EXPECT_EQ(data->InvokeMethod<double>(10, "NOPE"), kMissingValue);
+    EXPECT_EQ(data->InvokeMethod<double>(extraction::kDispStreamTemperature, "S2"), 350.0);
+    EXPECT_EQ(data->InvokeMethod<double>(extraction::kDispStreamTemperature, "NOPE"), kMissingValue);
 }
 
 TEST_F(CurveQueriesTest, SettlingMarksOnlyTwoPhaseEndsAndKeepsTheValues) {
@@ -134,8 +136,8 @@ TEST_F(CurveQueriesTest, SettlingMarksOnlyTwoPhaseEndsAndKeepsTheValues) {
         double tIn = 300, pIn = 2e5, a = 0, vfIn = e.vfIn, tOut = 350, pOut = 1.9e5, b = 0, vfOut = e.vfOut;
         int32_t cIn = 2, cOut = 2;
         VARIANT_BOOL answered = VARIANT_FALSE;
-        EXPECT_EQ(data->InvokeMethod<int32_t>(57, "S1", &tIn, &pIn, &a, &vfIn, &cIn, &tOut, &pOut, &b, &vfOut,
-                                              &cOut, true, &answered),
+        EXPECT_EQ(data->InvokeMethod<int32_t>(extraction::kDispSettleEnds, "S1", &tIn, &pIn, &a, &vfIn, &cIn,
+                                              &tOut, &pOut, &b, &vfOut, &cOut, true, &answered),
                   1);
         EXPECT_EQ(cIn, e.codeIn) << e.vfIn;
         EXPECT_EQ(cOut, e.codeOut) << e.vfOut;
@@ -147,8 +149,8 @@ TEST_F(CurveQueriesTest, SettlingMarksOnlyTwoPhaseEndsAndKeepsTheValues) {
     double t = 300, p = 1, a = 0, vf = 0.5;
     int32_t code = 2;
     VARIANT_BOOL answered = VARIANT_TRUE;
-    EXPECT_EQ(data->InvokeMethod<int32_t>(57, "NOPE", &t, &p, &a, &vf, &code, &t, &p, &a, &vf, &code, true,
-                                          &answered),
+    EXPECT_EQ(data->InvokeMethod<int32_t>(extraction::kDispSettleEnds, "NOPE", &t, &p, &a, &vf, &code, &t, &p,
+                                          &a, &vf, &code, true, &answered),
               0);
     EXPECT_EQ(code, 2);
     EXPECT_EQ(answered, VARIANT_FALSE);
@@ -245,9 +247,10 @@ TEST_F(ComponentTest, CaseFileSetsThePointCountOfMadeCurves) {
     int32_t n = 10;
     double tSlot = 0, unused = 0, vfSlot = 0, hSlot = 0, pSlot = 0;
     int32_t unusedI4 = 0;
-    EXPECT_EQ(data->InvokeMethod<int32_t>(56, "S1", 300.0, 350.0, 1e5, 1e5, false, 0.0, false, 1.0, &n,
-                                          &tSlot, &unused, &vfSlot, &hSlot, &unusedI4, &pSlot),
-              1);
+    EXPECT_EQ(
+        data->InvokeMethod<int32_t>(extraction::kDispSideCurve, "S1", 300.0, 350.0, 1e5, 1e5, false, 0.0,
+                                    false, 1.0, &n, &tSlot, &unused, &vfSlot, &hSlot, &unusedI4, &pSlot),
+        1);
     EXPECT_EQ(n, 50);
     EXPECT_EQ(GetDoubleArrayFromR8Slot(tSlot)[49], 350.0);
 }

@@ -7,6 +7,9 @@
 
 namespace {
 
+// A DISPID that neither the component nor the contract knows.
+constexpr DISPID kUnservedDispid = 9999;
+
 using extrabridge::kMissingValue;
 
 class DataObjectTest : public ComponentTest {
@@ -18,19 +21,21 @@ class DataObjectTest : public ComponentTest {
 };
 
 TEST_F(DataObjectTest, StreamCountAndNamesCountFromOne) {
-    EXPECT_EQ(data->InvokeMethod<int32_t>(1), 4);
-    EXPECT_EQ(data->InvokeMethod<std::string>(4, int32_t{1}), "S1");
-    EXPECT_EQ(data->InvokeMethod<std::string>(4, int32_t{4}), "Q1");
-    EXPECT_THROW(data->InvokeMethod<std::string>(4, int32_t{0}), COleDispatchException);
-    EXPECT_THROW(data->InvokeMethod<std::string>(4, int32_t{5}), COleDispatchException);
+    EXPECT_EQ(data->InvokeMethod<int32_t>(extraction::kDispStreamCount), 4);
+    EXPECT_EQ(data->InvokeMethod<std::string>(extraction::kDispStreamName, int32_t{1}), "S1");
+    EXPECT_EQ(data->InvokeMethod<std::string>(extraction::kDispStreamName, int32_t{4}), "Q1");
+    EXPECT_THROW(data->InvokeMethod<std::string>(extraction::kDispStreamName, int32_t{0}),
+                 COleDispatchException);
+    EXPECT_THROW(data->InvokeMethod<std::string>(extraction::kDispStreamName, int32_t{5}),
+                 COleDispatchException);
 }
 
 TEST_F(DataObjectTest, StreamConditionsWriteEveryOutParameter) {
     BSTR cls = BstrFromUtf8("old text, freed by the component");
     BSTR unused1 = nullptr, unused2 = nullptr;
     double flow = 0, enthalpy = 0, temperature = 0, pressure = 0, vf = -1, mw = 0;
-    bool ok = data->InvokeMethod<bool>(86, "S1", &cls, &unused1, &unused2, &flow, &enthalpy, &temperature,
-                                       &pressure, &vf, &mw);
+    bool ok = data->InvokeMethod<bool>(extraction::kDispStreamConditions, "S1", &cls, &unused1, &unused2,
+                                       &flow, &enthalpy, &temperature, &pressure, &vf, &mw);
     EXPECT_TRUE(ok);
     EXPECT_EQ(Utf8FromBstr(cls), "MATERIALSTREAM");
     EXPECT_EQ(Utf8FromBstr(unused1), "");
@@ -42,8 +47,8 @@ TEST_F(DataObjectTest, StreamConditionsWriteEveryOutParameter) {
     EXPECT_EQ(mw, 84.2);
 
     // HIER.S5 gives no enthalpy, vapour fraction or molecular weight: they answer missing.
-    ok = data->InvokeMethod<bool>(86, "HIER.S5", &cls, &unused1, &unused2, &flow, &enthalpy, &temperature,
-                                  &pressure, &vf, &mw);
+    ok = data->InvokeMethod<bool>(extraction::kDispStreamConditions, "HIER.S5", &cls, &unused1, &unused2,
+                                  &flow, &enthalpy, &temperature, &pressure, &vf, &mw);
     EXPECT_TRUE(ok);
     EXPECT_EQ(flow, 12.5);
     EXPECT_EQ(temperature, 353.15);
@@ -52,8 +57,8 @@ TEST_F(DataObjectTest, StreamConditionsWriteEveryOutParameter) {
     EXPECT_EQ(mw, kMissingValue);
 
     // A name the case does not hold: FALSE, empty class, every number missing.
-    ok = data->InvokeMethod<bool>(86, "NOPE", &cls, &unused1, &unused2, &flow, &enthalpy, &temperature,
-                                  &pressure, &vf, &mw);
+    ok = data->InvokeMethod<bool>(extraction::kDispStreamConditions, "NOPE", &cls, &unused1, &unused2, &flow,
+                                  &enthalpy, &temperature, &pressure, &vf, &mw);
     EXPECT_FALSE(ok);
     EXPECT_EQ(Utf8FromBstr(cls), "");
     EXPECT_EQ(flow, kMissingValue);
@@ -69,31 +74,31 @@ TEST_F(DataObjectTest, SingleValuesAndConnectionsByName) {
         const char* stream;
         double expected;
     } numbers[] = {
-        {6, "W1", 40.0},
-        {7, "W1", -1.58e7},
-        {13, "W1", 18.015},
-        {6, "Q1", kMissingValue},
-        {7, "HIER.S5", kMissingValue},
-        {13, "unknown", kMissingValue},
+        {extraction::kDispMassFlow, "W1", 40.0},
+        {extraction::kDispMassEnthalpy, "W1", -1.58e7},
+        {extraction::kDispMolecularWeight, "W1", 18.015},
+        {extraction::kDispMassFlow, "Q1", kMissingValue},
+        {extraction::kDispMassEnthalpy, "HIER.S5", kMissingValue},
+        {extraction::kDispMolecularWeight, "unknown", kMissingValue},
     };
     for (const Case& c : numbers)
         EXPECT_EQ(data->InvokeMethod<double>(c.dispid, c.stream), c.expected) << c.dispid << " " << c.stream;
 
-    EXPECT_EQ(data->InvokeMethod<std::string>(8, "HIER.S5"), "E-101");
-    EXPECT_EQ(data->InvokeMethod<std::string>(9, "HIER.S5"), "HIER.C-201");
-    EXPECT_EQ(data->InvokeMethod<std::string>(8, "S1"), "");
-    EXPECT_EQ(data->InvokeMethod<std::string>(9, "unknown"), "");
+    EXPECT_EQ(data->InvokeMethod<std::string>(extraction::kDispInlets, "HIER.S5"), "E-101");
+    EXPECT_EQ(data->InvokeMethod<std::string>(extraction::kDispOutlets, "HIER.S5"), "HIER.C-201");
+    EXPECT_EQ(data->InvokeMethod<std::string>(extraction::kDispInlets, "S1"), "");
+    EXPECT_EQ(data->InvokeMethod<std::string>(extraction::kDispOutlets, "unknown"), "");
 }
 
 TEST_F(DataObjectTest, FeedAndProductNamesArriveAsCStringArrays) {
     BSTR slot = nullptr;
-    ASSERT_EQ(data->InvokeMethod<int32_t>(3, &slot), 2);
+    ASSERT_EQ(data->InvokeMethod<int32_t>(extraction::kDispProductNames, &slot), 2);
     const CString* products = TakeStringArrayFromBstrSlot(&slot);
     ASSERT_NE(products, nullptr);
     EXPECT_STREQ(products[0].GetString(), "HIER.S5");
     EXPECT_STREQ(products[1].GetString(), "W1");
 
-    ASSERT_EQ(data->InvokeMethod<int32_t>(2, &slot), 1);
+    ASSERT_EQ(data->InvokeMethod<int32_t>(extraction::kDispFeedNames, &slot), 1);
     const CString* feeds = TakeStringArrayFromBstrSlot(&slot);
     EXPECT_STREQ(feeds[0].GetString(), "S1");
     // The product array is still the data object's and still readable after another call.
@@ -103,7 +108,7 @@ TEST_F(DataObjectTest, FeedAndProductNamesArriveAsCStringArrays) {
 TEST_F(DataObjectTest, CompositionArrayStaysValidWhileTheDataObjectLives) {
     int32_t count = 0;
     double slot = 0;
-    ASSERT_EQ(data->InvokeMethod<int32_t>(59, "S1", &count, &slot), 1);
+    ASSERT_EQ(data->InvokeMethod<int32_t>(extraction::kDispComposition, "S1", &count, &slot), 1);
     ASSERT_EQ(count, 3);
     const double* fractions = GetDoubleArrayFromR8Slot(slot);
     root.reset();  // the root's reference goes; the data object keeps the case alive
@@ -113,24 +118,26 @@ TEST_F(DataObjectTest, CompositionArrayStaysValidWhileTheDataObjectLives) {
 
     // No composition given: status 0, count 0, null address.
     count = 7;
-    EXPECT_EQ(data->InvokeMethod<int32_t>(59, "W1", &count, &slot), 0);
+    EXPECT_EQ(data->InvokeMethod<int32_t>(extraction::kDispComposition, "W1", &count, &slot), 0);
     EXPECT_EQ(count, 0);
     EXPECT_EQ(GetDoubleArrayFromR8Slot(slot), nullptr);
-    EXPECT_EQ(data->InvokeMethod<int32_t>(59, "unknown", &count, &slot), 0);
+    EXPECT_EQ(data->InvokeMethod<int32_t>(extraction::kDispComposition, "unknown", &count, &slot), 0);
 }
 
 TEST_F(DataObjectTest, UtilityTableAndNamesCountFromZero) {
-    ASSERT_EQ(data->InvokeMethod<int32_t>(61), 2);
-    EXPECT_EQ(data->InvokeMethod<std::string>(63, int32_t{0}), "LP Steam");
-    EXPECT_EQ(data->InvokeMethod<std::string>(63, int32_t{1}), "CW");
-    EXPECT_THROW(data->InvokeMethod<std::string>(63, int32_t{2}), COleDispatchException);
+    ASSERT_EQ(data->InvokeMethod<int32_t>(extraction::kDispUtilityCount), 2);
+    EXPECT_EQ(data->InvokeMethod<std::string>(extraction::kDispUtilityName, int32_t{0}), "LP Steam");
+    EXPECT_EQ(data->InvokeMethod<std::string>(extraction::kDispUtilityName, int32_t{1}), "CW");
+    EXPECT_THROW(data->InvokeMethod<std::string>(extraction::kDispUtilityName, int32_t{2}),
+                 COleDispatchException);
 
     BSTR mode = nullptr;
     double htc, visc, cond, dens, tin, unused8, sin, tout, unused12, sout, cost, dh, dtmin;
     int32_t unused10 = 5, unused14 = 5;
     auto ask = [&](const char* name) {
-        return data->InvokeMethod<bool>(88, name, &mode, &htc, &visc, &cond, &dens, &tin, &unused8, &sin,
-                                        &unused10, &tout, &unused12, &sout, &unused14, &cost, &dh, &dtmin);
+        return data->InvokeMethod<bool>(extraction::kDispUtilityData, name, &mode, &htc, &visc, &cond, &dens,
+                                        &tin, &unused8, &sin, &unused10, &tout, &unused12, &sout, &unused14,
+                                        &cost, &dh, &dtmin);
     };
     ASSERT_TRUE(ask("LP Steam"));
     EXPECT_EQ(Utf8FromBstr(mode), "HTC-SPECIFY");
@@ -162,10 +169,11 @@ TEST_F(DataObjectTest, UtilityTableAndNamesCountFromZero) {
 }
 
 TEST_F(DataObjectTest, UnitCountAndNamesCountFromZero) {
-    ASSERT_EQ(data->InvokeMethod<int32_t>(14), 2);
-    EXPECT_EQ(data->InvokeMethod<std::string>(15, int32_t{0}), "E-101");
-    EXPECT_EQ(data->InvokeMethod<std::string>(15, int32_t{1}), "HIER.C-201");
-    EXPECT_THROW(data->InvokeMethod<std::string>(15, int32_t{-1}), COleDispatchException);
+    ASSERT_EQ(data->InvokeMethod<int32_t>(extraction::kDispUnitOpCount), 2);
+    EXPECT_EQ(data->InvokeMethod<std::string>(extraction::kDispUnitOpName, int32_t{0}), "E-101");
+    EXPECT_EQ(data->InvokeMethod<std::string>(extraction::kDispUnitOpName, int32_t{1}), "HIER.C-201");
+    EXPECT_THROW(data->InvokeMethod<std::string>(extraction::kDispUnitOpName, int32_t{-1}),
+                 COleDispatchException);
 }
 
 TEST_F(DataObjectTest, WrongArgumentsAreRefusedOnTheComponentSide) {
@@ -197,15 +205,47 @@ TEST_F(DataObjectTest, WrongArgumentsAreRefusedOnTheComponentSide) {
         std::vector<VARIANT> args;
         HRESULT expected;
     } cases[] = {
-        {"R8 index for DISPID 4", 4, DISPATCH_METHOD, {R8(1.0)}, DISP_E_TYPEMISMATCH},
-        {"I4 name for DISPID 6", 6, DISPATCH_METHOD, {I4(1)}, DISP_E_TYPEMISMATCH},
-        {"no argument for DISPID 6", 6, DISPATCH_METHOD, {}, DISP_E_BADPARAMCOUNT},
-        {"extra argument for DISPID 1", 1, DISPATCH_METHOD, {I4(1)}, DISP_E_BADPARAMCOUNT},
-        {"count by value for DISPID 59", 59, DISPATCH_METHOD, {text, I4(0), r8ref}, DISP_E_TYPEMISMATCH},
-        {"I4* in the R8* slot of DISPID 59", 59, DISPATCH_METHOD, {text, i4ref, i4ref}, DISP_E_TYPEMISMATCH},
-        {"null R8* for DISPID 59", 59, DISPATCH_METHOD, {text, i4ref, nullRef}, DISP_E_TYPEMISMATCH},
-        {"property get of a method", 1, DISPATCH_PROPERTYGET, {}, DISP_E_MEMBERNOTFOUND},
-        {"unknown DISPID", 9999, DISPATCH_METHOD, {}, DISP_E_MEMBERNOTFOUND},
+        {"R8 index for kDispStreamName",
+         extraction::kDispStreamName,
+         DISPATCH_METHOD,
+         {R8(1.0)},
+         DISP_E_TYPEMISMATCH},
+        {"I4 name for kDispMassFlow",
+         extraction::kDispMassFlow,
+         DISPATCH_METHOD,
+         {I4(1)},
+         DISP_E_TYPEMISMATCH},
+        {"no argument for kDispMassFlow",
+         extraction::kDispMassFlow,
+         DISPATCH_METHOD,
+         {},
+         DISP_E_BADPARAMCOUNT},
+        {"extra argument for kDispStreamCount",
+         extraction::kDispStreamCount,
+         DISPATCH_METHOD,
+         {I4(1)},
+         DISP_E_BADPARAMCOUNT},
+        {"count by value for kDispComposition",
+         extraction::kDispComposition,
+         DISPATCH_METHOD,
+         {text, I4(0), r8ref},
+         DISP_E_TYPEMISMATCH},
+        {"I4* in the R8* slot of kDispComposition",
+         extraction::kDispComposition,
+         DISPATCH_METHOD,
+         {text, i4ref, i4ref},
+         DISP_E_TYPEMISMATCH},
+        {"null R8* for kDispComposition",
+         extraction::kDispComposition,
+         DISPATCH_METHOD,
+         {text, i4ref, nullRef},
+         DISP_E_TYPEMISMATCH},
+        {"property get of a method",
+         extraction::kDispStreamCount,
+         DISPATCH_PROPERTYGET,
+         {},
+         DISP_E_MEMBERNOTFOUND},
+        {"unknown DISPID", kUnservedDispid, DISPATCH_METHOD, {}, DISP_E_MEMBERNOTFOUND},
     };
     for (Case& c : cases) {
         EXPECT_EQ(RawInvoke(d, c.dispid, c.flags, c.args, &result), c.expected) << c.what;
@@ -219,8 +259,8 @@ TEST_F(DataObjectTest, EveryCallIsLoggedInTheCallersOrder) {
     extrabridge::ClearCallLog();
     int32_t count = 0;
     double slot = 0;
-    data->InvokeMethod<int32_t>(59, "S1", &count, &slot);
-    data->InvokeMethod<std::string>(4, int32_t{2});
+    data->InvokeMethod<int32_t>(extraction::kDispComposition, "S1", &count, &slot);
+    data->InvokeMethod<std::string>(extraction::kDispStreamName, int32_t{2});
     const auto& log = extrabridge::CallLog();
     ASSERT_EQ(log.size(), 2u);
     const auto& call = log[0];
@@ -235,34 +275,34 @@ TEST_F(DataObjectTest, EveryCallIsLoggedInTheCallersOrder) {
     EXPECT_EQ(call.args[2].vt, VT_R8 | VT_BYREF);
     EXPECT_EQ(call.hr, S_OK);
     EXPECT_EQ(log[1].args[0].number, 2.0);
-    EXPECT_EQ(extrabridge::CallCount(4), 1u);
-    EXPECT_EQ(extrabridge::CallCount(36), 0u);
+    EXPECT_EQ(extrabridge::CallCount(extraction::kDispStreamName), 1u);
+    EXPECT_EQ(extrabridge::CallCount(extraction::kDispSectionCount), 0u);
     EXPECT_EQ(extrabridge::Describe(log[1]), "data 4 method (I4 2) -> 0x0");
     extrabridge::ClearCallLog();
     EXPECT_TRUE(extrabridge::CallLog().empty());
 }
 
 TEST_F(DataObjectTest, OverridesAnswerInPlaceOfTheCaseAndCanBeReset) {
-    extrabridge::SetOverride(1, extrabridge::AnswerI4(0));
-    extrabridge::SetOverride(56, extrabridge::AnswerI4(0));  // a DISPID the component does not serve
-    extrabridge::SetOverride(6, [](DISPPARAMS* p, VARIANT* r) {
+    extrabridge::SetOverride(extraction::kDispStreamCount, extrabridge::AnswerI4(0));
+    extrabridge::SetOverride(kUnservedDispid, extrabridge::AnswerI4(0));
+    extrabridge::SetOverride(extraction::kDispMassFlow, [](DISPPARAMS* p, VARIANT* r) {
         extrabridge::DispCall call(p, r);
         call.ReturnR8(call.Text(0) == "S1" ? -3.0 : 1.0);
         return S_OK;
     });
-    extrabridge::SetOverride(7, extrabridge::AnswerHResult(E_FAIL));
-    EXPECT_EQ(data->InvokeMethod<int32_t>(1), 0);
-    EXPECT_EQ(data->InvokeMethod<int32_t>(56), 0);
-    EXPECT_EQ(data->InvokeMethod<double>(6, "S1"), -3.0);
-    EXPECT_EQ(data->InvokeMethod<double>(6, "W1"), 1.0);
-    EXPECT_THROW(data->InvokeMethod<double>(7, "W1"), COleDispatchException);
-    EXPECT_EQ(extrabridge::CallsOf(7).back().hr, E_FAIL);
-    // An override of the root's DISPID 1 (none) does not touch the data object's.
-    extrabridge::ClearOverride(1);
-    EXPECT_EQ(data->InvokeMethod<int32_t>(1), 4);
+    extrabridge::SetOverride(extraction::kDispMassEnthalpy, extrabridge::AnswerHResult(E_FAIL));
+    EXPECT_EQ(data->InvokeMethod<int32_t>(extraction::kDispStreamCount), 0);
+    EXPECT_EQ(data->InvokeMethod<int32_t>(kUnservedDispid), 0);
+    EXPECT_EQ(data->InvokeMethod<double>(extraction::kDispMassFlow, "S1"), -3.0);
+    EXPECT_EQ(data->InvokeMethod<double>(extraction::kDispMassFlow, "W1"), 1.0);
+    EXPECT_THROW(data->InvokeMethod<double>(extraction::kDispMassEnthalpy, "W1"), COleDispatchException);
+    EXPECT_EQ(extrabridge::CallsOf(extraction::kDispMassEnthalpy).back().hr, E_FAIL);
+    // An override of the root's kDispStreamCount (none) does not touch the data object's.
+    extrabridge::ClearOverride(extraction::kDispStreamCount);
+    EXPECT_EQ(data->InvokeMethod<int32_t>(extraction::kDispStreamCount), 4);
     extrabridge::ClearOverrides();
-    EXPECT_EQ(data->InvokeMethod<double>(6, "S1"), 12.5);
-    EXPECT_THROW(data->InvokeMethod<int32_t>(56), COleDispatchException);
+    EXPECT_EQ(data->InvokeMethod<double>(extraction::kDispMassFlow, "S1"), 12.5);
+    EXPECT_THROW(data->InvokeMethod<int32_t>(kUnservedDispid), COleDispatchException);
 }
 
 }  // namespace

@@ -28,9 +28,12 @@ class ExampleRegistryTest : public ComponentTest {
 
 TEST_F(ExampleRegistryTest, EveryVersionResolvesToTheComponentClass) {
     ASSERT_EQ(RegistryLoadError(), "");
-    for (const char* version : extrabridge::kVersions) {
+    std::vector<const char*> versions = {extraction::kProIIVersion};
+    versions.insert(versions.end(), std::begin(extraction::kSimulatorVersions),
+                    std::end(extraction::kSimulatorVersions));
+    for (const char* version : versions) {
         CLSID clsid{};
-        const std::u16string progId = Utf8ToUtf16(std::string(extrabridge::kRootProgIdPrefix) + version);
+        const std::u16string progId = Utf8ToUtf16(std::string(extraction::kProgIdPrefix) + version);
         ASSERT_EQ(CLSIDFromProgID(progId.c_str(), &clsid), S_OK) << version;
         EXPECT_TRUE(clsid == extrabridge::kRootClsid) << version;
     }
@@ -48,18 +51,19 @@ TEST_F(ExampleRegistryTest, EveryVersionResolvesToTheComponentClass) {
 TEST_F(ExampleRegistryTest, ExampleCaseExtractsThroughTheRegisteredModule) {
     COleDispatchDriver simulator;
     ASSERT_TRUE(simulator.CreateDispatch("Vantor.Simulation.38.0")) << CoGetLastLoadError();
-    ASSERT_TRUE(simulator.InvokeMethod<bool>(extrabridge::kSimulatorOpen,
+    ASSERT_TRUE(simulator.InvokeMethod<bool>(extraction::kDispSimulatorOpen,
                                              std::string(CORVEL_SOURCE_DIR) + "/examples/case.json"));
     COleDispatchDriver component;
     ASSERT_TRUE(component.CreateDispatch("DATAEXTRACT.OLEINTERFACE.38.0")) << CoGetLastLoadError();
-    component.InvokeMethod(127, "", "");
-    EXPECT_TRUE(component.InvokeMethod<bool>(130, simulator.m_lpDispatch));
-    ASSERT_TRUE(component.InvokeMethod<bool>(128));
-    COleDispatchDriver example(component.InvokeMethod<IDispatch*>(129));
-    EXPECT_EQ(example.InvokeMethod<int32_t>(1), 24);
-    EXPECT_EQ(example.InvokeMethod<int32_t>(61), 2);
-    EXPECT_EQ(example.InvokeMethod<int32_t>(14), 11);
-    EXPECT_EQ(example.InvokeMethod<double>(6, "HIER.VENT"), 0.0);  // the stream the library rejects
+    component.InvokeMethod(extraction::kDispSetUp, "", "");
+    EXPECT_TRUE(component.InvokeMethod<bool>(extraction::kDispAttach, simulator.m_lpDispatch));
+    ASSERT_TRUE(component.InvokeMethod<bool>(extraction::kDispExtractAll));
+    COleDispatchDriver example(component.InvokeMethod<IDispatch*>(extraction::kDispDataObject));
+    EXPECT_EQ(example.InvokeMethod<int32_t>(extraction::kDispStreamCount), 24);
+    EXPECT_EQ(example.InvokeMethod<int32_t>(extraction::kDispUtilityCount), 2);
+    EXPECT_EQ(example.InvokeMethod<int32_t>(extraction::kDispUnitOpCount), 11);
+    EXPECT_EQ(example.InvokeMethod<double>(extraction::kDispMassFlow, "HIER.VENT"),
+              0.0);  // the stream the library rejects
     EXPECT_TRUE(messages.empty());
 }
 

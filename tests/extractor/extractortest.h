@@ -17,6 +17,7 @@
 #include "extractor/extrabridge.h"
 #include "extractor/simulator.h"
 #include "platform/automation/oledispatchdriver.h"
+#include "platform/extraction/contract.h"
 #include "platform/framework/errormsg.h"
 #include "platform/win32/utf8.h"
 
@@ -55,9 +56,10 @@ class ComponentTest : public testing::Test {
 
     // 127 then 128; attaches the data object to `data`.
     bool Extract(const std::string& path) {
-        root->InvokeMethod(127, "C:\\sim\\xeq", path);
-        bool ok = root->InvokeMethod<bool>(128);
-        data = std::make_unique<COleDispatchDriver>(root->InvokeMethod<IDispatch*>(129));
+        root->InvokeMethod(extraction::kDispSetUp, "C:\\sim\\xeq", path);
+        bool ok = root->InvokeMethod<bool>(extraction::kDispExtractAll);
+        data =
+            std::make_unique<COleDispatchDriver>(root->InvokeMethod<IDispatch*>(extraction::kDispDataObject));
         return ok;
     }
 

@@ -28,14 +28,14 @@ TEST_F(ModuleTest, LoadsAndCreatesTheRootFromItsClassId) {
     // The module's simulator serves this copy's root, and this copy's simulator the module's root.
     COleDispatchDriver moduleRoot(dispatch);
     COleDispatchDriver localSimulator(extrabridge::CreateSimulator());
-    ASSERT_TRUE(localSimulator.InvokeMethod<bool>(extrabridge::kSimulatorOpen, Fixture("small.json")));
-    moduleRoot.InvokeMethod(127, "", "");
-    EXPECT_TRUE(moduleRoot.InvokeMethod<bool>(130, localSimulator.m_lpDispatch));
-    EXPECT_TRUE(moduleRoot.InvokeMethod<bool>(128));
-    COleDispatchDriver moduleData(moduleRoot.InvokeMethod<IDispatch*>(129));
-    EXPECT_EQ(moduleData.InvokeMethod<int32_t>(1), 4);
+    ASSERT_TRUE(localSimulator.InvokeMethod<bool>(extraction::kDispSimulatorOpen, Fixture("small.json")));
+    moduleRoot.InvokeMethod(extraction::kDispSetUp, "", "");
+    EXPECT_TRUE(moduleRoot.InvokeMethod<bool>(extraction::kDispAttach, localSimulator.m_lpDispatch));
+    EXPECT_TRUE(moduleRoot.InvokeMethod<bool>(extraction::kDispExtractAll));
+    COleDispatchDriver moduleData(moduleRoot.InvokeMethod<IDispatch*>(extraction::kDispDataObject));
+    EXPECT_EQ(moduleData.InvokeMethod<int32_t>(extraction::kDispStreamCount), 4);
     // Calls on the module's objects are not in this copy's log.
-    EXPECT_EQ(extrabridge::CallCount(1), 0u);
+    EXPECT_EQ(extrabridge::CallCount(extraction::kDispStreamCount), 0u);
 
     IClassFactory* other = nullptr;
     EXPECT_EQ(getClassObject(IID_IDispatch, IID_IClassFactory, reinterpret_cast<void**>(&other)),
@@ -63,8 +63,8 @@ TEST_F(ModuleTest, InProcessRegistrationServesTheLibrarysStartPath) {
     EXPECT_EQ(aggregated, nullptr);
     factory->Release();
     COleDispatchDriver driver(simulator);
-    EXPECT_EQ(driver.GetProperty<std::string>(extrabridge::kSimulatorFileName), "");
-    EXPECT_EQ(extrabridge::CallCount(extrabridge::kSimulatorFileName, extrabridge::Target::Simulator), 1u);
+    EXPECT_EQ(driver.GetProperty<std::string>(extraction::kDispSimulatorFileName), "");
+    EXPECT_EQ(extrabridge::CallCount(extraction::kDispSimulatorFileName, extrabridge::Target::Simulator), 1u);
     CoUnregisterInProcessLibrary(path);
 }
 

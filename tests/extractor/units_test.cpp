@@ -83,40 +83,43 @@ class UnitQueriesTest : public ComponentTest {
 };
 
 TEST_F(UnitQueriesTest, TypeDutyConnectionsAndUtility) {
-    EXPECT_EQ(data->InvokeMethod<std::string>(16, "E-1"), "HX2SIDE");
-    EXPECT_EQ(data->InvokeMethod<double>(21, "E-1"), 2500);
-    EXPECT_EQ(data->InvokeMethod<double>(21, "B-3"), kMissingValue);  // no duty in the file
-    EXPECT_EQ(data->InvokeMethod<std::string>(62, "E-1"), "CW");
-    EXPECT_EQ(data->InvokeMethod<int32_t>(19, "E-1"), 2);
-    EXPECT_EQ(data->InvokeMethod<int32_t>(17, "E-1"), 1);
+    EXPECT_EQ(data->InvokeMethod<std::string>(extraction::kDispUnitType, "E-1"), "HX2SIDE");
+    EXPECT_EQ(data->InvokeMethod<double>(extraction::kDispUnitDuty, "E-1"), 2500);
+    EXPECT_EQ(data->InvokeMethod<double>(extraction::kDispUnitDuty, "B-3"),
+              kMissingValue);  // no duty in the file
+    EXPECT_EQ(data->InvokeMethod<std::string>(extraction::kDispUnitUtility, "E-1"), "CW");
+    EXPECT_EQ(data->InvokeMethod<int32_t>(extraction::kDispInletCount, "E-1"), 2);
+    EXPECT_EQ(data->InvokeMethod<int32_t>(extraction::kDispOutletCount, "E-1"), 1);
     int32_t slot = 5;
-    EXPECT_EQ(data->InvokeMethod<std::string>(20, "E-1", int32_t{1}, &slot), "S2");
+    EXPECT_EQ(data->InvokeMethod<std::string>(extraction::kDispInletName, "E-1", int32_t{1}, &slot), "S2");
     EXPECT_EQ(slot, 0);
-    EXPECT_EQ(data->InvokeMethod<std::string>(18, "E-1", int32_t{0}, &slot), "S3");
-    EXPECT_EQ(data->InvokeMethod<std::string>(18, "E-1", int32_t{1}, &slot), "");  // beyond the list
-    EXPECT_EQ(data->InvokeMethod<std::string>(24, "E-1", "S2"), "S3");
-    EXPECT_EQ(data->InvokeMethod<std::string>(24, "E-1", "S1"), "");
+    EXPECT_EQ(data->InvokeMethod<std::string>(extraction::kDispOutletName, "E-1", int32_t{0}, &slot), "S3");
+    EXPECT_EQ(data->InvokeMethod<std::string>(extraction::kDispOutletName, "E-1", int32_t{1}, &slot),
+              "");  // beyond the list
+    EXPECT_EQ(data->InvokeMethod<std::string>(extraction::kDispProductOfFeed, "E-1", "S2"), "S3");
+    EXPECT_EQ(data->InvokeMethod<std::string>(extraction::kDispProductOfFeed, "E-1", "S1"), "");
     // A name the case does not hold: a unit with nothing.
-    EXPECT_EQ(data->InvokeMethod<std::string>(16, "nope"), "");
-    EXPECT_EQ(data->InvokeMethod<int32_t>(19, "nope"), 0);
-    EXPECT_FALSE(data->InvokeMethod<bool>(25, "nope"));
+    EXPECT_EQ(data->InvokeMethod<std::string>(extraction::kDispUnitType, "nope"), "");
+    EXPECT_EQ(data->InvokeMethod<int32_t>(extraction::kDispInletCount, "nope"), 0);
+    EXPECT_FALSE(data->InvokeMethod<bool>(extraction::kDispEnergyFromSimulation, "nope"));
 }
 
 TEST_F(UnitQueriesTest, EnergyStreams) {
-    EXPECT_TRUE(data->InvokeMethod<bool>(25, "E-1"));
-    EXPECT_FALSE(data->InvokeMethod<bool>(26, "E-1"));
-    EXPECT_EQ(data->InvokeMethod<int32_t>(27, "E-1"), 2);
-    EXPECT_EQ(data->InvokeMethod<std::string>(28, "E-1", int32_t{1}), "W1");
-    EXPECT_EQ(data->InvokeMethod<std::string>(29, "E-1", "Q1"), "HEATSTREAM");  // the default type
-    EXPECT_EQ(data->InvokeMethod<std::string>(29, "E-1", "W1"), "WORKSTREAM");
-    EXPECT_EQ(data->InvokeMethod<double>(34, "E-1", "Q1"), 7);
-    EXPECT_EQ(data->InvokeMethod<int32_t>(35, "E-1", "Q1"), -1);
-    EXPECT_EQ(data->InvokeMethod<int32_t>(35, "E-1", "W1"), 1);  // the default sign
+    EXPECT_TRUE(data->InvokeMethod<bool>(extraction::kDispEnergyFromSimulation, "E-1"));
+    EXPECT_FALSE(data->InvokeMethod<bool>(extraction::kDispEnergyLinked, "E-1"));
+    EXPECT_EQ(data->InvokeMethod<int32_t>(extraction::kDispEnergyCount, "E-1"), 2);
+    EXPECT_EQ(data->InvokeMethod<std::string>(extraction::kDispEnergyName, "E-1", int32_t{1}), "W1");
+    EXPECT_EQ(data->InvokeMethod<std::string>(extraction::kDispEnergyType, "E-1", "Q1"),
+              "HEATSTREAM");  // the default type
+    EXPECT_EQ(data->InvokeMethod<std::string>(extraction::kDispEnergyType, "E-1", "W1"), "WORKSTREAM");
+    EXPECT_EQ(data->InvokeMethod<double>(extraction::kDispEnergyDuty, "E-1", "Q1"), 7);
+    EXPECT_EQ(data->InvokeMethod<int32_t>(extraction::kDispEnergySign, "E-1", "Q1"), -1);
+    EXPECT_EQ(data->InvokeMethod<int32_t>(extraction::kDispEnergySign, "E-1", "W1"), 1);  // the default sign
     // 30/31: heat/work leaves the unit; 32/33: heat/work enters ("in" is the default direction).
-    EXPECT_TRUE(data->InvokeMethod<bool>(30, "E-1"));
-    EXPECT_FALSE(data->InvokeMethod<bool>(31, "E-1"));
-    EXPECT_FALSE(data->InvokeMethod<bool>(32, "E-1"));
-    EXPECT_TRUE(data->InvokeMethod<bool>(33, "E-1"));
+    EXPECT_TRUE(data->InvokeMethod<bool>(extraction::kDispHeatLeaves, "E-1"));
+    EXPECT_FALSE(data->InvokeMethod<bool>(extraction::kDispWorkLeaves, "E-1"));
+    EXPECT_FALSE(data->InvokeMethod<bool>(extraction::kDispHeatEnters, "E-1"));
+    EXPECT_TRUE(data->InvokeMethod<bool>(extraction::kDispWorkEnters, "E-1"));
 }
 
 TEST_F(UnitQueriesTest, ExchangerTextsStayNullWhenNotGiven) {
@@ -124,9 +127,9 @@ TEST_F(UnitQueriesTest, ExchangerTextsStayNullWhenNotGiven) {
         BSTR texts[7] = {};
         double numbers[4] = {};
         bool Call(COleDispatchDriver& data, const char* unit) {
-            return data.InvokeMethod<bool>(90, unit, &texts[0], &texts[1], &texts[2], &texts[3], &texts[4],
-                                           &texts[5], &texts[6], &numbers[0], &numbers[1], &numbers[2],
-                                           &numbers[3]);
+            return data.InvokeMethod<bool>(extraction::kDispExchanger, unit, &texts[0], &texts[1], &texts[2],
+                                           &texts[3], &texts[4], &texts[5], &texts[6], &numbers[0],
+                                           &numbers[1], &numbers[2], &numbers[3]);
         }
         ~Out() {
             for (BSTR b : texts) SysFreeString(b);
@@ -150,9 +153,10 @@ TEST_F(UnitQueriesTest, MixingByNameAndFromConditions) {
     CString* names[] = {&s1, &s2};
     double t = 0, p = 0, vf = 0, h = 0, flow = 0, slot = 0;
     int32_t count = 0;
-    EXPECT_EQ(data->InvokeMethod<int32_t>(79, int32_t{2}, CStringPointersAsBstrRef(names), &t, &p, &vf, &h,
-                                          &flow, &count, &slot),
-              1);
+    EXPECT_EQ(
+        data->InvokeMethod<int32_t>(extraction::kDispMixByName, int32_t{2}, CStringPointersAsBstrRef(names),
+                                    &t, &p, &vf, &h, &flow, &count, &slot),
+        1);
     EXPECT_DOUBLE_EQ(flow, 4);
     EXPECT_DOUBLE_EQ(h, 0);
     EXPECT_DOUBLE_EQ(t, 325);
@@ -162,13 +166,15 @@ TEST_F(UnitQueriesTest, MixingByNameAndFromConditions) {
 
     // A stream the case lacks fails the mix by name; from conditions it mixes what it is given.
     CString* withUnknown[] = {&s1, &unknown};
-    EXPECT_EQ(data->InvokeMethod<int32_t>(79, int32_t{2}, CStringPointersAsBstrRef(withUnknown), &t, &p, &vf,
-                                          &h, &flow, &count, &slot),
+    EXPECT_EQ(data->InvokeMethod<int32_t>(extraction::kDispMixByName, int32_t{2},
+                                          CStringPointersAsBstrRef(withUnknown), &t, &p, &vf, &h, &flow,
+                                          &count, &slot),
               0);
     EXPECT_EQ(count, 0);
     double temperatures[] = {300, 350}, pressures[] = {2e5, 3e5}, fractions[] = {0, 0}, flows[] = {3, 1};
-    EXPECT_EQ(data->InvokeMethod<int32_t>(55, int32_t{2}, CStringPointersAsBstrRef(withUnknown), temperatures,
-                                          pressures, fractions, flows, &t, &p, &vf, &h, &flow, &count, &slot),
+    EXPECT_EQ(data->InvokeMethod<int32_t>(extraction::kDispMixFromConditions, int32_t{2},
+                                          CStringPointersAsBstrRef(withUnknown), temperatures, pressures,
+                                          fractions, flows, &t, &p, &vf, &h, &flow, &count, &slot),
               1);
     EXPECT_DOUBLE_EQ(flow, 4);
     EXPECT_DOUBLE_EQ(p, 2e5);

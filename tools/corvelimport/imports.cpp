@@ -13,6 +13,7 @@
 #include "failurereason.h"
 #include "host.h"
 #include "platform/automation/oledispatchdriver.h"
+#include "platform/extraction/contract.h"
 #include "platform/framework/casejson.h"
 #include "platform/framework/ctcollection.h"
 #include "platform/framework/ctitem.h"
@@ -26,14 +27,15 @@
 #include "workbooknotes.h"
 
 namespace {
-const char* const kVersions[] = {"32.0", "34.0", "35.0", "36.0", "37.0", "38.0"};
+using extraction::kSimulatorVersionCount;
+using extraction::kSimulatorVersions;
 
 const char* const kKnownVersions = "0 to 5, or 32.0, 34.0, 35.0, 36.0, 37.0, 38.0";
 
 // The setting index of a version given as "38.0" or as "5"; -1 when it is neither.
 int VersionIndex(const std::string& v) {
-    for (int i = 0; i < 6; ++i)
-        if (v == kVersions[i] || v == std::to_string(i)) return i;
+    for (int i = 0; i < kSimulatorVersionCount; ++i)
+        if (v == kSimulatorVersions[i] || v == std::to_string(i)) return i;
     return -1;
 }
 
@@ -159,14 +161,14 @@ ImportResult SimulatorImport(Host& host, const Options& o, const std::string& sh
         started = wrapper->InitiateCorvelExtraction(o.file.c_str(), selection.Get(), false);
     } else if (o.command == Command::Attach) {
         int index = VersionIndex(o.version);
-        std::string version = index >= 0 ? kVersions[index] : o.version;
+        std::string version = index >= 0 ? kSimulatorVersions[index] : o.version;
         HRESULT hr = S_OK;
         if (!simulator.CreateDispatch(("Vantor.Simulation." + version).c_str(), &hr)) {
             ReportError("no running simulator of version " + version + " can be reached (" + HResultText(hr) +
                         ")");
             return r;
         }
-        if (!simulator.InvokeMethod<bool>(1, o.file.c_str())) {
+        if (!simulator.InvokeMethod<bool>(extraction::kDispSimulatorOpen, o.file.c_str())) {
             ReportError("the simulator could not open " + shown);
             return r;
         }
@@ -178,7 +180,7 @@ ImportResult SimulatorImport(Host& host, const Options& o, const std::string& sh
     if (!started) {
         int index = static_cast<int>(GetConfigData("VantorVersion", 0));
         if (o.command == Command::Case && Settings::Has("VantorVersion") && index >= 0 && index < 6)
-            ExplainStartFailure(host, kVersions[index]);
+            ExplainStartFailure(host, kSimulatorVersions[index]);
         ReportError("the extraction of " + shown + " did not start");
         return r;
     }
