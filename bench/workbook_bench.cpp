@@ -16,8 +16,8 @@
 #include "network_workbook.h"
 #include "platform/framework/case.h"
 #include "platform/framework/model.h"
-#include "platform/framework/modelfile.h"
 #include "platform/framework/tolvaninterface.h"
+#include "tools/host/modelfile.h"
 
 namespace {
 
@@ -30,9 +30,10 @@ const std::string& Workbook(long n) {
     auto& files = Files();
     auto it = files.find(n);
     if (it != files.end()) return it->second;
-    std::string path = (std::filesystem::temp_directory_path() /
-                        ("corvel-bench-network-" + std::to_string(::getpid()) + "-" + std::to_string(n) + ".xlsx"))
-                           .string();
+    std::string path =
+        (std::filesystem::temp_directory_path() /
+         ("corvel-bench-network-" + std::to_string(::getpid()) + "-" + std::to_string(n) + ".xlsx"))
+            .string();
     if (!WriteNetworkWorkbook(path, n)) std::fprintf(stderr, "cannot write %s\n", path.c_str());
     return files.emplace(n, path).first->second;
 }
@@ -52,9 +53,8 @@ Model& DefaultModel() {
 void Count(benchmark::State& state, long n, Case& c) {
     state.counters["exchangers"] = static_cast<double>(n);
     state.counters["items"] = static_cast<double>(c.GetItemCount());
-    state.counters["per_exchanger"] =
-        benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
-                                                       benchmark::Counter::kInvert);
+    state.counters["per_exchanger"] = benchmark::Counter(
+        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_ReadExcelCase(benchmark::State& state) {

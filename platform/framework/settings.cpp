@@ -1,11 +1,9 @@
 #include "platform/framework/settings.h"
 
 #include <map>
-#include <nlohmann/json.hpp>
 #include <variant>
 
 #include "platform/framework/numbertext.h"
-#include "platform/framework/textfile.h"
 
 namespace {
 struct Entry {
@@ -38,33 +36,16 @@ namespace Settings {
 void SetNumber(const std::string& key, double value) {
     Store()[key] = Entry{true, value, ShortestNumberText(value)};
 }
-void SetText(const std::string& key, const std::string& value) { Store()[key] = Entry{false, 0.0, value}; }
-bool Has(const std::string& key) { return Store().count(key) != 0; }
-void Remove(const std::string& key) { Store().erase(key); }
-void Clear() { Store().clear(); }
-
-bool LoadFile(const std::string& path, std::string* error) {
-    auto fail = [&](const std::string& what) {
-        if (error) *error = path + ": " + what;
-        return false;
-    };
-    std::string text;
-    if (!ReadTextFile(path, "settings file", &text, error)) return false;
-    nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        return fail(std::string("not valid JSON: ") + e.what());
-    }
-    if (!doc.is_object()) return fail("the settings file must hold one JSON object");
-    for (auto it = doc.begin(); it != doc.end(); ++it) {
-        if (it->is_number())
-            SetNumber(it.key(), it->get<double>());
-        else if (it->is_string())
-            SetText(it.key(), it->get<std::string>());
-        else
-            return fail("setting \"" + it.key() + "\" must be a number or a text");
-    }
-    return true;
+void SetText(const std::string& key, const std::string& value) {
+    Store()[key] = Entry{false, 0.0, value};
+}
+bool Has(const std::string& key) {
+    return Store().count(key) != 0;
+}
+void Remove(const std::string& key) {
+    Store().erase(key);
+}
+void Clear() {
+    Store().clear();
 }
 }  // namespace Settings

@@ -1,6 +1,6 @@
 // Host settings: a store of named numbers and texts that the host fills (the command-line host
-// from its options or a settings file, tests directly) and the library reads through
-// GetConfigData / GetConfigString.
+// from its options or a settings file, tools/host/settingsfile.h, tests directly) and the library reads
+// through GetConfigData / GetConfigString.
 #pragma once
 
 #include <string>
@@ -18,7 +18,4 @@ void SetText(const std::string& key, const std::string& value);
 bool Has(const std::string& key);
 void Remove(const std::string& key);
 void Clear();
-// Loads a flat JSON object of numbers and texts ({"VantorVersion": 5, ...}), adding to the store.
-// Answers false with a message naming the file and the problem.
-bool LoadFile(const std::string& path, std::string* error);
 }  // namespace Settings

@@ -8,7 +8,7 @@
 #include "platform/framework/case.h"
 #include "platform/framework/ctitem.h"
 #include "platform/framework/model.h"
-#include "platform/framework/modelfile.h"
+#include "tools/host/modelfile.h"
 #include "wrapper_fixture.h"
 
 namespace {

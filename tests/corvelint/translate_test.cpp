@@ -7,8 +7,8 @@
 #include "platform/framework/ctitem.h"
 #include "platform/framework/exceptions.h"
 #include "platform/framework/model.h"
-#include "platform/framework/modelfile.h"
 #include "platform/framework/tolvaninterface.h"
+#include "tools/host/modelfile.h"
 #include "wrapper_fixture.h"
 
 namespace {

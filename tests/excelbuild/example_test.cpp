@@ -1,14 +1,15 @@
 // The bundled example: examples/network.xlsx imported with the default model examples/model.json.
 #include "networkfixture.h"
-#include "platform/framework/modelfile.h"
+#include "tools/host/modelfile.h"
 
 namespace {
 
 class ExampleNetwork : public NetworkTest {
-protected:
+  protected:
     void SetUp() override {
         std::string error;
-        ASSERT_TRUE(LoadModelFile(std::string(CORVEL_SOURCE_DIR) + "/examples/model.json", model_, &error)) << error;
+        ASSERT_TRUE(LoadModelFile(std::string(CORVEL_SOURCE_DIR) + "/examples/model.json", model_, &error))
+            << error;
         std::string path = std::string(CORVEL_SOURCE_DIR) + "/examples/network.xlsx";
         ASSERT_EQ(importer_->OpenExcelFile(path.c_str()), 2);
         ASSERT_EQ(importer_->ReadExcelCase(nullptr, nullptr, text_), &case_);

@@ -15,13 +15,13 @@
 #include "fuzzsupport.h"
 #include "platform/automation/com.h"
 #include "platform/framework/case.h"
-#include "platform/framework/casejson.h"
 #include "platform/framework/ctcollection.h"
 #include "platform/framework/ctstring.h"
 #include "platform/framework/ctvalue.h"
 #include "platform/framework/settings.h"
 #include "platform/win32/environment.h"
 #include "platform/win32/registry.h"
+#include "tools/host/casejson.h"
 
 namespace {
 

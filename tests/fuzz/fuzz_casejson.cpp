@@ -6,7 +6,7 @@
 
 #include "fuzzsupport.h"
 #include "platform/framework/case.h"
-#include "platform/framework/casejson.h"
+#include "tools/host/casejson.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::QuietSinks();

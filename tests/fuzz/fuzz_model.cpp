@@ -5,7 +5,7 @@
 
 #include "fuzzsupport.h"
 #include "platform/framework/model.h"
-#include "platform/framework/modelfile.h"
+#include "tools/host/modelfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Model model;

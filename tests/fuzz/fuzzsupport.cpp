@@ -11,13 +11,13 @@
 
 #include "corvelint/excelbuild/excelbuild.h"
 #include "platform/framework/case.h"
-#include "platform/framework/casejson.h"
 #include "platform/framework/console.h"
 #include "platform/framework/errormsg.h"
 #include "platform/framework/model.h"
-#include "platform/framework/modelfile.h"
 #include "platform/framework/tolvaninterface.h"
 #include "platform/win32/messagebox.h"
+#include "tools/host/casejson.h"
+#include "tools/host/modelfile.h"
 
 namespace fuzz {
 

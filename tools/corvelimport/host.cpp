@@ -6,12 +6,13 @@
 #include "locations.h"
 #include "platform/framework/console.h"
 #include "platform/framework/errormsg.h"
-#include "platform/framework/modelfile.h"
 #include "platform/framework/settings.h"
 #include "platform/win32/environment.h"
 #include "platform/win32/messagebox.h"
 #include "platform/win32/registry.h"
 #include "report.h"
+#include "tools/host/modelfile.h"
+#include "tools/host/settingsfile.h"
 
 extern const char* const kDefaultModelJson;
 
@@ -69,7 +70,7 @@ bool Host::Prepare(const Options& options, std::string* error) {
 
     m_settings = SettingsFile(options);
     if (!m_settings.empty() && !NotAFolder(m_settings, "a settings file", error)) return false;
-    if (!m_settings.empty() && !Settings::LoadFile(m_settings, error)) return false;
+    if (!m_settings.empty() && !LoadSettingsFile(m_settings, error)) return false;
     m_registry = RegistryFile(options);
 
     m_case = std::make_unique<Case>(m_model.get());

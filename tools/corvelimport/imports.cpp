@@ -14,7 +14,6 @@
 #include "host.h"
 #include "platform/automation/oledispatchdriver.h"
 #include "platform/extraction/contract.h"
-#include "platform/framework/casejson.h"
 #include "platform/framework/ctcollection.h"
 #include "platform/framework/ctitem.h"
 #include "platform/framework/ctstring.h"
@@ -24,6 +23,7 @@
 #include "platform/win32/w32string.h"
 #include "progress.h"
 #include "report.h"
+#include "tools/host/casejson.h"
 #include "workbooknotes.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include "options.h"
 #include "outputfile.h"
 #include "platform/automation/oledispatchdriver.h"
-#include "platform/framework/casejson.h"
 #include "platform/framework/exceptions.h"
 #include "report.h"
 #include "tableview.h"
+#include "tools/host/casejson.h"
 
 namespace {
 namespace fs = std::filesystem;

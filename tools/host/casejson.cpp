@@ -1,15 +1,15 @@
-#include "platform/framework/casejson.h"
+#include "tools/host/casejson.h"
 
 #include <charconv>
 #include <cmath>
-#include <string_view>
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <string_view>
 
 #include "platform/framework/case.h"
-#include "platform/framework/textfile.h"
 #include "platform/framework/ctitem.h"
 #include "platform/framework/ctvalue.h"
+#include "tools/host/textfile.h"
 
 namespace {
 using json = nlohmann::ordered_json;
@@ -17,7 +17,7 @@ using json = nlohmann::ordered_json;
 // The writer streams the text out instead of building a document first: a case of 100,000
 // streams holds millions of values, and a document of them would take gigabytes.
 class JsonOut {
-public:
+  public:
     explicit JsonOut(int indent, std::ostream* sink = nullptr) : m_indent(indent), m_sink(sink) {}
     std::string& Text() { return m_out; }
     // With a sink, the text written so far goes out once it is large, so the whole document is
@@ -42,12 +42,23 @@ public:
             } else if (c < 0x20) {
                 static const char* hex = "0123456789abcdef";
                 switch (c) {
-                    case '\n': m_out += "\\n"; break;
-                    case '\t': m_out += "\\t"; break;
-                    case '\r': m_out += "\\r"; break;
-                    case '\b': m_out += "\\b"; break;
-                    case '\f': m_out += "\\f"; break;
-                    default: m_out += "\\u00", m_out += hex[c >> 4], m_out += hex[c & 15];
+                    case '\n':
+                        m_out += "\\n";
+                        break;
+                    case '\t':
+                        m_out += "\\t";
+                        break;
+                    case '\r':
+                        m_out += "\\r";
+                        break;
+                    case '\b':
+                        m_out += "\\b";
+                        break;
+                    case '\f':
+                        m_out += "\\f";
+                        break;
+                    default:
+                        m_out += "\\u00", m_out += hex[c >> 4], m_out += hex[c & 15];
                 }
                 ++i;
             } else if (c < 0x80) {
@@ -104,7 +115,7 @@ public:
         m_out += ": ";
     }
 
-private:
+  private:
     static size_t Utf8SequenceLength(std::string_view s, size_t i) {
         unsigned char c = static_cast<unsigned char>(s[i]);
         size_t n = c >= 0xf0 && c <= 0xf4 ? 4 : c >= 0xe0 ? 3 : c >= 0xc2 && c < 0xe0 ? 2 : 0;
@@ -112,7 +123,8 @@ private:
         for (size_t k = 1; k < n; ++k)
             if ((static_cast<unsigned char>(s[i + k]) & 0xc0) != 0x80) return 0;
         unsigned char c1 = static_cast<unsigned char>(s[i + 1]);
-        if ((c == 0xe0 && c1 < 0xa0) || (c == 0xed && c1 >= 0xa0) || (c == 0xf0 && c1 < 0x90) || (c == 0xf4 && c1 >= 0x90))
+        if ((c == 0xe0 && c1 < 0xa0) || (c == 0xed && c1 >= 0xa0) || (c == 0xf0 && c1 < 0x90) ||
+            (c == 0xf4 && c1 >= 0x90))
             return 0;  // overlong forms, surrogates, beyond U+10FFFF
         return n;
     }
@@ -135,10 +147,17 @@ void WriteValue(JsonOut& out, const CTValue& v) {
         out.String(v.GetName());
     }
     switch (v.GetKind()) {
-        case CTValue::Kind::Number: out.Key("value"), out.Number(v.GetAsDouble()); break;
-        case CTValue::Kind::Integer: out.Key("value"), out.Integer(v.GetAsLong()); break;
-        case CTValue::Kind::Text: out.Key("value"), out.String(v.GetAsString()); break;
-        case CTValue::Kind::None: break;
+        case CTValue::Kind::Number:
+            out.Key("value"), out.Number(v.GetAsDouble());
+            break;
+        case CTValue::Kind::Integer:
+            out.Key("value"), out.Integer(v.GetAsLong());
+            break;
+        case CTValue::Kind::Text:
+            out.Key("value"), out.String(v.GetAsString());
+            break;
+        case CTValue::Kind::None:
+            break;
     }
     if (*v.GetUnits()) {
         out.Key("units");
@@ -160,7 +179,9 @@ struct ReadError {
     std::string place;
     std::string what;
 };
-[[noreturn]] void Fail(const std::string& place, const std::string& what) { throw ReadError{place, what}; }
+[[noreturn]] void Fail(const std::string& place, const std::string& what) {
+    throw ReadError{place, what};
+}
 
 void JsonToValue(const json& j, const std::string& place, CTValue& v) {
     if (!j.is_object()) Fail(place, "a value must be an object");

@@ -1,4 +1,4 @@
-#include "platform/framework/textfile.h"
+#include "tools/host/textfile.h"
 
 #include <fstream>
 #include <sstream>

@@ -1,4 +1,4 @@
-#include "platform/framework/modelfile.h"
+#include "tools/host/modelfile.h"
 
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -6,7 +6,7 @@
 #include <unordered_set>
 
 #include "platform/framework/model.h"
-#include "platform/framework/textfile.h"
+#include "tools/host/textfile.h"
 
 namespace {
 using json = nlohmann::ordered_json;
@@ -16,7 +16,9 @@ struct ModelError {
     std::string what;
 };
 
-[[noreturn]] void Fail(const std::string& place, const std::string& what) { throw ModelError{place, what}; }
+[[noreturn]] void Fail(const std::string& place, const std::string& what) {
+    throw ModelError{place, what};
+}
 
 void OnlyFields(const json& obj, const std::string& place, std::initializer_list<const char*> allowed) {
     if (!obj.is_object()) Fail(place, "must be an object");
@@ -77,11 +79,13 @@ void ReadMapSet(const json& s, const std::string& place, Tolvan2ExternalDataMap&
         const json& m = (*mappings)[i];
         std::string mp = place + "/mappings/" + std::to_string(i);
         OnlyFields(m, mp, {"externalName", "variablePath", "units", "defaultValue"});
-        std::string fields[4] = {TextField(m, "externalName", mp, false), TextField(m, "variablePath", mp, false),
-                                 TextField(m, "units", mp, false), TextField(m, "defaultValue", mp, false)};
+        std::string fields[4] = {TextField(m, "externalName", mp, false),
+                                 TextField(m, "variablePath", mp, false), TextField(m, "units", mp, false),
+                                 TextField(m, "defaultValue", mp, false)};
         for (const std::string& f : fields)
             if (f.size() > 254) Fail(mp, "a mapping text holds at most 254 characters");
-        set->Add(VariableMapping::Make(fields[0].c_str(), fields[1].c_str(), fields[2].c_str(), fields[3].c_str()));
+        set->Add(VariableMapping::Make(fields[0].c_str(), fields[1].c_str(), fields[2].c_str(),
+                                       fields[3].c_str()));
     }
 }
 
@@ -114,7 +118,8 @@ void ReadModel(const json& doc, Model& model) {
     if (auto ms = doc.find("mapSets"); ms != doc.end()) {
         if (!ms->is_array()) Fail("/mapSets", "must be a list");
         std::set<std::string> names;
-        for (size_t i = 0; i < ms->size(); ++i) ReadMapSet((*ms)[i], "/mapSets/" + std::to_string(i), *map, names);
+        for (size_t i = 0; i < ms->size(); ++i)
+            ReadMapSet((*ms)[i], "/mapSets/" + std::to_string(i), *map, names);
         hasMap = true;
     }
     for (ModelClass& cls : classes) model.AddClass(std::move(cls));
