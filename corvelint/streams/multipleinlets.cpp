@@ -9,13 +9,13 @@
 #include "corvelint/corvelwrapper.h"
 #include "corvelint/streams/missingvalue.h"
 #include "corvelint/streams/streamtext.h"
-#include "corvelint/unitops/unitdispids.h"
 #include "platform/automation/inproc.h"
 #include "platform/automation/oledispatchdriver.h"
+#include "platform/extraction/contract.h"
 #include "platform/framework/ctcollection.h"
 #include "platform/win32/cstring.h"
 
-using namespace corvel_units;
+using namespace extraction;  // the component's queries by name
 using corvel_streams::BoundedName;
 using corvel_streams::GeneratedName;
 using corvel_streams::IsMissing;

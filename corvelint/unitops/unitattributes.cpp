@@ -8,13 +8,13 @@
 #include "corvelint/corvelwrapper.h"
 #include "corvelint/streams/missingvalue.h"
 #include "corvelint/streams/streamtext.h"
-#include "corvelint/unitops/unitdispids.h"
 #include "platform/automation/oledispatchdriver.h"
+#include "platform/extraction/contract.h"
 #include "platform/framework/ctcollection.h"
 #include "platform/framework/ctstring.h"
 #include "platform/framework/ctvalue.h"
 
-using namespace corvel_units;
+using namespace extraction;  // the component's queries by name
 using corvel_streams::BoundedName;
 using corvel_streams::IsMissing;
 using corvel_streams::kMissingMark;

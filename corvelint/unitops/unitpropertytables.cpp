@@ -7,7 +7,6 @@
 
 #include "corvelint/corvelwrapper.h"
 #include "corvelint/streams/streamtext.h"
-#include "corvelint/unitops/unitdispids.h"
 #include "platform/automation/inproc.h"
 #include "platform/automation/oledispatchdriver.h"
 #include "platform/extraction/contract.h"
@@ -15,7 +14,7 @@
 #include "platform/framework/ctvalue.h"
 #include "platform/win32/cstring.h"
 
-using namespace corvel_units;
+using namespace extraction;  // the component's queries by name
 using corvel_streams::BoundedName;
 
 namespace {

@@ -4,12 +4,12 @@
 #include <string_view>
 
 #include "corvelint/corvelwrapper.h"
-#include "corvelint/unitops/unitdispids.h"
 #include "platform/automation/oledispatchdriver.h"
+#include "platform/extraction/contract.h"
 #include "platform/framework/ctcollection.h"
 #include "platform/win32/utf8.h"
 
-using namespace corvel_units;
+using namespace extraction;  // the component's queries by name
 
 short CorvelWrapper::GetVirtualUnitOperationAttribute(const char* mixer, const char* attribute,
                                                       CTValue* value) {

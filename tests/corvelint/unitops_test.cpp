@@ -6,11 +6,12 @@
 
 #include "extractor/dispcall.h"
 #include "platform/automation/inproc.h"
+#include "platform/extraction/contract.h"
 #include "wrapper_fixture.h"
 
 namespace {
 
-constexpr double kMissing = 1e35;
+constexpr double kMissing = extraction::kMissingValue;
 
 class UnitsTest : public PipelineTest {
   protected:

@@ -3,6 +3,7 @@
 #include "extractor/mixing.h"
 #include "extractortest.h"
 #include "platform/automation/inproc.h"
+#include "platform/extraction/contract.h"
 #include "platform/win32/cstring.h"
 
 namespace {
