@@ -13,10 +13,6 @@ namespace {
 // Known states closer in temperature than this are taken as one temperature.
 constexpr double kFlatSpan = 1e-6;  // K
 
-bool Known(double x) {
-    return std::fabs(x) < kMissingValue;
-}
-
 struct State {
     double temperature;
     double vapourFraction;
@@ -25,7 +21,7 @@ struct State {
 };
 
 std::optional<State> StateOf(const StreamData* s) {
-    if (!s || !Known(s->temperature) || !Known(s->vapourFraction) || !Known(s->massEnthalpy))
+    if (!s || !IsKnown(s->temperature) || !IsKnown(s->vapourFraction) || !IsKnown(s->massEnthalpy))
         return std::nullopt;
     return State{s->temperature, s->vapourFraction, s->massEnthalpy, s->phases};
 }
@@ -41,13 +37,13 @@ std::optional<State> MixtureOf(const CaseData& data, const std::vector<std::stri
         mix.push_back({s->temperature, s->pressure, s->vapourFraction, s->massFlow, s->massEnthalpy,
                        s->molecularWeight, nullptr});
         for (int k = 0; k < kPhasePropertyCount; ++k)
-            if (Known(s->phases.values[k]) && Known(s->massFlow) && s->massFlow > 0) {
+            if (IsKnown(s->phases.values[k]) && IsKnown(s->massFlow) && s->massFlow > 0) {
                 propertyMass[k] += s->massFlow;
                 property[k] += s->massFlow * s->phases.values[k];
             }
     }
     const MixResult r = MixInlets(mix);
-    if (!r.mixed || !Known(r.temperature) || !Known(r.vapourFraction) || !Known(r.massEnthalpy))
+    if (!r.mixed || !IsKnown(r.temperature) || !IsKnown(r.vapourFraction) || !IsKnown(r.massEnthalpy))
         return std::nullopt;
     State state{r.temperature, r.vapourFraction, r.massEnthalpy, {}};
     for (int k = 0; k < kPhasePropertyCount; ++k)
@@ -125,7 +121,7 @@ void Fill(Side side, double lower, double higher, int n, CurveArrays& out) {
         vf.xs.push_back(x), vf.ys.push_back(side[k].vapourFraction);
         h.xs.push_back(x), h.ys.push_back(side[k].enthalpy);
         for (int p = 0; p < kPhasePropertyCount; ++p)
-            if (Known(side[k].phases.values[p]))
+            if (IsKnown(side[k].phases.values[p]))
                 phase[p].xs.push_back(x), phase[p].ys.push_back(side[k].phases.values[p]);
     }
     out.Resize(n);
@@ -158,7 +154,7 @@ void CurveArrays::Set(int i, double temperature, double vapourFraction, double e
     enthalpies[at] = enthalpy;
     for (int k = 0; k < kPhasePropertyCount; ++k)
         phases[static_cast<size_t>(k) * static_cast<size_t>(count) + at] =
-            Known(p.values[k]) ? p.values[k] : 0.0;
+            IsKnown(p.values[k]) ? p.values[k] : 0.0;
 }
 
 void ServeGivenCurve(const CurveData& curve, CurveArrays& out) {
@@ -172,7 +168,7 @@ void ServeGivenCurve(const CurveData& curve, CurveArrays& out) {
 bool MakeSideCurve(const CaseData& data, std::string_view stream, double lower, double higher, int points,
                    CurveArrays& out) {
     const StreamData* s = data.FindStream(stream);
-    if (!s || !Known(lower) || !Known(higher)) return false;
+    if (!s || !IsKnown(lower) || !IsKnown(higher)) return false;
     std::optional<Side> down = DownstreamSide(data, *s), mixed = MixedSide(data, *s);
     // A stream may leave a mixing unit and enter another: the side nearer the asked ends wins.
     if (down && mixed)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "corvelint/corvelwrapper.h"
+#include "corvelint/streams/missingvalue.h"
 #include "platform/automation/inproc.h"
 #include "platform/automation/oledispatchdriver.h"
 #include "platform/extraction/contract.h"
@@ -23,7 +24,6 @@ constexpr int32_t kFlashCodeVapourFractionGiven = 3;
 constexpr int32_t kDefaultFlashCode = 2;
 constexpr int32_t kAllStreamsSelector = -1;  // argument 5 of the curve call
 constexpr double kFallbackSpan = 0.5;        // K between the product and the feed of the straight line
-constexpr double kMissingMark = 1e35;
 constexpr const char* kThermosyphon = "THERMOSYPHON";
 
 // A stored flash code truncated to a whole number; one beyond the integers (a missing mark)
@@ -130,14 +130,14 @@ short CorvelWrapper::StraightLinePropertyTable(const char* block, const char* co
     const short status = CopyStoredText(dictOutlets, block, nullptr);
     const double massFlow = pDataDriver->InvokeMethod<double>(kDispMassFlow, product);
     // Without a flow the feed's enthalpy is a division by zero: no table rather than an infinite one.
-    if (!(massFlow > 0) || massFlow >= kMissingMark) return 0;
+    if (!(massFlow > 0) || corvel_streams::IsMissing(massFlow)) return 0;
     const double hOut = pDataDriver->InvokeMethod<double>(kDispMassEnthalpy, product);
     int stage = -1;
     GetNewObjectStageIndex(block, &stage);
     const double duty =
         pDataDriver->InvokeMethod<double>(kDispStageDuty, column, sections - 1, static_cast<int32_t>(stage));
     // A missing enthalpy or duty would make every enthalpy of the line a missing mark's multiple.
-    if (!(std::fabs(hOut) < kMissingMark) || !(std::fabs(duty) < kMissingMark)) return 0;
+    if (corvel_streams::IsMissing(hOut) || corvel_streams::IsMissing(duty)) return 0;
     StoreNumber(feed, "MassFlow", massFlow);
 
     // The top stage (every condenser) gives heat up from its feed; the others take it in.
