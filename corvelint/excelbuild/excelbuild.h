@@ -10,7 +10,8 @@
 // - Every lookup by name is hashed; an import grows about linearly with the number of rows.
 // - Every name the import builds fits 255 bytes: a row whose names would not is refused, as is
 //   a workbook that names one exchanger twice (ReadExcelCase answers null, the case stays empty
-//   and the message "WorkbookError" names the cells). Every item of a case has a name of its own.
+//   and the message "WorkbookError" names the cells), as is a row with one process stream on both
+//   sides. A splitter or mixer never takes a name the case already holds.
 //   No buffer is overrun; the caller's `text` buffer of ReadExcelCase must hold 256 bytes.
 // - The importer owns its spreadsheet object and its tables; the items belong to the case. The
 //   tables keep pointers to the items of the last translation until the next one starts.

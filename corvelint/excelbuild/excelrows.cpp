@@ -111,6 +111,7 @@ bool ExcelBuild::RowsCanBeImported() {
         if (tooLong('A', nameLength)) return false;
         char type[kTextSize], text[kTextSize];
         if (!ReadCellText('B', row, type)) type[0] = '\0';
+        std::string coldStream;
         for (const RowColumns& side : {RowColumns{'C', 'G', "cooler"}, RowColumns{'H', 'L', "heater"}}) {
             if (std::strcmp(type, side.szSkipType) == 0) continue;  // no process stream on this side
             if (ReadCellText(side.cDestination, row, text) && !CountsAsEmpty(text) &&
@@ -126,6 +127,15 @@ bool ExcelBuild::RowsCanBeImported() {
                     std::to_string(nameLength + streamLength) +
                     " bytes together; the names built from them (\"<stream>$<exchanger>Out_ProductBlock\")" +
                     " would be longer than 255 bytes");
+                return false;
+            }
+            // One stream on both sides would make the two inlets (and outlets) one name.
+            if (side.cStream == 'C') {
+                coldStream = text;
+            } else if (std::strcmp(type, "cooler") != 0 && coldStream == text) {
+                Refuse("cells " + Cell('C', row) + " and " + Cell('H', row) +
+                       " name the same process stream \"" + coldStream +
+                       "\" on both sides of the exchanger \"" + name + "\"");
                 return false;
             }
         }

@@ -204,7 +204,7 @@ TEST_F(RefusedWorkbookTest, TwoExchangerRowsOfOneNameRefuseTheWorkbook) {
         << text;
 }
 
-TEST_F(RefusedWorkbookTest, NamesThatWouldBeCutRefuseTheWorkbookNamingTheCell) {
+TEST_F(RefusedWorkbookTest, NamesThatWouldBeCutOrMergedRefuseTheWorkbookNamingTheCell) {
     std::string e;
     for (int i = 0; i < 127; ++i) e += "\xC3\xA9";  // é, two bytes each: 254 bytes
     const std::string s200(200, 's'), x40(40, 'x');
@@ -228,6 +228,11 @@ TEST_F(RefusedWorkbookTest, NamesThatWouldBeCutRefuseTheWorkbookNamingTheCell) {
         EXPECT_NE(text.find(c.cell + ":"), std::string::npos) << c.cell << ": " << text;
         EXPECT_NE(text.find("255 bytes"), std::string::npos) << text;
     }
+    // One process stream on both sides of an exchanger would give its two inlets one name.
+    NetworkSheet both;
+    both.Add({"X", "", "W", 20, 60, "", "W", 150, 90, "", 10});
+    const std::string same = Refusal(both);
+    EXPECT_NE(same.find("cells C3 and H3 name the same process stream \"W\""), std::string::npos) << same;
     // What fits is imported, whatever the other side's text: a heater's H cell names no stream.
     NetworkSheet fits;
     fits.Add(
