@@ -76,6 +76,17 @@ TEST_F(MessagesTest, TheVersionSettingTakesATextOrAnIndex) {
               0);
 }
 
+// The settings file is checked like the case and model files.
+TEST_F(MessagesTest, AnUnknownSettingIsNamedWithTheKnownOnes) {
+    Result r = Corvelimport("workbook " + Example("network.xlsx") + " --settings " +
+                            Quote(Write("s.json", R"({"VantorVersion": 5, "VantorVesion": 4})")));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("s.json: /VantorVesion: unknown setting \"VantorVesion\" (known: VantorVersion, "
+                         "ProIIVersion, BrowseProIIFolder)"),
+              std::string::npos)
+        << r.err;
+}
+
 TEST_F(MessagesTest, AFolderGivenAsAFileSaysSo) {
     fs::create_directories(dir / "d");
     std::string d = Quote((dir / "d").string());

@@ -2,6 +2,7 @@
 #include "failurereason.h"
 
 #include <cstring>
+#include <memory>
 
 #include "corvelint/corvelwrapper.h"
 #include "platform/framework/ctcollection.h"
@@ -18,14 +19,6 @@ std::string WhyUnusable(const std::string& attribute) {
     if (attribute.find("Temperature") != std::string::npos) return attribute + " is missing or not above 0 K";
     return "\"" + attribute + "\" is unusable";
 }
-
-struct ScratchValue {
-    CTValue* value = new CTValue;
-    ScratchValue() { value->AddRef(); }
-    ~ScratchValue() { value->Release(); }
-    ScratchValue(const ScratchValue&) = delete;
-    ScratchValue& operator=(const ScratchValue&) = delete;
-};
 }  // namespace
 
 std::string FailureReason(CorvelWrapper& wrapper, Model& model, const std::string& name, const char* suffix) {
@@ -50,14 +43,17 @@ std::string FailureReason(CorvelWrapper& wrapper, Model& model, const std::strin
     const char* itemClass = map->RetrieveItemMapping(type->GetString());
     MapSet* set = itemClass ? map->RetrieveMapSet((std::string(itemClass) + "::" + suffix).c_str()) : nullptr;
     if (!set) return unknown;
-    ScratchValue scratch;
+    // The value each attribute answers into, held for the loop (a framework value counts from 0).
+    CTValue* scratch = new CTValue;
+    scratch->AddRef();
+    std::unique_ptr<CTValue, void (*)(CTValue*)> held(scratch, [](CTValue* v) { v->Release(); });
     for (VariableMapping* m = set->GetFirstMapping(); m; m = set->GetNextMapping()) {
         const char* attribute = *m->szExternalName ? m->szExternalName : m->szVariablePath;
         if (!*attribute) continue;
-        scratch.value->RemoveAllSubvalues();
-        scratch.value->SetValue("<empty>");
+        scratch->RemoveAllSubvalues();
+        scratch->SetValue("<empty>");
         try {
-            wrapper.GetAttribute(name.c_str(), attribute, category, scratch.value);
+            wrapper.GetAttribute(name.c_str(), attribute, category, scratch);
         } catch (int) {
             return WhyUnusable(attribute);
         } catch (...) {

@@ -30,7 +30,13 @@ namespace {
 using extraction::kSimulatorVersionCount;
 using extraction::kSimulatorVersions;
 
-const char* const kKnownVersions = "0 to 5, or 32.0, 34.0, 35.0, 36.0, 37.0, 38.0";
+// "0 to 5, or 32.0, 34.0, ...": what --version and the setting "VantorVersion" accept.
+std::string KnownVersions() {
+    std::string list = "0 to " + std::to_string(kSimulatorVersionCount - 1) + ", or ";
+    for (int i = 0; i < kSimulatorVersionCount; ++i)
+        list += (i ? ", " : "") + std::string(kSimulatorVersions[i]);
+    return list;
+}
 
 // The setting index of a version given as "38.0" or as "5"; -1 when it is neither.
 int VersionIndex(const std::string& v) {
@@ -47,14 +53,14 @@ bool CheckVersionSetting(const Host& host) {
     const std::string where = host.SettingsFile().empty() ? "" : " in " + host.SettingsFile();
     if (!Settings::Has("VantorVersion")) {
         ReportError("no simulator version is configured: set \"VantorVersion\"" + where +
-                    " or give --version V (known: " + kKnownVersions + ")");
+                    " or give --version V (known: " + KnownVersions() + ")");
         return false;
     }
     std::string given = GetConfigString("VantorVersion", 0);
     int index = VersionIndex(given);
     if (index < 0) {
         ReportError("the setting \"VantorVersion\"" + where + " is " + given +
-                    ", not a known version (known: " + kKnownVersions + ")");
+                    ", not a known version (known: " + KnownVersions() + ")");
         return false;
     }
     Settings::SetNumber("VantorVersion", index);
@@ -139,7 +145,7 @@ ImportResult SimulatorImport(Host& host, const Options& o, const std::string& sh
     if (o.command == Command::Case && !o.version.empty()) {
         int index = VersionIndex(o.version);
         if (index < 0) {
-            ReportError("unknown simulator version \"" + o.version + "\" (known: " + kKnownVersions + ")");
+            ReportError("unknown simulator version \"" + o.version + "\" (known: " + KnownVersions() + ")");
             return r;
         }
         Settings::SetNumber("VantorVersion", index);

@@ -6,6 +6,24 @@
 #include "platform/framework/settings.h"
 #include "tools/host/textfile.h"
 
+namespace {
+// The settings a host gives the library; any other key is a mistake (a typo must not pass
+// silently and leave the setting it meant at its default).
+constexpr const char* kKnownSettings[] = {"VantorVersion", "ProIIVersion", "BrowseProIIFolder"};
+
+bool IsKnownSetting(const std::string& key) {
+    for (const char* known : kKnownSettings)
+        if (key == known) return true;
+    return false;
+}
+
+std::string KnownSettings() {
+    std::string list;
+    for (const char* known : kKnownSettings) list += (list.empty() ? "" : ", ") + std::string(known);
+    return list;
+}
+}  // namespace
+
 bool LoadSettingsFile(const std::string& path, std::string* error) {
     auto fail = [&](const std::string& what) {
         if (error) *error = path + ": " + what;
@@ -20,6 +38,10 @@ bool LoadSettingsFile(const std::string& path, std::string* error) {
         return fail(std::string("not valid JSON: ") + e.what());
     }
     if (!doc.is_object()) return fail("the settings file must hold one JSON object");
+    for (auto it = doc.begin(); it != doc.end(); ++it)
+        if (!IsKnownSetting(it.key()))
+            return fail("/" + it.key() + ": unknown setting \"" + it.key() + "\" (known: " + KnownSettings() +
+                        ")");
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         if (it->is_number())
             Settings::SetNumber(it.key(), it->get<double>());
