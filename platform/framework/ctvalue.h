@@ -80,6 +80,8 @@ class CTValue final : public Createable {
     long GetAsLong() const;
     // The scalar as text: a number in its shortest round-trip form, a text as it is, "" for none.
     std::string GetAsString() const;
+    // The text of a text value, without a copy ("" for any other kind).
+    const std::string& GetText() const { return m_text; }
     // The same, copied into `buffer` of `size` bytes, cut at a character boundary. The mode
     // argument is accepted for the framework's callers; every mode gives the plain text form.
     short GetAsString(char* buffer, int mode, size_t size) const;

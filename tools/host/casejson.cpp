@@ -31,13 +31,22 @@ class JsonOut {
         m_out.clear();
     }
 
+    // Plain bytes go out in runs; only the bytes that JSON escapes, and each UTF-8 sequence
+    // (checked, so that the view is always valid UTF-8), are handled one by one.
     void String(std::string_view s) {
         m_out += '"';
+        const char* data = s.data();
+        size_t run = 0;
         for (size_t i = 0; i < s.size();) {
-            unsigned char c = static_cast<unsigned char>(s[i]);
+            unsigned char c = static_cast<unsigned char>(data[i]);
+            if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
+                ++i;
+                continue;
+            }
+            m_out.append(data + run, i - run);
             if (c == '"' || c == '\\') {
-                m_out += '\\';
-                m_out += static_cast<char>(c);
+                const char escaped[2] = {'\\', static_cast<char>(c)};
+                m_out.append(escaped, 2);
                 ++i;
             } else if (c < 0x20) {
                 static const char* hex = "0123456789abcdef";
@@ -57,12 +66,11 @@ class JsonOut {
                     case '\f':
                         m_out += "\\f";
                         break;
-                    default:
-                        m_out += "\\u00", m_out += hex[c >> 4], m_out += hex[c & 15];
+                    default: {
+                        const char escaped[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
+                        m_out.append(escaped, 6);
+                    }
                 }
-                ++i;
-            } else if (c < 0x80) {
-                m_out += static_cast<char>(c);
                 ++i;
             } else {
                 size_t n = Utf8SequenceLength(s, i);
@@ -70,11 +78,13 @@ class JsonOut {
                     m_out += "\xef\xbf\xbd";  // U+FFFD for a byte that is not UTF-8
                     ++i;
                 } else {
-                    m_out.append(s, i, n);
+                    m_out.append(data + i, n);
                     i += n;
                 }
             }
+            run = i;
         }
+        m_out.append(data + run, s.size() - run);
         m_out += '"';
     }
 
@@ -91,7 +101,11 @@ class JsonOut {
         if (text.find_first_of(".eE") == std::string_view::npos) m_out += ".0";
     }
 
-    void Integer(long n) { m_out += std::to_string(n); }
+    void Integer(long n) {
+        char buffer[24];
+        auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, n);
+        m_out.append(buffer, static_cast<size_t>(end - buffer));
+    }
 
     // Objects and lists: Open, then Key (objects) or Item (lists) before each member, then Close.
     void Open(char bracket) {
@@ -112,7 +126,7 @@ class JsonOut {
     void Key(std::string_view key) {
         Item();
         String(key);
-        m_out += ": ";
+        m_out.append(": ", 2);
     }
 
   private:
@@ -154,7 +168,7 @@ void WriteValue(JsonOut& out, const CTValue& v) {
             out.Key("value"), out.Integer(v.GetAsLong());
             break;
         case CTValue::Kind::Text:
-            out.Key("value"), out.String(v.GetAsString());
+            out.Key("value"), out.String(v.GetText());
             break;
         case CTValue::Kind::None:
             break;
