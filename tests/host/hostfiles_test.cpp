@@ -138,6 +138,10 @@ TEST(CaseJsonTest, TextsAreEscapedAndInvalidBytesReplaced) {
     c.Add(item, 0);
     item->Release();
     std::string text = WriteCaseJson(c, CaseJsonHeader{});
+    // The escapes as written, byte for byte: runs of plain bytes around each escaped one.
+    EXPECT_NE(text.find("\"name\": \"Q\\\"uote\\\\ tab\\t ctl\\u0001 \xc3\xa4 bad\xef\xbf\xbd\""),
+              std::string::npos)
+        << text;
     Case back;
     std::string error;
     ASSERT_TRUE(ReadCaseJsonText(text, "x", back, &error)) << error << "\n" << text;
