@@ -267,9 +267,11 @@ ImportResult WorkbookImport(Host& host, const Options& o, const std::string& sho
     r.hasText = true;
     r.text = text;
     r.ok = true;
-    // What the import took on trust, after the result: the first cells and how many more.
+    // What the import took on trust, after the result: the first cells and how many more (not
+    // even looked for with --quiet, which would not show them).
     constexpr size_t kShownNotes = 20;
-    std::vector<std::string> notes = WorkbookNotes(*build.GetExcelWrapper());
+    std::vector<std::string> notes;
+    if (!o.quiet) notes = WorkbookNotes(*build.GetExcelWrapper());
     for (size_t i = 0; i < notes.size() && i < kShownNotes; ++i) ReportNote(shown + ": " + notes[i]);
     if (notes.size() > kShownNotes)
         ReportNote(shown + ": and " + std::to_string(notes.size() - kShownNotes) + " more cells like these");
