@@ -182,7 +182,9 @@ TEST_F(UnitsTest, EnergyStreamNamesSignsAndDirections) {
               "streams": [{"name": "W-1", "type": "WORKSTREAM", "duty": 5, "direction": "out"}]}},
              {"name": "HIER.B2", "type": "CSTR", "duty": 10}, {"name": "B3", "type": "CSTR", "duty": 10},
              {"name": "H2", "type": "HEATER", "energy": {"fromSimulation": true,
-              "streams": [{"name": "Q-case", "duty": 40}]}}])",
+              "streams": [{"name": "Q-case", "duty": 40}]}},
+             {"name": "H3", "type": "HEATER", "energy": {"fromSimulation": true,
+              "streams": [{"name": "Q-in", "duty": 8}, {"name": "Q-out", "duty": 3, "direction": "out"}]}}])",
          "[" + Stream("S1", 300, 1, 0) + R"(, {"name": "Q-case", "class": "HEATSTREAM"}])");
     // A stream named like its unit is renamed; sign 2 negates; zero and missing duties leave no trace.
     EXPECT_EQ(types["B1HEAT"], "HEATSTREAM");
@@ -209,8 +211,13 @@ TEST_F(UnitsTest, EnergyStreamNamesSignsAndDirections) {
     EXPECT_EQ(categories["Q-case"], 1);
     EXPECT_DOUBLE_EQ(Number("Q-case", "HeatFlow"), 0.04);
     EXPECT_EQ(List("Q-case", "Outlets"), (std::vector<std::string>{"H2"}));
+    // Energy entering and leaving the same unit: the directions are the unit's, so each of its
+    // streams is connected on both sides.
+    EXPECT_EQ(In(w.dictOutlets, "Q-in"), "H3");
+    EXPECT_EQ(In(w.dictInlets, "Q-in"), "H3");
+    EXPECT_EQ(In(w.dictInlets, "Q-out"), "H3");
     // nNewObjects counts each generated name once.
-    EXPECT_EQ(w.nNewObjects, 5);  // B1HEAT, Q-kept, W-1, HIER.B2_heat, B3_heat
+    EXPECT_EQ(w.nNewObjects, 7);  // B1HEAT, Q-kept, W-1, HIER.B2_heat, B3_heat, Q-in, Q-out
 }
 
 TEST_F(UnitsTest, UnitWithTwoInletsGetsAVirtualMixerAndMixedStream) {
