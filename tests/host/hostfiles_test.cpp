@@ -63,7 +63,7 @@ TEST(ModelTest, ModelFileErrorsNameThePlace) {
         const char* text;
         const char* expected;
     } cases[] = {
-        {"{", "not valid JSON"},
+        {"{", "m.json: line 1, column 2: "},
         {R"({"format": 2})", "/format: must be 1"},
         {R"({"format": 1, "clases": []})", "/clases: unknown field"},
         {R"({"format": 1, "classes": [{"name": "a", "variables": [{"nam": "x"}]}]})",

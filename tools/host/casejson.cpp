@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string_view>
@@ -9,6 +11,7 @@
 #include "platform/framework/case.h"
 #include "platform/framework/ctitem.h"
 #include "platform/framework/ctvalue.h"
+#include "platform/framework/jsontext.h"
 #include "tools/host/textfile.h"
 
 namespace {
@@ -205,9 +208,12 @@ void JsonToValue(const json& j, const std::string& place, CTValue& v) {
             if (!it->is_string()) Fail(place + "/name", "must be a text");
             v.SetName(it->get<std::string>().c_str());
         } else if (k == "value") {
-            if (it->is_number_integer())
-                v.SetValue(it->get<long>(), 0);
-            else if (it->is_number())
+            if (it->is_number_integer()) {
+                int64_t n = 0;
+                if (!JsonIntegerIn(*it, std::numeric_limits<long>::min(), std::numeric_limits<long>::max(), &n))
+                    Fail(place + "/value", "the integer " + it->dump() + " is out of range");
+                v.SetValue(static_cast<long>(n), 0);
+            } else if (it->is_number())
                 v.SetValue(it->get<double>());
             else if (it->is_string())
                 v.SetValue(it->get<std::string>().c_str());
@@ -255,7 +261,10 @@ std::vector<CTItem*> ReadItems(const json& doc) {
             if (!vars->is_object()) Fail(place + "/variables", "must be an object");
             for (auto v = vars->begin(); v != vars->end(); ++v) {
                 CTValue* value = new CTValue;
-                item->AddVariable(v.key().c_str(), value);
+                value->AddRef();
+                bool added = item->AddVariable(v.key().c_str(), value);
+                value->Release();  // the item holds it now, or nobody does and it is gone
+                if (!added) Fail(place + "/variables/" + v.key(), "the item has this variable twice");
                 JsonToValue(*v, place + "/variables/" + v.key(), *value);
             }
         }
@@ -315,15 +324,18 @@ bool WriteCaseJson(const Case& c, const CaseJsonHeader& header, std::ostream& si
 }
 
 bool ReadCaseJsonText(const std::string& text, const std::string& origin, Case& target, std::string* error) {
+    json doc;
+    if (JsonTextProblem problem; !ParseJsonText(text, doc, problem)) {
+        if (error) *error = origin + ": " + problem.place + ": " + problem.what;
+        return false;
+    }
     try {
-        std::vector<CTItem*> items = ReadItems(json::parse(text));
+        std::vector<CTItem*> items = ReadItems(doc);
         for (CTItem* item : items) {
             target.Add(item, 0);
             item->Release();
         }
         return true;
-    } catch (const json::parse_error& e) {
-        if (error) *error = origin + ": not valid JSON: " + e.what();
     } catch (const ReadError& e) {
         if (error) *error = origin + ": " + (e.place.empty() ? "/" : e.place) + ": " + e.what;
     }

@@ -5,6 +5,7 @@
 #include <set>
 #include <unordered_set>
 
+#include "platform/framework/jsontext.h"
 #include "platform/framework/model.h"
 #include "tools/host/textfile.h"
 
@@ -92,8 +93,8 @@ void ReadMapSet(const json& s, const std::string& place, Tolvan2ExternalDataMap&
 void ReadModel(const json& doc, Model& model) {
     OnlyFields(doc, "", {"format", "classes", "itemMappings", "mapSets", "comment"});
     auto format = doc.find("format");
-    if (format == doc.end() || !format->is_number_integer() || format->get<int>() != 1)
-        Fail("/format", "must be 1");
+    int64_t formatNumber = 0;
+    if (format == doc.end() || !JsonIntegerIn(*format, 1, 1, &formatNumber)) Fail("/format", "must be 1");
     std::vector<ModelClass> classes;
     if (auto c = doc.find("classes"); c != doc.end()) {
         if (!c->is_array()) Fail("/classes", "must be a list");
@@ -128,12 +129,14 @@ void ReadModel(const json& doc, Model& model) {
 }  // namespace
 
 bool LoadModelText(const std::string& text, const std::string& origin, Model& model, std::string* error) {
+    json doc;
+    if (JsonTextProblem problem; !ParseJsonText(text, doc, problem)) {
+        if (error) *error = origin + ": " + problem.place + ": " + problem.what;
+        return false;
+    }
     try {
-        json doc = json::parse(text);
         ReadModel(doc, model);
         return true;
-    } catch (const json::parse_error& e) {
-        if (error) *error = origin + ": not valid JSON: " + e.what();
     } catch (const ModelError& e) {
         if (error) *error = origin + ": " + (e.place.empty() ? "/" : e.place) + ": " + e.what;
     }

@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/framework/jsontext.h"
 #include "platform/framework/settings.h"
 #include "tools/host/textfile.h"
 
@@ -32,11 +33,7 @@ bool LoadSettingsFile(const std::string& path, std::string* error) {
     std::string text;
     if (!ReadTextFile(path, "settings file", &text, error)) return false;
     nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        return fail(std::string("not valid JSON: ") + e.what());
-    }
+    if (JsonTextProblem problem; !ParseJsonText(text, doc, problem)) return fail(problem.place + ": " + problem.what);
     if (!doc.is_object()) return fail("the settings file must hold one JSON object");
     for (auto it = doc.begin(); it != doc.end(); ++it)
         if (!IsKnownSetting(it.key()))

@@ -1,0 +1,113 @@
+// Hostile JSON in the host's files (model, settings, the case JSON a refresh reads): numbers out
+// of range, integers that do not fit, U+0000 in names and hostile nesting each give one error
+// that names the file and the place, and load nothing.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "platform/framework/case.h"
+#include "platform/framework/ctitem.h"
+#include "platform/framework/ctvalue.h"
+#include "platform/framework/model.h"
+#include "platform/framework/settings.h"
+#include "tools/host/casejson.h"
+#include "tools/host/modelfile.h"
+#include "tools/host/settingsfile.h"
+
+namespace {
+
+struct Hostile {
+    const char* what;
+    std::string text;
+    std::string error;  // the whole message after "<file>: "
+};
+
+std::string Deep(int levels) {
+    std::string text = R"({"items": [{"name": "A", "class": "x", "variables": {"T": )";
+    for (int i = 0; i < levels; ++i) text += R"({"subvalues": [)";
+    for (int i = 0; i < levels; ++i) text += "]}";
+    return text + "}}]}";
+}
+
+TEST(HostileJson, ModelFile) {
+    const Hostile cases[] = {
+        {"number out of range", R"({"format": 1, "comment": 1e400})",
+         "line 1, column 26: the number 1e400 is too large for a floating-point number"},
+        {"format that wraps to 1", R"({"format": 4294967297})", "/format: must be 1"},
+        {"format beyond 64 bits", R"({"format": 18446744073709551617})", "/format: must be 1"},
+        {"class name holding U+0000",
+         "{\"format\": 1, \"classes\": [{\"name\": \"a\"}, {\"name\": \"a\\u0000b\"}]}",
+         "line 1, column 53: a text holds the character U+0000 (\\u0000), which no name or text may hold"},
+        {"nesting", R"({"format": 1, "comment": )" + std::string(100, '[') + std::string(100, ']') + "}",
+         "line 1, column 89: values are nested more than 64 levels deep"},
+    };
+    for (const Hostile& c : cases) {
+        Model model;
+        std::string error;
+        EXPECT_FALSE(LoadModelText(c.text, "m.json", model, &error)) << c.what;
+        EXPECT_EQ(error, "m.json: " + c.error) << c.what;
+        EXPECT_TRUE(model.ClassNames().empty()) << c.what;
+    }
+}
+
+TEST(HostileJson, SettingsFile) {
+    const Hostile cases[] = {
+        {"number out of range", "{\"VantorVersion\": 5,\n \"ProIIVersion\": -1e400}",
+         "line 2, column 18: the number -1e400 is too large for a floating-point number"},
+        {"key holding U+0000", "{\"Vantor\\u0000Version\": 5}",
+         "line 1, column 9: a text holds the character U+0000 (\\u0000), which no name or text may hold"},
+        {"syntax", "{\"VantorVersion\" 5}",
+         "line 1, column 18: syntax error while parsing object separator - "
+         "unexpected number literal; expected ':'"},
+    };
+    const std::string path = ::testing::TempDir() + "hostile_settings.json";
+    for (const Hostile& c : cases) {
+        Settings::Clear();
+        std::ofstream(path, std::ios::binary) << c.text;
+        std::string error;
+        EXPECT_FALSE(LoadSettingsFile(path, &error)) << c.what;
+        EXPECT_EQ(error, path + ": " + c.error) << c.what;
+    }
+    Settings::Clear();
+    std::remove(path.c_str());
+}
+
+TEST(HostileJson, RefreshFile) {
+    const std::string item = R"({"items": [{"name": "A", "class": "x", "variables": )";
+    const Hostile cases[] = {
+        {"number out of range", item + R"({"T": {"value": 1e400}}}]})",
+         "line 1, column 69: the number 1e400 is too large for a floating-point number"},
+        {"2^64 - 1", item + R"({"T": {"value": 18446744073709551615}}}]})",
+         "/items/0/variables/T/value: the integer 18446744073709551615 is out of range"},
+        {"2^63", item + R"({"T": {"value": 9223372036854775808}}}]})",
+         "/items/0/variables/T/value: the integer 9223372036854775808 is out of range"},
+        {"variable name holding U+0000", item + "{\"T\": {}, \"T\\u0000x\": {}}}]})",
+         "line 1, column 65: a text holds the character U+0000 (\\u0000), which no name or text may hold"},
+        {"item name holding U+0000", "{\"items\": [{\"name\": \"A\\u0000\", \"class\": \"x\"}]}",
+         "line 1, column 23: a text holds the character U+0000 (\\u0000), which no name or text may hold"},
+        {"20,000 levels", Deep(20000), "line 1, column 509: values are nested more than 64 levels deep"},
+    };
+    const long values = CTValue::LiveCount();
+    for (const Hostile& c : cases) {
+        Case target;
+        std::string error;
+        EXPECT_FALSE(ReadCaseJsonText(c.text, "r.json", target, &error)) << c.what;
+        EXPECT_EQ(error, "r.json: " + c.error) << c.what;
+        EXPECT_EQ(target.GetItemCount(), 0) << c.what;
+    }
+    EXPECT_EQ(CTValue::LiveCount(), values) << "a value of a refused file leaked";
+
+    // What fits is read as written: the largest integer, and 28 levels of values.
+    Case target;
+    std::string error;
+    ASSERT_TRUE(ReadCaseJsonText(
+        item + R"({"T": {"value": 9223372036854775807}, "U": {"value": -9223372036854775808}}}]})", "r.json",
+        target, &error))
+        << error;
+    EXPECT_EQ(target.GetItemByIndex(0)->GetVariable("T")->GetAsLong(), 9223372036854775807L);
+    ASSERT_TRUE(ReadCaseJsonText(Deep(28), "r.json", target, &error)) << error;
+}
+
+}  // namespace
