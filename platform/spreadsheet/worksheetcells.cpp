@@ -120,8 +120,8 @@ bool SheetReader::ReadCell(pugi::xml_node cellNode) {
     if (!Value(cell, ref, value)) return false;
     // A name is a C string further on: "E1_x0000_x" would be cut to "E1" and merge with it.
     if (const auto* text = std::get_if<std::string>(&value); text && text->find('\0') != std::string::npos)
-        return Fail("the text of the cell " + FormatCellRef(ref.row, ref.column) +
-                    " holds the character U+0000 (written _x0000_), which no name or text may hold");
+        return Fail("the cell " + FormatCellRef(ref.row, ref.column) +
+                    " holds a text with the character U+0000 (written _x0000_)");
     Formula(cell, ref);
     cells.values.emplace_back(ref.Key(), std::move(value));
     return true;

@@ -112,8 +112,8 @@ TEST(HostileFiles, TextsHoldingNulAreRefused) {
         bool formulaResult;  // the cached text of a formula rather than a shared string
         const char* reason;  // "" when the file opens
     } cases[] = {
-        {"E1_x0000_hidden", false, "the text of the cell B3 holds the character U+0000"},
-        {"E1_x0000_hidden", true, "the text of the cell B3 holds the character U+0000"},
+        {"E1_x0000_hidden", false, "the cell B3 holds a text with the character U+0000"},
+        {"E1_x0000_hidden", true, "the cell B3 holds a text with the character U+0000"},
         {"E1_x005F_x0000_", false, ""},  // an escaped underscore: the text "_x0000_", no NUL
     };
     for (const Case& c : cases) {
