@@ -7,6 +7,8 @@ exec 1>&2
 packages=(build-essential cmake pkg-config libzip-dev libpugixml-dev nlohmann-json3-dev libgtest-dev
           libbenchmark-dev libxlsxwriter-dev)
 if [ "${1:-}" = "--bench" ]; then packages+=(python3 python3-openpyxl time); fi
+# The fuzz targets (tests/fuzz/run.sh): clang and its runtime libraries (libFuzzer, sanitizers).
+if [ "${1:-}" = "--fuzz" ]; then packages+=(clang libclang-rt-14-dev); fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

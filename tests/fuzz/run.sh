@@ -15,10 +15,11 @@ cd "$(dirname "$0")/../.."
 seconds="${1:-7}"
 shift || true
 all=(caseloader caseimport casejson model settings registry workbook workbook_xml)
-targets=("${@:-${all[@]}}")
+targets=("${all[@]}")
 [ $# -gt 0 ] && targets=("$@")
 jobs="${FUZZ_BUILD_JOBS:-$(nproc)}"
 
+bash scripts/install-deps.sh --fuzz
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs" >/dev/null
 
