@@ -21,7 +21,7 @@ jobs="${FUZZ_BUILD_JOBS:-$(nproc)}"
 
 bash scripts/install-deps.sh --fuzz
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$jobs" >/dev/null
+cmake --build --preset fuzz -j "$jobs" --target "${targets[@]/#/fuzz_}" >/dev/null
 
 dictionary() {
     case "$1" in
