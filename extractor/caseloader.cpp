@@ -13,7 +13,7 @@
 #include <unordered_set>
 
 #include "extractor/columnloader.h"
-#include "platform/framework/jsontext.h"
+#include "platform/json/jsontext.h"
 #include "platform/win32/utf8.h"
 
 namespace extrabridge {

@@ -11,7 +11,7 @@
 #include "platform/framework/case.h"
 #include "platform/framework/ctitem.h"
 #include "platform/framework/ctvalue.h"
-#include "platform/framework/jsontext.h"
+#include "platform/json/jsontext.h"
 #include "tools/host/textfile.h"
 
 namespace {

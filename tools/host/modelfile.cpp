@@ -5,7 +5,7 @@
 #include <set>
 #include <unordered_set>
 
-#include "platform/framework/jsontext.h"
+#include "platform/json/jsontext.h"
 #include "platform/framework/model.h"
 #include "tools/host/textfile.h"
 

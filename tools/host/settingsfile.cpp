@@ -3,8 +3,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/framework/jsontext.h"
 #include "platform/framework/settings.h"
+#include "platform/json/jsontext.h"
 #include "tools/host/textfile.h"
 
 namespace {
@@ -33,7 +33,8 @@ bool LoadSettingsFile(const std::string& path, std::string* error) {
     std::string text;
     if (!ReadTextFile(path, "settings file", &text, error)) return false;
     nlohmann::json doc;
-    if (JsonTextProblem problem; !ParseJsonText(text, doc, problem)) return fail(problem.place + ": " + problem.what);
+    if (JsonTextProblem problem; !ParseJsonText(text, doc, problem))
+        return fail(problem.place + ": " + problem.what);
     if (!doc.is_object()) return fail("the settings file must hold one JSON object");
     for (auto it = doc.begin(); it != doc.end(); ++it)
         if (!IsKnownSetting(it.key()))

@@ -1,6 +1,6 @@
 // The JSON reader of every loader: a scan for what the library would take badly, the library's
 // parse, and its failures turned into a place and a plain message.
-#include "platform/framework/jsontext.h"
+#include "platform/json/jsontext.h"
 
 #include <nlohmann/json.hpp>
 #include <optional>
