@@ -30,10 +30,12 @@ inline bool WriteNetworkWorkbook(const std::string& path, long exchangers) {
         worksheet_write_string(ws, row, 0, name.c_str(), nullptr);
         if (*type) worksheet_write_string(ws, row, 1, type, nullptr);
         worksheet_write_string(ws, row, 2, cold.c_str(), nullptr);
-        if (ci > -1e9) worksheet_write_number(ws, row, 3, ci, nullptr), worksheet_write_number(ws, row, 5, co, nullptr);
+        if (ci > -1e9)
+            worksheet_write_number(ws, row, 3, ci, nullptr), worksheet_write_number(ws, row, 5, co, nullptr);
         if (!cd.empty()) worksheet_write_string(ws, row, 6, cd.c_str(), nullptr);
         worksheet_write_string(ws, row, 7, hot.c_str(), nullptr);
-        if (hi > -1e9) worksheet_write_number(ws, row, 8, hi, nullptr), worksheet_write_number(ws, row, 10, ho, nullptr);
+        if (hi > -1e9)
+            worksheet_write_number(ws, row, 8, hi, nullptr), worksheet_write_number(ws, row, 10, ho, nullptr);
         if (!hd.empty()) worksheet_write_string(ws, row, 11, hd.c_str(), nullptr);
         worksheet_write_number(ws, row, 12, duty, nullptr);
         ++row;

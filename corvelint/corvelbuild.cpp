@@ -82,8 +82,8 @@ CTItem* NewStreamItem(Case* target, const char* name) {
 }
 
 // Gives the item its class from the data map and fills it from the class's map set.
-void ClassAndFill(CorvelWrapper* wrapper, Model* model, Tolvan2ExternalDataMap* map, CTItem* item, const char* name,
-                  short category, const char* type, const char* suffix, CTValue* scratch,
+void ClassAndFill(CorvelWrapper* wrapper, Model* model, Tolvan2ExternalDataMap* map, CTItem* item,
+                  const char* name, short category, const char* type, const char* suffix, CTValue* scratch,
                   const VariableMapping** current) {
     model->InvokeMethod(item, "Constructor", nullptr, nullptr);
     if (!map) {
@@ -145,7 +145,8 @@ extern "C" short TranslateCorvelCaseToTolvan(CorvelWrapper* wrapper, Case* targe
                 CTItem* item = target->FindByName(name);
                 const char* itemClass = item && map ? map->RetrieveItemMapping(type) : nullptr;
                 if (itemClass) {
-                    if (MapSet* set = map->RetrieveMapSet(MapSetName(itemClass, "TalkToCorvelRefresh").c_str()))
+                    if (MapSet* set =
+                            map->RetrieveMapSet(MapSetName(itemClass, "TalkToCorvelRefresh").c_str()))
                         FillFromMapSet(wrapper, item, name, category, set, scratch.value, &current);
                 }
             } catch (int) {
@@ -156,7 +157,8 @@ extern "C" short TranslateCorvelCaseToTolvan(CorvelWrapper* wrapper, Case* targe
         }
         CTItem* item = NewStreamItem(target, name);
         try {
-            ClassAndFill(wrapper, model, map, item, name, category, type, "TalkToCorvel", scratch.value, &current);
+            ClassAndFill(wrapper, model, map, item, name, category, type, "TalkToCorvel", scratch.value,
+                         &current);
         } catch (int code) {
             if (code == 1) {
                 DeleteThisItem(target, item);
@@ -179,7 +181,8 @@ extern "C" short TranslateProIICaseToTolvan(CorvelWrapper* wrapper, Case* target
         const VariableMapping* current = nullptr;
         CTItem* item = NewStreamItem(target, name);
         try {
-            ClassAndFill(wrapper, model, map, item, name, category, type, "TalkToProII", scratch.value, &current);
+            ClassAndFill(wrapper, model, map, item, name, category, type, "TalkToProII", scratch.value,
+                         &current);
         } catch (int code) {
             if (code == 1) {
                 if (failedNames) {
@@ -202,8 +205,8 @@ TolvanInterface* InterfaceOrLatest(TolvanInterface* tolvan, int line) {
 }
 }  // namespace
 
-extern "C" Case* ReadCorvelCase(const char* fileName, Case* target, TolvanInterface* tolvan, IDispatch* simulator,
-                                const char* version, CTList* selection, bool flag) {
+extern "C" Case* ReadCorvelCase(const char* fileName, Case* target, TolvanInterface* tolvan,
+                                IDispatch* simulator, const char* version, CTList* selection, bool flag) {
     tolvan = InterfaceOrLatest(tolvan, 190);
     Case* defaultCase = tolvan->TOLVANGetDefaultCase();
     Model* model = tolvan->CASEGetModel(defaultCase);

@@ -211,8 +211,8 @@ class CorvelWrapper {
     // "PropertyTable" of a column's generated block (condenser, reboiler, pump-around,
     // decanter): its status. `column` is the block's parent.
     short GetNewUnitOpPropertyTable(const char* block, const char* column, CTValue* value);
-    short StraightLinePropertyTable(const char* block, const char* column, const char* feed, const char* product,
-                                    int32_t sections, int32_t n, CTValue* value);
+    short StraightLinePropertyTable(const char* block, const char* column, const char* feed,
+                                    const char* product, int32_t sections, int32_t n, CTValue* value);
     // "PropertyTable" of a simulator unit: one table per process side; 1 when any side has one.
     short GetUnitOpPropertyTable(const char* unitName, CTValue* value);
     void SetPhaseChangeTable(CTValue* value, const char* name, const char* in, const char* out, double tIn,

@@ -9,7 +9,7 @@
 
 namespace {
 constexpr const char* kDuplicateClass = "ppMaterialStream";
-constexpr const char* kCopiedVariables[] = {"Temperature",   "MassFlow", "HeatFlow",        "MolarEnthalpy",
+constexpr const char* kCopiedVariables[] = {"Temperature",  "MassFlow", "HeatFlow",        "MolarEnthalpy",
                                             "MassEnthalpy", "Pressure", "MolecularWeight", "VapourFraction"};
 
 std::string BriscaNameOf(CTItem* item) {
@@ -39,17 +39,21 @@ extern "C" void UpdateAllDuplicateItems(Case* target) {
     if (!target) return;
     for (long i = 0; i < target->GetItemCount(); ++i) {
         CTItem* item = target->GetItemByIndex(i);
-        if (!item || CTString(item->_get_szClassName()) != kDuplicateClass || !target->GetCaseRefresh()) continue;
+        if (!item || CTString(item->_get_szClassName()) != kDuplicateClass || !target->GetCaseRefresh())
+            continue;
         if (!CTString(item->_get_szName()).ContainsSubString("Duplicate", nullptr, 0)) continue;
         if (!item->GetVariable("BriscaName")) continue;
         std::string sourceName = BriscaNameOf(item);
-        if (CTItem* source = target->GetItemByName(sourceName.c_str(), 0)) UpdateDuplicateStrmItem(item, source);
+        if (CTItem* source = target->GetItemByName(sourceName.c_str(), 0))
+            UpdateDuplicateStrmItem(item, source);
     }
 }
 
 DuplicateTracker::DuplicateTracker(Case* target) : m_case(target) {}
 
-std::string DuplicateTracker::SourceNameOf(CTItem* duplicate) const { return BriscaNameOf(duplicate); }
+std::string DuplicateTracker::SourceNameOf(CTItem* duplicate) const {
+    return BriscaNameOf(duplicate);
+}
 
 void DuplicateTracker::Index() {
     m_dependents.clear();

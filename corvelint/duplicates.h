@@ -16,12 +16,12 @@ class Case;
 class CTItem;
 
 class DuplicateTracker {
-public:
+  public:
     explicit DuplicateTracker(Case* target);
     // Brings the duplicates in step after the item named `refreshed` was refreshed (or not found).
     void AfterObject(const char* refreshed);
 
-private:
+  private:
     void Index();
     std::string SourceNameOf(CTItem* duplicate) const;
     void UpdateDependents(CTItem* source);

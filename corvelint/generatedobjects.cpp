@@ -32,7 +32,8 @@ short CorvelWrapper::PopulateNewObjectsList(char* name) {
     return 1;
 }
 
-void CorvelWrapper::PopulateDefDictionaries(const char* name, const char* type, short category, const char* parent) {
+void CorvelWrapper::PopulateDefDictionaries(const char* name, const char* type, short category,
+                                            const char* parent) {
     if (CTDictionary* dict = TypeDictionaryOf(category)) StoreText(dict, name, type);
     if (parent) StoreText(dictParents, name, parent);
 }
@@ -54,8 +55,9 @@ void CorvelWrapper::PopulateInfoDictionaries(const char* name, const char* inlet
     StoreText(dictUtilityNames, name, utilityName);
 }
 
-void CorvelWrapper::SetHX2SideInfoDictionaries(const char* name, const char* tubeFeed, const char* tubeProduct,
-                                               const char* shellFeed, const char* shellProduct, const char* hxMode) {
+void CorvelWrapper::SetHX2SideInfoDictionaries(const char* name, const char* tubeFeed,
+                                               const char* tubeProduct, const char* shellFeed,
+                                               const char* shellProduct, const char* hxMode) {
     StoreText(dictTubeFeeds, name, tubeFeed);
     StoreText(dictTubeProducts, name, tubeProduct);
     StoreText(dictShellFeeds, name, shellFeed);
@@ -96,24 +98,35 @@ short CorvelWrapper::GetObjectProperty(const char* name, double* value, const ch
     if (count) *count = static_cast<int>(n);
     std::free(pdPropertyVector);
     pdPropertyVector = static_cast<double*>(std::malloc(static_cast<size_t>(n > 0 ? n : 1) * sizeof(double)));
-    if (pdPropertyVector) sub->BuildVectorRepresentation(32, pdPropertyVector, static_cast<size_t>(n) * sizeof(double));
+    if (pdPropertyVector)
+        sub->BuildVectorRepresentation(32, pdPropertyVector, static_cast<size_t>(n) * sizeof(double));
     return 1;
 }
 
-short CorvelWrapper::GetNewObjectParent(const char* name, char* out) { return CopyStoredText(dictParents, name, out); }
-short CorvelWrapper::GetNewObjectInlet(const char* name, char* out) { return CopyStoredText(dictInlets, name, out); }
-short CorvelWrapper::GetNewObjectOutlet(const char* name, char* out) { return CopyStoredText(dictOutlets, name, out); }
+short CorvelWrapper::GetNewObjectParent(const char* name, char* out) {
+    return CopyStoredText(dictParents, name, out);
+}
+short CorvelWrapper::GetNewObjectInlet(const char* name, char* out) {
+    return CopyStoredText(dictInlets, name, out);
+}
+short CorvelWrapper::GetNewObjectOutlet(const char* name, char* out) {
+    return CopyStoredText(dictOutlets, name, out);
+}
 short CorvelWrapper::GetNewObjectEnergyStream(const char* name, char* out) {
     return CopyStoredText(dictEnergyStreams, name, out);
 }
-short CorvelWrapper::GetNewObjectPhase(const char* name, char* out) { return CopyStoredText(dictPhases, name, out); }
+short CorvelWrapper::GetNewObjectPhase(const char* name, char* out) {
+    return CopyStoredText(dictPhases, name, out);
+}
 short CorvelWrapper::GetNewObjectPumpAroundID(const char* name, char* out) {
     return CopyStoredText(dictPumpAroundIDs, name, out);
 }
 short CorvelWrapper::GetNewObjectUtilityName(const char* name, char* out) {
     return CopyStoredText(dictUtilityNames, name, out);
 }
-short CorvelWrapper::GetHeatXTubeFeed(const char* name, char* out) { return CopyStoredText(dictTubeFeeds, name, out); }
+short CorvelWrapper::GetHeatXTubeFeed(const char* name, char* out) {
+    return CopyStoredText(dictTubeFeeds, name, out);
+}
 short CorvelWrapper::GetHeatXTubeProd(const char* name, char* out) {
     return CopyStoredText(dictTubeProducts, name, out);
 }
@@ -123,7 +136,9 @@ short CorvelWrapper::GetHeatXShellFeed(const char* name, char* out) {
 short CorvelWrapper::GetHeatXShellProd(const char* name, char* out) {
     return CopyStoredText(dictShellProducts, name, out);
 }
-short CorvelWrapper::GetHeatXHxMode(const char* name, char* out) { return CopyStoredText(dictHxModes, name, out); }
+short CorvelWrapper::GetHeatXHxMode(const char* name, char* out) {
+    return CopyStoredText(dictHxModes, name, out);
+}
 
 short CorvelWrapper::GetNewObjectStageIndex(const char* name, int* out) {
     auto* v = name ? static_cast<CTValue*>(dictStageIndexes->FindKeyString(name, nullptr)) : nullptr;

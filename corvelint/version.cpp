@@ -1,2 +1,4 @@
 // The library's version text, for hosts that want to show it.
-extern "C" const char* CorvelintVersion() { return CORVELINT_VERSION; }
+extern "C" const char* CorvelintVersion() {
+    return CORVELINT_VERSION;
+}

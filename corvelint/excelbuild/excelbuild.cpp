@@ -58,8 +58,10 @@ short ExcelBuild::OpenExcelFile(const char* path) {
 
     char a1[kTextSize];
     if (ReadCellText("A1", a1)) {
-        if (std::string_view(a1) == "Heat Exchanger") result = 2;
-        else if (std::string_view(a1) == "Name") result = 3;
+        if (std::string_view(a1) == "Heat Exchanger")
+            result = 2;
+        else if (std::string_view(a1) == "Name")
+            result = 3;
     }
     return result;
 }

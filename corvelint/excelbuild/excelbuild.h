@@ -31,7 +31,7 @@ class Model;
 class TolvanInterface;
 
 class ExcelBuild {
-public:
+  public:
     ExcelBuild();
     ~ExcelBuild();
     ExcelBuild(const ExcelBuild&) = delete;
@@ -47,7 +47,7 @@ public:
     // latest interface object. Writes the "S2" text (or "Automatic") into `text`, 256 bytes.
     Case* ReadExcelCase(Case* pcase, TolvanInterface* pi, char* text);
 
-private:
+  private:
     // Tests reach the tables and may put a spreadsheet object of their own in place.
     friend class ExcelBuildTestAccess;
 
@@ -80,8 +80,8 @@ private:
     void ResetTables();
     CTItem* CreateExchangerRow(const char* szName, const char* szType, Case* pcase, Model* pmodel);
     void ReadDuty(CTItem* pExchanger, long nRow, double* pdDuty);
-    void ReadRowSide(CTItem* pExchanger, const char* szType, long nRow, const RowSide& row,
-                     const Side& side, Case* pcase, Model* pmodel);
+    void ReadRowSide(CTItem* pExchanger, const char* szType, long nRow, const RowSide& row, const Side& side,
+                     Case* pcase, Model* pmodel);
     bool ReadCellText(char column, long nRow, char* szText);
     // The columns of one side of a row that carry names.
     struct RowColumns {
@@ -93,8 +93,8 @@ private:
     void ReadNumber(char column, long nRow, VariableType type, double* pdValue);
 
     // Destinations and mixers (exceldestinations.cpp).
-    void RowDestination(CTItem* pExchanger, const char* szDestination, const char* szStream,
-                        double dOutlet, const Side& side, Case* pcase, Model* pmodel);
+    void RowDestination(CTItem* pExchanger, const char* szDestination, const char* szStream, double dOutlet,
+                        const Side& side, Case* pcase, Model* pmodel);
     CTItem* CreateDestinationMixer(CTItem* pFirst, const char* szDestination, const char* szStream,
                                    const Side& side, Case* pcase, Model* pmodel);
     void CompleteDestinations();

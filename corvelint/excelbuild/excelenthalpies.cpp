@@ -22,9 +22,9 @@ constexpr double kUnknown = std::numeric_limits<double>::quiet_NaN();
 struct BranchGroup {
     bool open = false;
     CTItem* splitter = nullptr;
-    long count = 0;         // the splitter's outlets
-    double start = 0.0;     // G: heat content at the splitter
-    double e = kUnknown;    // temperature of the stream entering the splitter
+    long count = 0;                              // the splitter's outlets
+    double start = 0.0;                          // G: heat content at the splitter
+    double e = kUnknown;                         // temperature of the stream entering the splitter
     std::vector<double> heat, temperature;       // H, T per branch (grown past count if need be)
     std::unordered_map<CTItem*, long> branchOf;  // every exchanger walked in the group -> its branch
     long branches = 0;
@@ -50,7 +50,8 @@ struct BranchGroup {
     }
     // Share of the duty added since the splitter; equal shares when none was added.
     double DutyShare(long j, double r) const {
-        return r - start == 0.0 ? 1.0 / static_cast<double>(count) : (heat[static_cast<size_t>(j)] - start) / (r - start);
+        return r - start == 0.0 ? 1.0 / static_cast<double>(count)
+                                : (heat[static_cast<size_t>(j)] - start) / (r - start);
     }
     // Without a join: each branch's share of the duty added since the splitter, in "Splits".
     void WriteDutyShares(double r) const {

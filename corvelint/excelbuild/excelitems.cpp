@@ -12,7 +12,9 @@ bool CountsAsEmpty(const char* text) {
     return !text || !*text || std::strcmp(text, "\"\"") == 0 || std::strcmp(text, "<empty>") == 0;
 }
 
-CTValue* Variable(CTItem* item, const char* name) { return item ? item->FollowPath(name, 1, 0) : nullptr; }
+CTValue* Variable(CTItem* item, const char* name) {
+    return item ? item->FollowPath(name, 1, 0) : nullptr;
+}
 
 bool VariableText(CTItem* item, const char* name, char* text) {
     CTValue* v = Variable(item, name);

@@ -186,9 +186,11 @@ void ExcelBuild::AddBlocksOfStream(CTList* plist, const Side& side, Case* pcase,
     if (first && VariableValueText(first, side.szFeed, q)) {
         if (auto* splitter = static_cast<CTItem*>(side.dictSplitters.FindKeyString(q))) {
             CTValue* inlets = Variable(splitter, "Inlets");
-            if (CTValue* in = inlets ? inlets->GetSubvalueByIndex(0) : nullptr) in->GetAsString(q, 6, kTextSize);
+            if (CTValue* in = inlets ? inlets->GetSubvalueByIndex(0) : nullptr)
+                in->GetAsString(q, 6, kTextSize);
         }
-        CTItem* feeder = CreateItem((std::string(q) + "_FeederBlock").c_str(), "ppFeedOrProductBlock", pcase, pmodel);
+        CTItem* feeder =
+            CreateItem((std::string(q) + "_FeederBlock").c_str(), "ppFeedOrProductBlock", pcase, pmodel);
         AddEntry(feeder, "Outlets", q);
         if (CTItem* stream = FindStream(q)) AddEntry(stream, "Inlets", feeder->_get_szName());
         feeder->Release();
@@ -200,18 +202,27 @@ void ExcelBuild::AddBlocksOfStream(CTList* plist, const Side& side, Case* pcase,
     if (!last || !VariableValueText(last, side.szProduct, q)) return;
     const char* stream = ProcessStreamOf(q);
     if (stream && side.dictMixers.ExistsKeyString(stream)) return;  // ends in its "MIXER"
-    CTItem* product = CreateItem((std::string(q) + "_ProductBlock").c_str(), "ppFeedOrProductBlock", pcase, pmodel);
+    CTItem* product =
+        CreateItem((std::string(q) + "_ProductBlock").c_str(), "ppFeedOrProductBlock", pcase, pmodel);
     AddEntry(product, "Inlets", q);
     if (CTItem* stream = FindStream(q)) AddEntry(stream, "Outlets", product->_get_szName());
     product->Release();
 }
 
 int ExcelBuild::itFindsStreamItem(void* pitem, void* szName) {
-    return std::string_view(static_cast<CTItem*>(pitem)->_get_szName()) == static_cast<const char*>(szName) ? 1 : 0;
+    return std::string_view(static_cast<CTItem*>(pitem)->_get_szName()) == static_cast<const char*>(szName)
+               ? 1
+               : 0;
 }
 
-int ExcelBuild::itSortsColdStreamHXs(const void* a, const void* b) { return CompareKeys(a, b, "TubeSideFeed", 1); }
+int ExcelBuild::itSortsColdStreamHXs(const void* a, const void* b) {
+    return CompareKeys(a, b, "TubeSideFeed", 1);
+}
 
-int ExcelBuild::itSortsHotStreamHXs(const void* a, const void* b) { return CompareKeys(a, b, "ShellSideFeed", -1); }
+int ExcelBuild::itSortsHotStreamHXs(const void* a, const void* b) {
+    return CompareKeys(a, b, "ShellSideFeed", -1);
+}
 
-void ExcelBuild::itKillsStreamHXLists(void* plist, void*) { delete static_cast<CTList*>(plist); }
+void ExcelBuild::itKillsStreamHXLists(void* plist, void*) {
+    delete static_cast<CTList*>(plist);
+}

@@ -147,8 +147,8 @@ void ExcelBuild::ResetTables() {
     lstHeatExchangers.DestroyAll(nullptr);
     lstStreams.DestroyAll(nullptr);
     m_streamIndex.clear();
-    for (CTDictionary* d : {&dictColdDestinations, &dictHotDestinations, &dictColdSplitters, &dictHotSplitters,
-                            &dictColdMixers, &dictHotMixers})
+    for (CTDictionary* d : {&dictColdDestinations, &dictHotDestinations, &dictColdSplitters,
+                            &dictHotSplitters, &dictColdMixers, &dictHotMixers})
         d->DestroyAll(nullptr);
     dictColdStreamHXs.DestroyAll(itKillsStreamHXLists);
     dictHotStreamHXs.DestroyAll(itKillsStreamHXLists);

@@ -10,7 +10,9 @@ namespace {
 
 constexpr size_t kPrefix = sizeof(uint32_t);
 
-uint32_t* Header(BSTR text) { return reinterpret_cast<uint32_t*>(reinterpret_cast<char*>(text) - kPrefix); }
+uint32_t* Header(BSTR text) {
+    return reinterpret_cast<uint32_t*>(reinterpret_cast<char*>(text) - kPrefix);
+}
 
 }  // namespace
 
@@ -39,16 +41,22 @@ void SysFreeString(BSTR text) {
     if (text) std::free(Header(text));
 }
 
-UINT SysStringByteLen(BSTR text) { return text ? *Header(text) : 0; }
+UINT SysStringByteLen(BSTR text) {
+    return text ? *Header(text) : 0;
+}
 
-UINT SysStringLen(BSTR text) { return SysStringByteLen(text) / sizeof(char16_t); }
+UINT SysStringLen(BSTR text) {
+    return SysStringByteLen(text) / sizeof(char16_t);
+}
 
 BSTR BstrFromUtf8(std::string_view text) {
     std::u16string wide = Utf8ToUtf16(text);
     return SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
 }
 
-BSTR BstrFromUtf8(const char* text) { return BstrFromUtf8(text ? std::string_view(text) : std::string_view()); }
+BSTR BstrFromUtf8(const char* text) {
+    return BstrFromUtf8(text ? std::string_view(text) : std::string_view());
+}
 
 std::string Utf8FromBstr(BSTR text) {
     if (!text) return {};

@@ -27,9 +27,15 @@ struct InProcLibraries {
     }
 };
 
-HINSTANCE HandleOf(uintptr_t id) { return reinterpret_cast<HINSTANCE>((id << 4) | 1); }
-bool IsPseudoHandle(HINSTANCE h) { return (reinterpret_cast<uintptr_t>(h) & 1) != 0; }
-uintptr_t IdOf(HINSTANCE h) { return reinterpret_cast<uintptr_t>(h) >> 4; }
+HINSTANCE HandleOf(uintptr_t id) {
+    return reinterpret_cast<HINSTANCE>((id << 4) | 1);
+}
+bool IsPseudoHandle(HINSTANCE h) {
+    return (reinterpret_cast<uintptr_t>(h) & 1) != 0;
+}
+uintptr_t IdOf(HINSTANCE h) {
+    return reinterpret_cast<uintptr_t>(h) >> 4;
+}
 
 std::string SlashPath(std::string path) {
     for (char& c : path)
@@ -46,7 +52,8 @@ void SetLastLoadError(std::string why) {
 // Reads a key's default value as UTF-8 text; false when the key or a text value is missing.
 bool ReadDefaultText(const std::string& subKey, std::string* out, bool allowExpand) {
     HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, subKey.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return false;
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, subKey.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return false;
     DWORD type = 0;
     DWORD size = 0;
     bool ok = RegQueryValueExA(key, nullptr, nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
@@ -84,9 +91,13 @@ HINSTANCE LoadByPath(const std::string& rawPath) {
 
 }  // namespace
 
-void* CoTaskMemAlloc(size_t size) { return std::malloc(size ? size : 1); }
+void* CoTaskMemAlloc(size_t size) {
+    return std::malloc(size ? size : 1);
+}
 
-void CoTaskMemFree(void* memory) { std::free(memory); }
+void CoTaskMemFree(void* memory) {
+    std::free(memory);
+}
 
 HRESULT CLSIDFromProgID(const char16_t* progId, CLSID* clsid) {
     if (!progId || !clsid) return E_INVALIDARG;

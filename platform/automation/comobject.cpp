@@ -8,6 +8,12 @@ std::atomic<LONG> g_alive{0};
 
 }  // namespace
 
-LONG ComObjectsAlive() { return g_alive.load(); }
-void ComObjectCreated() { ++g_alive; }
-void ComObjectDestroyed() { --g_alive; }
+LONG ComObjectsAlive() {
+    return g_alive.load();
+}
+void ComObjectCreated() {
+    ++g_alive;
+}
+void ComObjectDestroyed() {
+    --g_alive;
+}

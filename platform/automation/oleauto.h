@@ -47,8 +47,12 @@ inline constexpr HRESULT CO_E_CLASSSTRING = static_cast<HRESULT>(0x800401F3u);
 inline constexpr HRESULT CO_E_DLLNOTFOUND = static_cast<HRESULT>(0x800401F8u);
 inline constexpr HRESULT CO_E_ERRORINDLL = static_cast<HRESULT>(0x800401F9u);
 
-constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
-constexpr bool FAILED(HRESULT hr) { return hr < 0; }
+constexpr bool SUCCEEDED(HRESULT hr) {
+    return hr >= 0;
+}
+constexpr bool FAILED(HRESULT hr) {
+    return hr < 0;
+}
 
 // A short readable text for an HRESULT: "0x80020003 (member not found)".
 std::string HResultText(HRESULT hr);
@@ -63,11 +67,11 @@ inline constexpr VARIANT_BOOL VARIANT_FALSE = 0;
 using OLECHAR = char16_t;
 using BSTR = char16_t*;
 
-BSTR SysAllocString(const char16_t* text);              // null gives null
+BSTR SysAllocString(const char16_t* text);               // null gives null
 BSTR SysAllocStringLen(const char16_t* text, UINT len);  // null text: len zeroed characters
-void SysFreeString(BSTR text);                          // null is fine
-UINT SysStringLen(BSTR text);                           // characters; 0 for null
-UINT SysStringByteLen(BSTR text);                       // bytes; 0 for null
+void SysFreeString(BSTR text);                           // null is fine
+UINT SysStringLen(BSTR text);                            // characters; 0 for null
+UINT SysStringByteLen(BSTR text);                        // bytes; 0 for null
 
 // A new BSTR from UTF-8 text (null gives an empty BSTR); invalid UTF-8 becomes U+FFFD.
 BSTR BstrFromUtf8(const char* text);

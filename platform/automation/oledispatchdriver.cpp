@@ -10,9 +10,9 @@ COleDispatchException::COleDispatchException(HRESULT hr, DISPID dispid, std::str
 }
 
 void dispatch_detail::Result::Mismatch(DISPID dispid, const char* wanted) const {
-    throw COleDispatchException(DISP_E_TYPEMISMATCH, dispid,
-                                std::string("expected a result of type ") + wanted + ", got VARTYPE " +
-                                    std::to_string(m_v.vt));
+    throw COleDispatchException(
+        DISP_E_TYPEMISMATCH, dispid,
+        std::string("expected a result of type ") + wanted + ", got VARTYPE " + std::to_string(m_v.vt));
 }
 
 namespace {
@@ -36,7 +36,9 @@ std::string TakeExceptionText(EXCEPINFO& info) {
 COleDispatchDriver::COleDispatchDriver(IDispatch* dispatch, BOOL autoRelease)
     : m_lpDispatch(dispatch), m_bAutoRelease(autoRelease) {}
 
-COleDispatchDriver::~COleDispatchDriver() { ReleaseDispatch(); }
+COleDispatchDriver::~COleDispatchDriver() {
+    ReleaseDispatch();
+}
 
 bool COleDispatchDriver::CreateDispatch(const char* progId, HRESULT* result) {
     ReleaseDispatch();
@@ -47,7 +49,8 @@ bool COleDispatchDriver::CreateDispatch(const char* progId, HRESULT* result) {
         W32String wide(progId);
         hr = CLSIDFromProgID(wide.c_str(), &clsid);
     }
-    if (SUCCEEDED(hr)) hr = CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&unknown));
+    if (SUCCEEDED(hr))
+        hr = CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&unknown));
     if (SUCCEEDED(hr) && !unknown) hr = E_NOINTERFACE;
     IDispatch* dispatch = nullptr;
     if (SUCCEEDED(hr)) {
@@ -90,7 +93,8 @@ void COleDispatchDriver::InvokeHelper(DISPID dispid, WORD flags, VARIANT* args, 
     DISPPARAMS params{args, propertyPut ? &putId : nullptr, count, propertyPut ? 1u : 0u};
     EXCEPINFO info{};
     UINT argErr = 0;
-    HRESULT hr = m_lpDispatch->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, result, &info, &argErr);
+    HRESULT hr =
+        m_lpDispatch->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, result, &info, &argErr);
     if (SUCCEEDED(hr)) return;
     std::string description;
     if (hr == DISP_E_EXCEPTION) {

@@ -24,14 +24,14 @@
 #include "platform/automation/unknwn.h"
 
 class COleDispatchException : public std::exception {
-public:
+  public:
     COleDispatchException(HRESULT hr, DISPID dispid, std::string description);
     const char* what() const noexcept override { return m_what.c_str(); }
     HRESULT GetHResult() const { return m_hr; }
     DISPID GetDispid() const { return m_dispid; }
     const std::string& GetDescription() const { return m_description; }
 
-private:
+  private:
     HRESULT m_hr;
     DISPID m_dispid;
     std::string m_description;
@@ -45,7 +45,7 @@ inline constexpr bool kUnsupported = false;
 
 // One argument in its VARIANT; frees what it converted (a BSTR) when the call is over.
 class Arg {
-public:
+  public:
     Arg() { VariantInit(&m_v); }
     Arg(const Arg&) = delete;
     Arg& operator=(const Arg&) = delete;
@@ -83,13 +83,13 @@ public:
         }
     }
 
-private:
+  private:
     VARIANT m_v;
 };
 
 // The result VARIANT of one call; cleared when the call is over unless its value was taken.
 class Result {
-public:
+  public:
     Result() { VariantInit(&m_v); }
     Result(const Result&) = delete;
     Result& operator=(const Result&) = delete;
@@ -100,7 +100,7 @@ public:
     template <class R>
     R Take(DISPID dispid);
 
-private:
+  private:
     [[noreturn]] void Mismatch(DISPID dispid, const char* wanted) const;
     VARIANT m_v;
 };
@@ -137,7 +137,7 @@ R Result::Take(DISPID dispid) {
 }  // namespace dispatch_detail
 
 class COleDispatchDriver {
-public:
+  public:
     COleDispatchDriver() = default;
     explicit COleDispatchDriver(IDispatch* dispatch, BOOL autoRelease = TRUE);
     COleDispatchDriver(const COleDispatchDriver&) = delete;
@@ -177,7 +177,7 @@ public:
     IDispatch* m_lpDispatch = nullptr;
     BOOL m_bAutoRelease = TRUE;
 
-private:
+  private:
     template <class R, class... A>
     R Call(DISPID dispid, WORD flags, bool propertyPut, A&&... args) {
         constexpr size_t n = sizeof...(A);

@@ -10,16 +10,25 @@ namespace {
 
 ULONG ElementSize(VARTYPE vt) {
     switch (vt) {
-        case VT_I2: return sizeof(SHORT);
-        case VT_BOOL: return sizeof(VARIANT_BOOL);
-        case VT_I4: return sizeof(LONG);
-        case VT_ERROR: return sizeof(SCODE);
-        case VT_R8: return sizeof(double);
-        case VT_BSTR: return sizeof(BSTR);
+        case VT_I2:
+            return sizeof(SHORT);
+        case VT_BOOL:
+            return sizeof(VARIANT_BOOL);
+        case VT_I4:
+            return sizeof(LONG);
+        case VT_ERROR:
+            return sizeof(SCODE);
+        case VT_R8:
+            return sizeof(double);
+        case VT_BSTR:
+            return sizeof(BSTR);
         case VT_DISPATCH:
-        case VT_UNKNOWN: return sizeof(IUnknown*);
-        case VT_VARIANT: return sizeof(VARIANT);
-        default: return 0;
+        case VT_UNKNOWN:
+            return sizeof(IUnknown*);
+        case VT_VARIANT:
+            return sizeof(VARIANT);
+        default:
+            return 0;
     }
 }
 
@@ -46,8 +55,11 @@ void ClearElement(VARTYPE vt, void* element) {
             *slot = nullptr;
             break;
         }
-        case VT_VARIANT: VariantClear(static_cast<VARIANT*>(element)); break;
-        default: break;
+        case VT_VARIANT:
+            VariantClear(static_cast<VARIANT*>(element));
+            break;
+        default:
+            break;
     }
 }
 
@@ -71,7 +83,9 @@ HRESULT CopyIn(VARTYPE vt, ULONG size, void* element, const void* value) {
         case VT_VARIANT:
             VariantInit(static_cast<VARIANT*>(element));
             return VariantCopy(static_cast<VARIANT*>(element), static_cast<const VARIANT*>(value));
-        default: std::memcpy(element, value, size); return S_OK;
+        default:
+            std::memcpy(element, value, size);
+            return S_OK;
     }
 }
 
@@ -95,7 +109,9 @@ HRESULT CopyOut(VARTYPE vt, ULONG size, const void* element, void* out) {
         case VT_VARIANT:
             VariantInit(static_cast<VARIANT*>(out));
             return VariantCopy(static_cast<VARIANT*>(out), static_cast<const VARIANT*>(element));
-        default: std::memcpy(out, element, size); return S_OK;
+        default:
+            std::memcpy(out, element, size);
+            return S_OK;
     }
 }
 
@@ -128,7 +144,8 @@ SAFEARRAY* SafeArrayCreateVector(VARTYPE vt, LONG lowerBound, ULONG count) {
 
 HRESULT SafeArrayPutElement(SAFEARRAY* array, const LONG* indices, const void* value) {
     if (!array || !indices) return E_INVALIDARG;
-    if (!value && array->vt != VT_BSTR && array->vt != VT_DISPATCH && array->vt != VT_UNKNOWN) return E_INVALIDARG;
+    if (!value && array->vt != VT_BSTR && array->vt != VT_DISPATCH && array->vt != VT_UNKNOWN)
+        return E_INVALIDARG;
     void* element = ElementAt(array, indices);
     if (!element) return DISP_E_BADINDEX;
     // Copy first, then replace, so that a failed copy leaves the old element in place.
@@ -170,7 +187,9 @@ HRESULT SafeArrayGetVartype(SAFEARRAY* array, VARTYPE* out) {
     return S_OK;
 }
 
-UINT SafeArrayGetDim(SAFEARRAY* array) { return array ? array->cDims : 0; }
+UINT SafeArrayGetDim(SAFEARRAY* array) {
+    return array ? array->cDims : 0;
+}
 
 HRESULT SafeArrayAccessData(SAFEARRAY* array, void** data) {
     if (!array || !data) return E_INVALIDARG;
@@ -193,7 +212,8 @@ HRESULT SafeArrayCopy(SAFEARRAY* array, SAFEARRAY** out) {
     SAFEARRAY* copy = SafeArrayCreateVector(array->vt, bound.lLbound, bound.cElements);
     if (!copy) return E_OUTOFMEMORY;
     for (ULONG i = 0; i < bound.cElements; ++i) {
-        const char* from = static_cast<const char*>(array->pvData) + static_cast<size_t>(i) * array->cbElements;
+        const char* from =
+            static_cast<const char*>(array->pvData) + static_cast<size_t>(i) * array->cbElements;
         char* to = static_cast<char*>(copy->pvData) + static_cast<size_t>(i) * copy->cbElements;
         HRESULT hr = CopyOut(array->vt, array->cbElements, from, to);
         if (FAILED(hr)) {
@@ -209,7 +229,8 @@ HRESULT SafeArrayDestroy(SAFEARRAY* array) {
     if (!array) return S_OK;
     if (array->cLocks) return DISP_E_ARRAYISLOCKED;
     for (ULONG i = 0; i < array->rgsabound[0].cElements; ++i)
-        ClearElement(array->vt, static_cast<char*>(array->pvData) + static_cast<size_t>(i) * array->cbElements);
+        ClearElement(array->vt,
+                     static_cast<char*>(array->pvData) + static_cast<size_t>(i) * array->cbElements);
     std::free(array->pvData);
     std::free(array);
     return S_OK;

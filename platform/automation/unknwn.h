@@ -19,7 +19,7 @@ struct IUnknown {
     virtual ULONG AddRef() = 0;
     virtual ULONG Release() = 0;
 
-protected:
+  protected:
     ~IUnknown() = default;  // objects are destroyed through Release only
 };
 
@@ -30,7 +30,7 @@ struct IDispatch : IUnknown {
     virtual HRESULT Invoke(DISPID dispid, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params,
                            VARIANT* result, EXCEPINFO* excepInfo, UINT* argErr) = 0;
 
-protected:
+  protected:
     ~IDispatch() = default;
 };
 
@@ -38,7 +38,7 @@ struct IClassFactory : IUnknown {
     virtual HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** out) = 0;
     virtual HRESULT LockServer(BOOL lock) = 0;
 
-protected:
+  protected:
     ~IClassFactory() = default;
 };
 
@@ -50,7 +50,7 @@ void ComObjectDestroyed();
 // Reference counting and QueryInterface for an object implementing `Interface`.
 template <class Interface>
 class ComObject : public Interface {
-public:
+  public:
     ComObject() { ComObjectCreated(); }
     ComObject(const ComObject&) = delete;
     ComObject& operator=(const ComObject&) = delete;
@@ -69,7 +69,7 @@ public:
         return S_OK;
     }
 
-protected:
+  protected:
     virtual ~ComObject() { ComObjectDestroyed(); }
 
     // The interface pointer for `iid`, or null.
@@ -82,13 +82,13 @@ protected:
         return nullptr;
     }
 
-private:
+  private:
     std::atomic<ULONG> m_refs{1};
 };
 
 // An automation object that dispatches by DISPID only: no type information, no names.
 class DispatchObject : public ComObject<IDispatch> {
-public:
+  public:
     HRESULT GetTypeInfoCount(UINT* count) override {
         if (!count) return E_POINTER;
         *count = 0;

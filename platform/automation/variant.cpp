@@ -36,7 +36,8 @@ HRESULT VariantCopy(VARIANT* dest, const VARIANT* src) {
                 if (FAILED(hr)) return hr;
             }
         } else if (src->vt == VT_BSTR) {
-            copy.bstrVal = src->bstrVal ? SysAllocStringLen(src->bstrVal, SysStringLen(src->bstrVal)) : nullptr;
+            copy.bstrVal =
+                src->bstrVal ? SysAllocStringLen(src->bstrVal, SysStringLen(src->bstrVal)) : nullptr;
             if (src->bstrVal && !copy.bstrVal) return E_OUTOFMEMORY;
         } else if ((src->vt == VT_DISPATCH || src->vt == VT_UNKNOWN) && src->punkVal) {
             src->punkVal->AddRef();

@@ -6,7 +6,7 @@
 #include <string>
 
 class Console {
-public:
+  public:
     static void PrintText(const char* text);
     static std::function<void(const std::string&)> SetSink(std::function<void(const std::string&)> sink);
 };

@@ -6,10 +6,18 @@ namespace {
 long g_liveStrings = 0;
 }
 
-CTString::CTString() { ++g_liveStrings; }
-CTString::CTString(const char* text) : m_text(text ? text : "") { ++g_liveStrings; }
-CTString::CTString(std::string_view text) : m_text(text) { ++g_liveStrings; }
-CTString::CTString(const CTString& other) : Createable(other), m_text(other.m_text) { ++g_liveStrings; }
+CTString::CTString() {
+    ++g_liveStrings;
+}
+CTString::CTString(const char* text) : m_text(text ? text : "") {
+    ++g_liveStrings;
+}
+CTString::CTString(std::string_view text) : m_text(text) {
+    ++g_liveStrings;
+}
+CTString::CTString(const CTString& other) : Createable(other), m_text(other.m_text) {
+    ++g_liveStrings;
+}
 CTString& CTString::operator=(const CTString& other) {
     m_text = other.m_text;
     return *this;
@@ -18,11 +26,17 @@ CTString& CTString::operator=(const char* text) {
     m_text = text ? text : "";
     return *this;
 }
-CTString::~CTString() { --g_liveStrings; }
+CTString::~CTString() {
+    --g_liveStrings;
+}
 
-long CTString::LiveCount() { return g_liveStrings; }
+long CTString::LiveCount() {
+    return g_liveStrings;
+}
 
-int CTString::StrCmp2(const char* other) const { return std::strcmp(m_text.c_str(), other ? other : ""); }
+int CTString::StrCmp2(const char* other) const {
+    return std::strcmp(m_text.c_str(), other ? other : "");
+}
 
 bool CTString::ContainsSubString(const char* sub, long* position, long start) const {
     if (!sub || start < 0 || static_cast<size_t>(start) > m_text.size()) return false;
@@ -65,4 +79,6 @@ CTString& CTString::operator+=(const char* text) {
     return *this;
 }
 
-bool operator==(const CTString& a, const char* b) { return a.StrCmp2(b) == 0; }
+bool operator==(const CTString& a, const char* b) {
+    return a.StrCmp2(b) == 0;
+}

@@ -10,7 +10,7 @@
 #include "platform/framework/createable.h"
 
 class CTString : public Createable {
-public:
+  public:
     CTString();
     explicit CTString(const char* text);
     explicit CTString(std::string_view text);
@@ -41,9 +41,11 @@ public:
     // Number of CTString objects alive in the process.
     static long LiveCount();
 
-private:
+  private:
     std::string m_text;
 };
 
 bool operator==(const CTString& a, const char* b);
-inline bool operator!=(const CTString& a, const char* b) { return !(a == b); }
+inline bool operator!=(const CTString& a, const char* b) {
+    return !(a == b);
+}

@@ -22,7 +22,7 @@ struct VariableMapping {
 };
 
 class MapSet {
-public:
+  public:
     explicit MapSet(std::string name) : m_name(std::move(name)) {}
     const char* GetName() const { return m_name.c_str(); }
 
@@ -34,14 +34,14 @@ public:
     VariableMapping* GetFirstMapping();
     VariableMapping* GetNextMapping();
 
-private:
+  private:
     std::string m_name;
     std::vector<VariableMapping> m_mappings;
     size_t m_cursor = 0;
 };
 
 class Tolvan2ExternalDataMap {
-public:
+  public:
     void AddItemMapping(const char* objectType, const char* className);
     // The class text for an object type, or null.
     const char* RetrieveItemMapping(const char* objectType) const;
@@ -54,7 +54,7 @@ public:
     const std::vector<std::pair<std::string, std::string>>& ItemMappings() const { return m_itemOrder; }
     const std::vector<MapSet*>& MapSets() const { return m_setOrder; }
 
-private:
+  private:
     std::unordered_map<std::string, std::string> m_items;
     std::vector<std::pair<std::string, std::string>> m_itemOrder;
     std::unordered_map<std::string, std::unique_ptr<MapSet>> m_sets;

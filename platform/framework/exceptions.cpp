@@ -3,7 +3,8 @@
 #include "platform/framework/errormsg.h"
 
 void Exceptions::FailIfNIL(const char* source, int line, const char* name) {
-    std::string where = std::string(source ? source : "?") + ":" + std::to_string(line) + " " + (name ? name : "?");
+    std::string where =
+        std::string(source ? source : "?") + ":" + std::to_string(line) + " " + (name ? name : "?");
     ErrorMsg("MissingPointer", where.c_str());
     throw FrameworkError(FormatErrorMsg("MissingPointer", where.c_str()), source ? source : "", line,
                          name ? name : "");

@@ -6,21 +6,21 @@
 #include <string>
 
 class FrameworkError : public std::runtime_error {
-public:
+  public:
     FrameworkError(const std::string& what, std::string source, int line, std::string name)
         : std::runtime_error(what), m_source(std::move(source)), m_line(line), m_name(std::move(name)) {}
     const std::string& Source() const { return m_source; }
     int Line() const { return m_line; }
     const std::string& Name() const { return m_name; }
 
-private:
+  private:
     std::string m_source;
     int m_line;
     std::string m_name;
 };
 
 class Exceptions {
-public:
+  public:
     // Reports that the pointer `name` is missing at `source`:`line` and throws FrameworkError.
     [[noreturn]] void FailIfNIL(const char* source, int line, const char* name);
 };

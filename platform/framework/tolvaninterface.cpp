@@ -6,6 +6,12 @@ namespace {
 TolvanInterface* g_latest = nullptr;
 }
 
-TolvanInterface* TolvanInterface::_get_ppiLatest() { return g_latest; }
-void TolvanInterface::_set_ppiLatest(TolvanInterface* latest) { g_latest = latest; }
-Model* TolvanInterface::CASEGetModel(Case* c) const { return c ? c->GetModel() : nullptr; }
+TolvanInterface* TolvanInterface::_get_ppiLatest() {
+    return g_latest;
+}
+void TolvanInterface::_set_ppiLatest(TolvanInterface* latest) {
+    g_latest = latest;
+}
+Model* TolvanInterface::CASEGetModel(Case* c) const {
+    return c ? c->GetModel() : nullptr;
+}

@@ -6,7 +6,7 @@ class Case;
 class Model;
 
 class TolvanInterface {
-public:
+  public:
     explicit TolvanInterface(Case* defaultCase) : m_defaultCase(defaultCase) {}
 
     // The interface object of the running host (null when none was made latest).
@@ -17,6 +17,6 @@ public:
     // The model of a case (null for a null case).
     Model* CASEGetModel(Case* c) const;
 
-private:
+  private:
     Case* m_defaultCase;
 };

@@ -53,16 +53,21 @@ std::string Trim(const char* text) {
 
 int GetUnitConvTypeFromVarType(VariableType type) {
     switch (type) {
-        case kVarTypeTemperature: return ucTemperature;
-        case kVarTypeDuty: return ucPower;
-        default: return ucNone;
+        case kVarTypeTemperature:
+            return ucTemperature;
+        case kVarTypeDuty:
+            return ucPower;
+        default:
+            return ucNone;
     }
 }
 
 Text::Text(const char* text) : m_text(Trim(text)) {}
 
 UnitConvList::UnitConvList(int convType)
-    : m_units(convType == ucTemperature ? &TemperatureUnits() : convType == ucPower ? &PowerUnits() : &NoUnits()) {}
+    : m_units(convType == ucTemperature ? &TemperatureUnits()
+              : convType == ucPower     ? &PowerUnits()
+                                        : &NoUnits()) {}
 
 const UnitConv* UnitConvList::GetUnitConv(const Text& unit) const {
     if (unit.str().empty()) return nullptr;

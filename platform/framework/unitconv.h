@@ -18,11 +18,11 @@ int GetUnitConvTypeFromVarType(VariableType type);
 
 // A unit text as the conversion list looks it up (white space around it is ignored).
 class Text {
-public:
+  public:
     explicit Text(const char* text);
     const std::string& str() const { return m_text; }
 
-private:
+  private:
     std::string m_text;
 };
 
@@ -34,13 +34,13 @@ struct UnitConv {
 };
 
 class UnitConvList {
-public:
+  public:
     explicit UnitConvList(int convType);
     // The conversion named exactly by the text (letter case matters: "mW" is not "MW"), or null.
     const UnitConv* GetUnitConv(const Text& unit) const;
     const std::vector<UnitConv>& Units() const { return *m_units; }
 
-private:
+  private:
     const std::vector<UnitConv>* m_units;
 };
 

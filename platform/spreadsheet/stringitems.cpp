@@ -24,7 +24,6 @@ std::optional<unsigned> HexUnit(std::string_view text, std::size_t at) {
     return unit;
 }
 
-
 bool IsHighSurrogate(unsigned unit) {
     return unit >= 0xD800 && unit < 0xDC00;
 }

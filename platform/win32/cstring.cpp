@@ -2,13 +2,21 @@
 
 #include <cstring>
 
-CString::CString() { Assign({}); }
+CString::CString() {
+    Assign({});
+}
 
-CString::CString(const char* text) { Assign(text ? std::string_view(text) : std::string_view()); }
+CString::CString(const char* text) {
+    Assign(text ? std::string_view(text) : std::string_view());
+}
 
-CString::CString(std::string_view text) { Assign(text); }
+CString::CString(std::string_view text) {
+    Assign(text);
+}
 
-CString::CString(const CString& other) { Assign(other.GetString()); }
+CString::CString(const CString& other) {
+    Assign(other.GetString());
+}
 
 CString& CString::operator=(const CString& other) {
     if (this != &other) Assign(other.GetString());
@@ -22,9 +30,13 @@ CString& CString::operator=(const char* text) {
     return *this;
 }
 
-size_t CString::GetLength() const { return std::strlen(GetString()); }
+size_t CString::GetLength() const {
+    return std::strlen(GetString());
+}
 
-void CString::Empty() { Assign({}); }
+void CString::Empty() {
+    Assign({});
+}
 
 bool CString::operator==(const char* text) const {
     return std::strcmp(GetString(), text ? text : "") == 0;

@@ -11,7 +11,7 @@
 #include <string_view>
 
 class CString {
-public:
+  public:
     CString();
     CString(const char* text);  // null gives ""
     CString(std::string_view text);
@@ -32,7 +32,7 @@ public:
     bool operator==(const char* text) const;
     bool operator==(const CString& other) const { return *this == other.GetString(); }
 
-private:
+  private:
     void Assign(std::string_view text);
 
     std::unique_ptr<char[]> m_chars;  // never null except after a move

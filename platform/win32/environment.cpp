@@ -1,11 +1,11 @@
 #include "platform/win32/environment.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -18,7 +18,9 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-bool ValidName(const char* name) { return name && *name && !std::strchr(name, '='); }
+bool ValidName(const char* name) {
+    return name && *name && !std::strchr(name, '=');
+}
 
 // The names of the environment's entries that match `name` ignoring case, the exact match first.
 std::vector<std::string> MatchingNames(const char* name) {

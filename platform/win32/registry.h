@@ -77,8 +77,7 @@ LONG RegOpenKeyExA(HKEY key, const char* subKey, DWORD options, REGSAM access, H
 // too small gives ERROR_MORE_DATA and the size needed. REG_SZ and REG_EXPAND_SZ data are the
 // UTF-8 text with its NUL; REG_MULTI_SZ the UTF-8 texts each with a NUL and a final NUL;
 // REG_DWORD 4 and REG_QWORD 8 bytes, little-endian.
-LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved, DWORD* type, BYTE* data,
-                      DWORD* size);
+LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved, DWORD* type, BYTE* data, DWORD* size);
 
 // Closes a key opened by RegOpenKeyExA; closing a predefined root does nothing.
 LONG RegCloseKey(HKEY key);

@@ -39,7 +39,6 @@ char32_t DecodeOne(std::string_view text, size_t pos, size_t* length) {
     return cp;
 }
 
-
 }  // namespace
 
 void AppendUtf8(std::string& out, char32_t cp) {

@@ -5,11 +5,17 @@
 #include "platform/automation/com.h"
 #include "platform/win32/utf8.h"
 
-void W32String::Set(const char* utf8) { m_text = utf8 ? Utf8ToUtf16(utf8) : std::u16string(); }
+void W32String::Set(const char* utf8) {
+    m_text = utf8 ? Utf8ToUtf16(utf8) : std::u16string();
+}
 
-void W32String::Set(const char16_t* text) { m_text = text ? std::u16string(text) : std::u16string(); }
+void W32String::Set(const char16_t* text) {
+    m_text = text ? std::u16string(text) : std::u16string();
+}
 
-std::string W32String::ToUtf8() const { return Utf16ToUtf8(m_text); }
+std::string W32String::ToUtf8() const {
+    return Utf16ToUtf8(m_text);
+}
 
 size_t W32String::GetMultiByte(char* buf, size_t size) const {
     if (!buf || size == 0) return 0;

@@ -5,7 +5,7 @@
 #include <string>
 
 class W32String {
-public:
+  public:
     W32String() = default;
     explicit W32String(const char* utf8) { Set(utf8); }
     explicit W32String(const char16_t* text) { Set(text); }
@@ -26,6 +26,6 @@ public:
     // CoTaskMemFree. Null in, null out.
     static char16_t* ConvertToUniCode(const char* utf8);
 
-private:
+  private:
     std::u16string m_text;
 };

@@ -1,14 +1,14 @@
 // ProgID resolution, library loading and class creation through the registry.
-#include <gtest/gtest.h>
+#include "platform/automation/com.h"
 
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 
-#include "platform/automation/com.h"
 #include "platform/automation/oledispatchdriver.h"
 #include "platform/win32/registry.h"
 #include "platform/win32/w32string.h"
@@ -19,7 +19,7 @@ constexpr GUID kClsid = {0x8D3C5A10, 0x2B4E, 0x4F6A, {0x9C, 0x1D, 0x0E, 0x7F, 0x
 constexpr const char* kLibraryPath = "C:\\Vantor\\xeq\\extrabridge.dll";
 
 class Answer : public DispatchObject {
-public:
+  public:
     HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS*, VARIANT* result, EXCEPINFO*, UINT*) override {
         if (id != 128) return DISP_E_MEMBERNOTFOUND;
         result->vt = VT_BOOL;
@@ -29,7 +29,7 @@ public:
 };
 
 class Factory : public ComObject<IClassFactory> {
-public:
+  public:
     HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
         if (outer) return CLASS_E_NOAGGREGATION;
         auto* object = new Answer;
@@ -52,7 +52,7 @@ HRESULT TestGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
 }
 
 class ComTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string file = ::testing::TempDir() + "com_test.reg";
         std::ofstream(file, std::ios::binary)
@@ -139,7 +139,8 @@ TEST_F(ComTest, CreateDispatchRunsProgIdToClassToFactory) {
     EXPECT_EQ(CoCreateInstance(unregistered, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
                                reinterpret_cast<void**>(&unknown)),
               REGDB_E_CLASSNOTREG);
-    EXPECT_EQ(CoCreateInstance(kClsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IUnknown, reinterpret_cast<void**>(&unknown)),
+    EXPECT_EQ(CoCreateInstance(kClsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IUnknown,
+                               reinterpret_cast<void**>(&unknown)),
               REGDB_E_CLASSNOTREG);
     EXPECT_EQ(unknown, nullptr);
 }

@@ -12,7 +12,7 @@
 namespace {
 
 class Probe : public DispatchObject {
-public:
+  public:
     std::vector<std::string> log;  // what the object saw, one entry per call
     std::vector<std::string> flowsheets;
     std::string stored = "unset";
@@ -23,8 +23,10 @@ public:
     HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* p, VARIANT* result, EXCEPINFO* info,
                    UINT* argErr) override {
         switch (id) {
-            case 86: return StreamConditions(p, result, argErr);
-            case 165: return ExtractFlowsheets(p, result);
+            case 86:
+                return StreamConditions(p, result, argErr);
+            case 165:
+                return ExtractFlowsheets(p, result);
             case 3:
                 info->bstrSource = BstrFromUtf8("extrabridge");
                 info->bstrDescription = BstrFromUtf8("no stream named S9");
@@ -37,17 +39,20 @@ public:
                 result->vt = VT_DISPATCH;
                 result->pdispVal = new Probe;
                 return S_OK;
-            case 133: return Property(flags, p, result);
+            case 133:
+                return Property(flags, p, result);
             case 7:
                 result->vt = VT_R8;
                 result->dblVal = 1.5;
                 return S_OK;
-            case 59: return SlotArrays(p, result);
-            default: return DISP_E_MEMBERNOTFOUND;
+            case 59:
+                return SlotArrays(p, result);
+            default:
+                return DISP_E_MEMBERNOTFOUND;
         }
     }
 
-private:
+  private:
     // (text name, BSTR* class, double* mass flow, int32_t* count) -> BOOL
     HRESULT StreamConditions(DISPPARAMS* p, VARIANT* result, UINT* argErr) {
         if (p->cArgs != 4 || p->cNamedArgs != 0) return DISP_E_BADPARAMCOUNT;
@@ -120,7 +125,7 @@ private:
 };
 
 class DispatchDriverTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         alive = ComObjectsAlive();
         probe = new Probe;
@@ -230,7 +235,7 @@ TEST_F(DispatchDriverTest, InProcessArraysTravelThroughSlotsOfAnotherType) {
     EXPECT_EQ(driver.InvokeMethod<int32_t>(59, &namesSlot, &count, &fractionsSlot, stagesSlot.AsI4Ref()), 1);
 
     const CString* names = TakeStringArrayFromBstrSlot(&namesSlot);
-    EXPECT_EQ(namesSlot, nullptr);  // nothing left that a SysFreeString could hit
+    EXPECT_EQ(namesSlot, nullptr);   // nothing left that a SysFreeString could hit
     ASSERT_EQ(names, probe->names);  // the component's own array, not a copy
     EXPECT_STREQ(names[1].GetString(), "F\xC3\xBCllung");
 

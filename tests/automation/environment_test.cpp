@@ -1,14 +1,14 @@
 // The process environment with case-insensitive names, the message box and the tick counter.
+#include "platform/win32/environment.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
-#include "platform/win32/environment.h"
 #include "platform/win32/messagebox.h"
 #include "platform/win32/tickcount.h"
 
@@ -29,7 +29,8 @@ TEST(Environment, SettingLowerCasePathReplacesPath) {
     setenv("corvel_probe", "y", 1);  // Linux allows both spellings; the home platform does not
 
     ASSERT_TRUE(SetEnvironmentVariableA("Corvel_Probe", "C:\\Vantor\\xeq;;/usr/bin"));
-    EXPECT_EQ(EntriesNamed("corvel_probe"), (std::vector<std::string>{"CORVEL_PROBE=C:\\Vantor\\xeq;;/usr/bin"}));
+    EXPECT_EQ(EntriesNamed("corvel_probe"),
+              (std::vector<std::string>{"CORVEL_PROBE=C:\\Vantor\\xeq;;/usr/bin"}));
 
     ASSERT_TRUE(SetEnvironmentVariableA("path", "/opt/vantor/xeq:/usr/bin"));
     EXPECT_EQ(EntriesNamed("path"), (std::vector<std::string>{"PATH=/opt/vantor/xeq:/usr/bin"}));
@@ -59,8 +60,10 @@ TEST(Environment, GetFollowsTheBufferContract) {
 
 TEST(MessageBox, GoesToTheInstalledSink) {
     std::vector<std::string> seen;
-    SetMessageBoxSink([&](const std::string& text, const std::string& caption) { seen.push_back(caption + "|" + text); });
-    EXPECT_EQ(MessageBoxA(nullptr, "DATAEXTRACT.OLEINTERFACE is not registered!", "corvelint", MB_OK | MB_ICONERROR),
+    SetMessageBoxSink(
+        [&](const std::string& text, const std::string& caption) { seen.push_back(caption + "|" + text); });
+    EXPECT_EQ(MessageBoxA(nullptr, "DATAEXTRACT.OLEINTERFACE is not registered!", "corvelint",
+                          MB_OK | MB_ICONERROR),
               IDOK);
     EXPECT_EQ(MessageBoxA(nullptr, nullptr, nullptr, MB_OK), IDOK);
     SetMessageBoxSink(nullptr);

@@ -77,7 +77,8 @@ TEST(Text, BstrBasics) {
 TEST(Text, CutLengthNeverSplitsACharacter) {
     std::string text = "ab\xC3\xA4\xF0\x9F\x94\xA5";  // a b ä 🔥: boundaries 0 1 2 4 8
     const size_t expected[] = {0, 1, 2, 2, 4, 4, 4, 4, 8, 8};
-    for (size_t max = 0; max < std::size(expected); ++max) EXPECT_EQ(Utf8CutLength(text, max), expected[max]) << max;
+    for (size_t max = 0; max < std::size(expected); ++max)
+        EXPECT_EQ(Utf8CutLength(text, max), expected[max]) << max;
     EXPECT_EQ(Utf8CutLength("a\x80\x80", 2), 2u);  // invalid bytes count one by one
 }
 

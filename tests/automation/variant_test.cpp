@@ -7,7 +7,7 @@
 namespace {
 
 class Counted : public DispatchObject {
-public:
+  public:
     HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
         return DISP_E_MEMBERNOTFOUND;
     }
@@ -135,9 +135,10 @@ TEST(Guid, ParsesAndPrintsTheRegistryForm) {
     EXPECT_EQ(GuidToString(g), "{00020400-0000-0000-C000-000000000046}");
     EXPECT_FALSE(IID_IUnknown == IID_IClassFactory);
     GUID untouched = IID_NULL;
-    for (const char* bad : {"00020400-0000-0000-C000-000000000046", "{00020400-0000-0000-C000-00000000004}",
-                            "{00020400-0000-0000-C000-00000000004G}", "{00020400+0000-0000-C000-000000000046}",
-                            " {00020400-0000-0000-C000-000000000046}", ""}) {
+    for (const char* bad :
+         {"00020400-0000-0000-C000-000000000046", "{00020400-0000-0000-C000-00000000004}",
+          "{00020400-0000-0000-C000-00000000004G}", "{00020400+0000-0000-C000-000000000046}",
+          " {00020400-0000-0000-C000-000000000046}", ""}) {
         EXPECT_FALSE(GuidFromString(bad, &untouched)) << bad;
     }
     EXPECT_TRUE(untouched == IID_NULL);

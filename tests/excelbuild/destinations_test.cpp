@@ -41,10 +41,12 @@ struct SideCase {
 };
 
 class MixerEnd : public NetworkTest, public ::testing::WithParamInterface<SideCase> {
-protected:
+  protected:
     void AddRow(NetworkSheet& s, const std::string& name, double in, double out, double duty) {
-        if (GetParam().hot) s.Cool(name, "W", in, out, duty, "MIXER");
-        else s.Heat(name, "W", in, out, duty, "MIXER");
+        if (GetParam().hot)
+            s.Cool(name, "W", in, out, duty, "MIXER");
+        else
+            s.Heat(name, "W", in, out, duty, "MIXER");
     }
     const char* Product() const { return GetParam().hot ? "ShellSideProduct" : "TubeSideProduct"; }
 };
@@ -70,7 +72,8 @@ TEST_P(MixerEnd, BranchesEndingInMIXERJoinAtTheStreamsEnd) {
     EXPECT_EQ(Var("W$Out", "Temperature")->GetUnits(), std::string("C"));
     EXPECT_EQ(Heat("W$Out"), 80);
     // One product block only: the mixer's.
-    EXPECT_EQ(NamesOfClass("ppFeedOrProductBlock"), (Strings{"W$Out_ProductBlock", "W$Splitter1In_FeederBlock"}));
+    EXPECT_EQ(NamesOfClass("ppFeedOrProductBlock"),
+              (Strings{"W$Out_ProductBlock", "W$Splitter1In_FeederBlock"}));
 }
 
 TEST_P(MixerEnd, AThirdMIXERExchangerOnlyAddsItsOutlet) {

@@ -128,14 +128,19 @@ TEST_F(NetworkTest, ExchangersNamedByADestinationKeepTheirConnections) {
 
 TEST_F(NetworkTest, AStreamWhoseEndsHaveNoVariablesGetsNoBlocks) {
     // A heater class without tube-side stream variables: its stream has no ends to close.
-    model_.AddClass({"htHeater", {{"MySubFlowsheet", ""}, {"Duty", ""}, {"Inlets", ""}, {"Outlets", ""},
-                                  {"ShellSideFeed", ""}, {"PropertyTable", ""}}});
+    model_.AddClass({"htHeater",
+                     {{"MySubFlowsheet", ""},
+                      {"Duty", ""},
+                      {"Inlets", ""},
+                      {"Outlets", ""},
+                      {"ShellSideFeed", ""},
+                      {"PropertyTable", ""}}});
     NetworkSheet sheet;
     sheet.Add({"E1", "", "V", 20, 60, "", "H", 150, 90, "", 10});
     sheet.Heat("E2", "W", 20, 60, 10);
     ASSERT_NE(Import(sheet), nullptr);
-    EXPECT_EQ(NamesOfClass("ppFeedOrProductBlock"),
-              (Strings{"V$E1In_FeederBlock", "V$E1Out_ProductBlock", "H$E1In_FeederBlock", "H$E1Out_ProductBlock"}));
+    EXPECT_EQ(NamesOfClass("ppFeedOrProductBlock"), (Strings{"V$E1In_FeederBlock", "V$E1Out_ProductBlock",
+                                                             "H$E1In_FeederBlock", "H$E1Out_ProductBlock"}));
     EXPECT_EQ(Entries("V$E1Out", "Outlets"), Strings{"V$E1Out_ProductBlock"});
 }
 

@@ -36,7 +36,7 @@ struct HxRow {
 
 // The cells of the network sheet: "A1" "Heat Exchanger", the units of row 2, rows from 3.
 class NetworkSheet {
-public:
+  public:
     NetworkSheet() {
         Set("A1", "Heat Exchanger");
         for (const char* c : {"D2", "F2", "I2", "K2"}) Set(c, "C");
@@ -84,7 +84,7 @@ public:
         return workbook_close(wb) == LXW_NO_ERROR;
     }
 
-private:
+  private:
     std::map<std::string, Cell> cells_;
     long next_ = 3;
 };
@@ -92,13 +92,18 @@ private:
 // The classes and variables that the import writes.
 inline void AddNetworkClasses(Model& model) {
     const std::vector<ModelVariable> exchanger = {
-        {"MySubFlowsheet", ""},   {"Duty", "kJ*s^-1"}, {"TubeSideFeed", ""}, {"TubeSideProduct", ""},
-        {"ShellSideFeed", ""},    {"ShellSideProduct", ""}, {"Inlets", ""}, {"Outlets", ""},
-        {"PropertyTable", ""}};
+        {"MySubFlowsheet", ""},  {"Duty", "kJ*s^-1"},   {"TubeSideFeed", ""},
+        {"TubeSideProduct", ""}, {"ShellSideFeed", ""}, {"ShellSideProduct", ""},
+        {"Inlets", ""},          {"Outlets", ""},       {"PropertyTable", ""}};
     for (const char* c : {"htHeatExchanger", "htHeater", "htCooler"}) model.AddClass({c, exchanger});
     model.AddClass({"ppMaterialStream",
-                    {{"MySubFlowsheet", ""}, {"Temperature", "C"}, {"Inlets", ""}, {"Outlets", ""},
-                     {"MolarEnthalpy", "kJ*kgmole^-1"}, {"HeatFlow", "kJ*s^-1"}, {"CompMolarFraction", ""},
+                    {{"MySubFlowsheet", ""},
+                     {"Temperature", "C"},
+                     {"Inlets", ""},
+                     {"Outlets", ""},
+                     {"MolarEnthalpy", "kJ*kgmole^-1"},
+                     {"HeatFlow", "kJ*s^-1"},
+                     {"CompMolarFraction", ""},
                      {"BriscaName", ""}}});
     model.AddClass({"ppMixer", {{"MySubFlowsheet", ""}, {"Inlets", ""}, {"Outlets", ""}}});
     model.AddClass({"ppTee", {{"MySubFlowsheet", ""}, {"Inlets", ""}, {"Outlets", ""}, {"Splits", ""}}});
@@ -107,7 +112,7 @@ inline void AddNetworkClasses(Model& model) {
 
 // The seam the importer grants its tests.
 class ExcelBuildTestAccess {
-public:
+  public:
     static double TotalDuty(const ExcelBuild& b) { return b.dTotalDuty; }
     static void ReplaceWrapper(ExcelBuild& b, ExcelWrapper* w) {
         delete b.pExcelWrapper;
@@ -120,7 +125,7 @@ public:
 };
 
 class NetworkTest : public ::testing::Test {
-protected:
+  protected:
     NetworkTest()
         : folder_(std::filesystem::temp_directory_path() /
                   ("corvel-excelbuild-" + std::to_string(::getpid()) + "-" + std::to_string(next_++))),
@@ -175,7 +180,8 @@ protected:
     }
     // The exchanger's property table values under its inlet stream: "prpTemperature" or
     // "prpMassEnthalpy".
-    std::vector<double> Table(const std::string& exchanger, const std::string& inlet, const char* what) const {
+    std::vector<double> Table(const std::string& exchanger, const std::string& inlet,
+                              const char* what) const {
         std::vector<double> out;
         CTValue* t = Var(exchanger, "PropertyTable");
         CTValue* e = t ? t->GetSubvalueByName(inlet.c_str()) : nullptr;

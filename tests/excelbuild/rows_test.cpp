@@ -13,10 +13,14 @@ TEST_F(NetworkTest, FirstCellClassifiesTheWorkbook) {
     struct Case1 {
         std::optional<std::string> a1;
         short expected;
-    } cases[] = {{"Heat Exchanger", 2}, {"Name", 3}, {"Heat exchanger", 1}, {"Streams", 1}, {std::nullopt, 1}};
+    } cases[] = {
+        {"Heat Exchanger", 2}, {"Name", 3}, {"Heat exchanger", 1}, {"Streams", 1}, {std::nullopt, 1}};
     for (const auto& c : cases) {
         NetworkSheet sheet;
-        if (c.a1) sheet.Set("A1", *c.a1); else sheet.Clear("A1");
+        if (c.a1)
+            sheet.Set("A1", *c.a1);
+        else
+            sheet.Clear("A1");
         std::string path = File("kind.xlsx");
         ASSERT_TRUE(sheet.Write(path));
         EXPECT_EQ(ExcelBuild().OpenExcelFile(path.c_str()), c.expected) << c.a1.value_or("<empty>");
@@ -87,15 +91,20 @@ TEST_F(NetworkTest, TheS2TextIsHandedBackAsItStands) {
     struct {
         std::optional<std::string> s2;
         const char* expected;
-    } cases[] = {{std::nullopt, "Automatic"}, {"\"\"", "Automatic"}, {"<empty>", "Automatic"},
-                 {"Grid 2", "Grid 2"}, {std::string(300, 'x'), nullptr}};
+    } cases[] = {{std::nullopt, "Automatic"},
+                 {"\"\"", "Automatic"},
+                 {"<empty>", "Automatic"},
+                 {"Grid 2", "Grid 2"},
+                 {std::string(300, 'x'), nullptr}};
     for (const auto& c : cases) {
         NetworkSheet sheet;
         sheet.Heat("E1", "W", 20, 60, 100);
         if (c.s2) sheet.Set("S2", *c.s2);
         ASSERT_NE(Import(sheet), nullptr);
-        if (c.expected) EXPECT_STREQ(text_, c.expected);
-        else EXPECT_EQ(std::string(text_), std::string(255, 'x'));
+        if (c.expected)
+            EXPECT_STREQ(text_, c.expected);
+        else
+            EXPECT_EQ(std::string(text_), std::string(255, 'x'));
     }
 }
 
@@ -148,13 +157,15 @@ TEST_F(NetworkTest, RowTwoUnitsAreConvertedToCelsiusAndKilowatts) {
 
 // A spreadsheet object that cannot read the B cells of some rows, as a broken cell would.
 class UnreadableTypes : public ExcelCOMWrapper {
-public:
+  public:
     UnreadableTypes() : ExcelCOMWrapper(1) {}
     short GetCellValue(char* cell, W32String* text) override {
         if (std::strcmp(cell, "B3") == 0 || std::strcmp(cell, "B4") == 0) return 0;
         return ExcelCOMWrapper::GetCellValue(cell, text);
     }
-    short GetCellValue(char* cell, double* value) override { return ExcelCOMWrapper::GetCellValue(cell, value); }
+    short GetCellValue(char* cell, double* value) override {
+        return ExcelCOMWrapper::GetCellValue(cell, value);
+    }
 };
 
 TEST_F(NetworkTest, AnUnreadableTypeIsAnOrdinaryExchangerAndTheRowsGoOn) {
@@ -289,7 +300,8 @@ TEST_F(NetworkTest, AWholeImportLeavesNothingAliveOnceTheCaseIsCleared) {
         ASSERT_EQ(importer.OpenExcelFile(path.c_str()), 2);
         ASSERT_NE(importer.ReadExcelCase(&case_, &host_, text_), nullptr);
         ASSERT_NE(importer.ReadExcelCase(&case_, &host_, text_), nullptr);  // a second translation
-        EXPECT_EQ(ExcelBuildTestAccess::StreamCount(importer), static_cast<long>(NamesOfClass("ppMaterialStream").size()));
+        EXPECT_EQ(ExcelBuildTestAccess::StreamCount(importer),
+                  static_cast<long>(NamesOfClass("ppMaterialStream").size()));
         EXPECT_GT(CTItem::LiveCount(), before.items);
         case_.Clear(true);
     }

@@ -47,7 +47,8 @@ TEST(CTDictionaryTest, LargeTableFindsEveryFirstEntry) {
         ASSERT_EQ(d.FindKeyString(("S" + std::to_string(i)).c_str()), &values[i]) << i;
     EXPECT_EQ(d.FindKeyString("S7"), &values[7]);
     EXPECT_EQ(d.Length(), 100001);
-    for (const char* absent : {"", "S", "S100000", "s1", "S1 "}) EXPECT_FALSE(d.ExistsKeyString(absent)) << absent;
+    for (const char* absent : {"", "S", "S100000", "s1", "S1 "})
+        EXPECT_FALSE(d.ExistsKeyString(absent)) << absent;
     d.AddKeyString("", &values[0]);
     EXPECT_EQ(d.FindKeyString(""), &values[0]);
     d.DestroyAll(nullptr);
@@ -85,7 +86,7 @@ TEST(CTListTest, SortIsStable) {
     CTList l;
     for (Hx& h : hx) l.Add(&h);
     l.Sort([](const void* a, const void* b) {
-        double ka = (*static_cast<Hx* const*>(a))->key, kb = (*static_cast<Hx* const*>(b))->key;
+        double ka = (*static_cast<Hx*const*>(a))->key, kb = (*static_cast<Hx*const*>(b))->key;
         return ka > kb ? 1 : ka < kb ? -1 : 0;
     });
     std::vector<int> rows;
@@ -152,7 +153,9 @@ TEST(CTItemTest, VariablesAndPaths) {
     EXPECT_EQ(item.FollowPath("Duty", 1, 0), nullptr);
     EXPECT_EQ(item.GetVariableCount(), 1);
     ASSERT_NE(item.FollowPath("PropertyTable.W$E1In.prpTemperature", 1, 0), nullptr);
-    EXPECT_EQ(item.FollowPath("PropertyTable.W$E1In.prpTemperature", 1, 0)->GetSubvalueByIndex(0)->GetAsDouble(), 20.0);
+    EXPECT_EQ(
+        item.FollowPath("PropertyTable.W$E1In.prpTemperature", 1, 0)->GetSubvalueByIndex(0)->GetAsDouble(),
+        20.0);
 }
 }  // namespace
 

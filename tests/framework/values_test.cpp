@@ -53,9 +53,9 @@ TEST(CTValueTest, TextAndNumberConversions) {
         const char* text;
         bool number;
         double value;
-    } cases[] = {{"12.5", true, 12.5}, {" -3e2 ", true, -300.0}, {"+7", true, 7.0}, {"12 kW", false, 0.0},
-                 {"", false, 0.0},     {"nan", false, 0.0},      {"inf", false, 0.0}, {"+-5", false, 0.0},
-                 {".5", true, 0.5}};
+    } cases[] = {{"12.5", true, 12.5},  {" -3e2 ", true, -300.0}, {"+7", true, 7.0},
+                 {"12 kW", false, 0.0}, {"", false, 0.0},         {"nan", false, 0.0},
+                 {"inf", false, 0.0},   {"+-5", false, 0.0},      {".5", true, 0.5}};
     for (const auto& c : cases) {
         CTValue v;
         v.SetFromString(c.text, 0, 0);

@@ -19,10 +19,14 @@ std::string Number(double d) {
 
 std::string Scalar(const CTValue& v) {
     switch (v.GetKind()) {
-        case CTValue::Kind::Number: return Number(v.GetAsDouble());
-        case CTValue::Kind::Integer: return std::to_string(v.GetAsLong());
-        case CTValue::Kind::Text: return v.GetAsString() == "<empty>" ? std::string() : v.GetAsString();
-        case CTValue::Kind::None: break;
+        case CTValue::Kind::Number:
+            return Number(v.GetAsDouble());
+        case CTValue::Kind::Integer:
+            return std::to_string(v.GetAsLong());
+        case CTValue::Kind::Text:
+            return v.GetAsString() == "<empty>" ? std::string() : v.GetAsString();
+        case CTValue::Kind::None:
+            break;
     }
     return {};
 }
@@ -54,7 +58,9 @@ std::string Render(const CTValue& v, bool top) {
 }
 
 // "<empty>" is the import's placeholder for a value that an attribute did not set.
-bool HoldsSomething(const CTValue& v) { return !Scalar(v).empty() || v.GetSubvalueCount() > 0; }
+bool HoldsSomething(const CTValue& v) {
+    return !Scalar(v).empty() || v.GetSubvalueCount() > 0;
+}
 }  // namespace
 
 std::string RenderCaseTable(const Case& c, const std::string& title, const std::vector<std::string>& failed,

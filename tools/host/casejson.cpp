@@ -210,7 +210,8 @@ void JsonToValue(const json& j, const std::string& place, CTValue& v) {
         } else if (k == "value") {
             if (it->is_number_integer()) {
                 int64_t n = 0;
-                if (!JsonIntegerIn(*it, std::numeric_limits<long>::min(), std::numeric_limits<long>::max(), &n))
+                if (!JsonIntegerIn(*it, std::numeric_limits<long>::min(), std::numeric_limits<long>::max(),
+                                   &n))
                     Fail(place + "/value", "the integer " + it->dump() + " is out of range");
                 v.SetValue(static_cast<long>(n), 0);
             } else if (it->is_number())

@@ -5,8 +5,8 @@
 #include <set>
 #include <unordered_set>
 
-#include "platform/json/jsontext.h"
 #include "platform/framework/model.h"
+#include "platform/json/jsontext.h"
 #include "tools/host/textfile.h"
 
 namespace {
