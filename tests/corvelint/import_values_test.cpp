@@ -1,6 +1,7 @@
 // What a simulator import puts into the case, through the real component and the default model:
 // values the case does not have stay empty, energy streams carry their duty, and a flowsheet the
 // user did not select brings nothing into the case.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,10 @@ class ImportValuesTest : public PipelineTest {
 
     // Imports the case text with an optional flowsheet selection; the failed names.
     std::vector<std::string> Import(const char* caseText, const std::vector<std::string>& flowsheets = {}) {
-        std::string file = WriteCase(caseText);
+        return ImportFile(WriteCase(caseText), flowsheets);
+    }
+    std::vector<std::string> ImportFile(const std::string& file,
+                                        const std::vector<std::string>& flowsheets = {}) {
         Selection selection(flowsheets);
         CorvelWrapper* w = CreateObjectCorvelWrapper();
         EXPECT_EQ(
@@ -154,6 +158,28 @@ TEST_F(ImportValuesTest, AFlowsheetThatIsNotSelectedBringsNoItemAndNoBlock) {
               (std::vector<std::string>{"E-100", "SUB.P-1", "HIER.P-2", "FeederBlock_SUB.S1",
                                         "FeederBlock_S2", "ProductBlock_S3@SUB", "ProductBlock_HIER.S4",
                                         "SUB.S1", "S2", "S3@SUB", "HIER.S4"}));
+}
+
+// Every number of a value and its sub-values that only a missing-value mark can have become (1e35,
+// or 1e32 once divided by 1000).
+void CollectMarks(const CTValue* v, const std::string& where, std::vector<std::string>* out) {
+    if (v->IsNumber() && std::fabs(v->GetAsDouble()) >= 1e30) out->push_back(where + " " + v->GetAsString());
+    for (long i = 0; i < v->GetSubvalueCount(); ++i)
+        CollectMarks(v->GetSubvalueByIndex(i), where + "/" + std::to_string(i), out);
+}
+
+TEST_F(ImportValuesTest, TheExamplesHeatStreamCarriesItsDutyAndNoNumberIsAMissingMark) {
+    ImportFile(CORVEL_SOURCE_DIR "/examples/case.json");
+    std::vector<std::string> marks;
+    for (long i = 0; i < target->GetItemCount(); ++i) {
+        const CTItem* item = target->GetItemByIndex(i);
+        for (long k = 0; k < item->GetVariableCount(); ++k)
+            CollectMarks(item->GetVariableByIndex(k),
+                         std::string(item->_get_szName()) + " " + item->GetVariableName(k), &marks);
+    }
+    EXPECT_EQ(marks, std::vector<std::string>{});
+    // Q-100 carries the 2.4 MW that heater H-100 takes in.
+    EXPECT_EQ(Shown("Q-100", "HeatFlow"), "2400");
 }
 
 }  // namespace

@@ -284,4 +284,73 @@ TEST_F(StreamAttributesTest, ConditionsStoredAtTheStartAreAnsweredThroughTheDisp
     EXPECT_EQ(sub.GetAsString(), "HIER");
 }
 
+// The component's missing-value mark (1e35 or more in magnitude) is no value: a number derived
+// from a marked one is stored as the mark, and no getter turns a mark into a number. Mass flow
+// and temperature keep their range test.
+TEST_F(StreamAttributesTest, AMissingMarkIsNoValueForMaterialPureWaterAndEnergyStreams) {
+    constexpr double kMark = extraction::kMissingValue;
+    // Mass flow, mass enthalpy, temperature, pressure, vapour fraction, molecular weight.
+    fake->streams = {{"NOH", "MATERIALSTREAM", 4, kMark, 298.15, 500, 0.25, 18},
+                     {"NOW", "MATERIALSTREAM", 4, 500, 298.15, -kMark, 2e35, kMark},
+                     {"NOF", "MATERIALSTREAM", kMark, 500, 298.15, 500, 0.25, 18},
+                     {"Q1", "HEATSTREAM", kMark, kMark, kMark, kMark, kMark, kMark},
+                     {"Q2", "WORKSTREAM", 1, -1e38, kMark, kMark, kMark, kMark},
+                     {"W1", "PUREWATER", 0, 0, 373.15, 101325, 1, 0},
+                     {"W2", "PUREWATER", 0, 0, 373.15, 101325, 1, 0},
+                     {"W3", "PUREWATER", 0, 0, 373.15, 101325, 1, 0}};
+    // Pure water's flow, enthalpy and molecular weight come from their own queries; a name the
+    // fake does not list answers the mark.
+    fake->waterEnthalpy = {{"W1", 500}, {"W3", -kMark}};
+    fake->waterFlow = {{"W2", 4}, {"W3", 4}};
+    fake->waterWeight = {{"W1", 18}, {"W3", 18}};
+    PopulateStreams();
+    // The derived values are stored as the mark when an input is missing.
+    auto stored = [&](const char* name, const char* property) {
+        for (const auto& [p, number] : Stored(name))
+            if (p == property) return number;
+        return 0.0;
+    };
+    EXPECT_EQ(stored("NOH", "HeatFlow"), kMark);
+    EXPECT_EQ(stored("NOH", "MolarEnthalpy"), kMark);
+    EXPECT_EQ(stored("NOW", "MolarEnthalpy"), kMark);
+    EXPECT_EQ(stored("NOF", "HeatFlow"), kMark);
+    EXPECT_EQ(stored("NOF", "MolarEnthalpy"), 9.0);
+    struct Case {
+        const char* name;
+        const char* attribute;
+        short status;  // -1: the getter throws the integer 1
+        double number;
+    };
+    const Case cases[] = {
+        {"NOH", "HeatFlow", 0, 0},       {"NOH", "MolarEnthalpy", 0, 0},   {"NOH", "MassEnthalpy", 0, 0},
+        {"NOH", "MassFlow", 1, 4},       {"NOH", "Pressure", 1, 0.5},      {"NOW", "Pressure", 0, 0},
+        {"NOW", "VapourFraction", 0, 0}, {"NOW", "MolecularWeight", 0, 0}, {"NOW", "MolarEnthalpy", 0, 0},
+        {"NOW", "HeatFlow", 1, 2},       {"NOF", "HeatFlow", 0, 0},        {"NOF", "MassFlow", -1, 0},
+        {"Q1", "HeatFlow", 0, 0},        {"Q2", "HeatFlow", 0, 0},         {"W1", "MassFlow", -1, 0},
+        {"W1", "HeatFlow", 0, 0},        {"W1", "MolarEnthalpy", 1, 0.5},  {"W1", "MolecularWeight", 1, 18},
+        {"W2", "HeatFlow", 0, 0},        {"W2", "MolarEnthalpy", 0, 0},    {"W2", "MolecularWeight", 0, 0},
+        {"W2", "MassFlow", 1, 4},        {"W3", "HeatFlow", 0, 0},         {"W3", "MolarEnthalpy", 0, 0},
+        {"W3", "Temperature", 1, 100},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.name) + " " + c.attribute;
+        CTValue v;
+        short status = 0;
+        bool thrown = false;
+        try {
+            status = w->GetAttribute(c.name, c.attribute, 1, &v);
+        } catch (int e) {
+            EXPECT_EQ(e, 1) << what;
+            thrown = true;
+        }
+        EXPECT_EQ(thrown, c.status == -1) << what;
+        if (thrown) continue;
+        EXPECT_EQ(status, c.status) << what;
+        EXPECT_EQ(v.HasValue() != 0, c.status == 1) << what;
+        if (c.status == 1) {
+            EXPECT_NEAR(v.GetAsDouble(), c.number, 1e-9) << what;
+        }
+    }
+}
+
 }  // namespace
