@@ -1,29 +1,16 @@
 // Network completion: the exchangers of each process stream in temperature order, the splitters
 // where a stream divides (behind an exchanger or at the stream's start), and the feeder and
 // product blocks that open and close each process stream.
-#include <algorithm>
-#include <cmath>
 #include <string>
 
 #include "corvelint/excelbuild/excelbuild.h"
 #include "corvelint/excelbuild/excelitems.h"
+#include "corvelint/excelbuild/temperaturematch.h"
 #include "platform/framework/ctitem.h"
 
 using namespace excelbuild;
 
 namespace {
-// Temperatures closer than this are the same point of a stream.
-constexpr double kSameTemperature = 0.001;
-// The temperatures come from decimal cells: a difference of 0.001 in the cells may come out a
-// little below 0.001 in binary (60.001 - 60), and must still not match. The margin is far above
-// that rounding error and far below the cells' last decimal.
-constexpr double kDecimalMargin = 1e-12;
-
-bool Matches(double a, double b) {
-    const double scale = std::max({1.0, std::fabs(a), std::fabs(b)});
-    return std::fabs(a - b) < kSameTemperature - kDecimalMargin * scale;
-}
-
 // Exchangers without an inlet temperature on the side have no place on the stream's temperature
 // scale; they follow all the others, in row order.
 int CompareKeys(const void* a, const void* b, const char* feed, int ascending) {
@@ -116,7 +103,7 @@ bool ExcelBuild::HangsOnGroup(CTItem* candidate, SplitterSearch& search) {
     CTItem* entry = VariableValueText(candidate, side.szFeed, text) ? FindStream(text) : nullptr;
     double entryTemperature = 0.0;
     const bool hasEntryTemperature = entry && Temperature(entry, &entryTemperature);
-    if (hasEntryTemperature && Matches(entryTemperature, outletTemperature)) {
+    if (hasEntryTemperature && SameTemperature(entryTemperature, outletTemperature)) {
         HangBehind(first, firstOutlet, entry, search);
         return true;
     }
@@ -126,7 +113,7 @@ bool ExcelBuild::HangsOnGroup(CTItem* candidate, SplitterSearch& search) {
     CTItem* firstInlet = VariableValueText(first, side.szFeed, firstFeed) ? FindStream(firstFeed) : nullptr;
     double inletTemperature = 0.0;
     if (!hasEntryTemperature || !firstInlet || !Temperature(firstInlet, &inletTemperature) ||
-        !Matches(entryTemperature, inletTemperature))
+        !SameTemperature(entryTemperature, inletTemperature))
         return false;
     HangBeside(firstFeed, firstInlet, entry, entryTemperature, search);
     return true;

@@ -92,7 +92,13 @@ TEST_F(NetworkTest, TemperaturesMatchOnlyWhenCloserThanAThousandth) {
                  {20.0, 20.0009, true},
                  {60.0, 60.0009, true},
                  {399.999, 400.0, false},
-                 {399.9991, 400.0, true}};
+                 {399.9991, 400.0, true},
+                 // Below 0.001 by the last of many decimals, across zero, far from zero.
+                 {20.0, 20.000999999999, true},
+                 {-0.0005, 0.0004, true},
+                 {-0.0005, 0.0005, false},
+                 {1e9, 1000000000.0009, true},
+                 {1e9, 1000000000.001, false}};
     for (const auto& c : cases) {
         NetworkSheet sheet;
         sheet.Heat("E1", "W", c.outlet - 10, c.outlet, 10);
