@@ -11,7 +11,7 @@
 // - Every name the import builds fits 255 bytes: a row whose names would not is refused, as is
 //   a workbook that names one exchanger twice (ReadExcelCase answers null, the case stays empty
 //   and the message "WorkbookError" names the cells), as is a row with one process stream on both
-//   sides. A splitter or mixer never takes a name the case already holds.
+//   sides. A splitter or mixer never takes a name the case already holds or an exchanger's name.
 //   No buffer is overrun; the caller's `text` buffer of ReadExcelCase must hold 256 bytes.
 // - The importer owns its spreadsheet object and its tables; the items belong to the case. The
 //   tables keep pointers to the items of the last translation until the next one starts.
@@ -162,4 +162,6 @@ class ExcelBuild {
         std::string processStream;
     };
     std::unordered_map<std::string, StreamEntry> m_streamIndex;
+    // The exchanger names of the workbook, to their rows; read before anything is built.
+    std::unordered_map<std::string, long> m_exchangerRows;
 };

@@ -109,10 +109,14 @@ CTItem* ExcelBuild::CreateStream(const std::string& name, const char* szProcessS
 CTItem* ExcelBuild::CreateBlock(const std::string& base, const char* szClass, const Side& side, Case* pcase,
                                 Model* pmodel) {
     // Splitters and mixers are named after exchangers, destinations and streams, which two sides
-    // (or another item) may share; the later one takes its side, and a number if need be.
+    // (or another item) may share; the later one takes its side, and a number if need be. A mixer
+    // is made while the rows are read, so the names of the exchangers of later rows count as taken.
+    auto taken = [&](const std::string& n) {
+        return pcase->FindByName(n.c_str()) || m_exchangerRows.count(n) != 0;
+    };
     std::string name = base;
-    if (pcase->FindByName(name.c_str())) name = base + side.szSide;
-    for (int n = 2; pcase->FindByName(name.c_str()); ++n) name = base + side.szSide + std::to_string(n);
+    if (taken(name)) name = base + side.szSide;
+    for (int n = 2; taken(name); ++n) name = base + side.szSide + std::to_string(n);
     return CreateItem(name.c_str(), szClass, pcase, pmodel);
 }
 

@@ -90,10 +90,9 @@ short ExcelBuild::TranslateExcelCaseToTolvan(Case* pcase, Model* pmodel, char* t
 // a row within 255 bytes, so that no two names are cut to one. The first row that breaks this
 // refuses the workbook, with its cells named.
 bool ExcelBuild::RowsCanBeImported() {
-    std::unordered_map<std::string, long> rowOfName;
     char name[kTextSize];
     for (long row = 3; ReadCellText('A', row, name) && !CountsAsEmpty(name); ++row) {
-        auto [first, isNew] = rowOfName.try_emplace(name, row);
+        auto [first, isNew] = m_exchangerRows.try_emplace(name, row);
         if (!isNew) {
             Refuse("rows " + std::to_string(first->second) + " and " + std::to_string(row) +
                    " both name the exchanger \"" + name + "\" (cells " + Cell('A', first->second) + " and " +
@@ -147,6 +146,7 @@ void ExcelBuild::ResetTables() {
     lstHeatExchangers.DestroyAll(nullptr);
     lstStreams.DestroyAll(nullptr);
     m_streamIndex.clear();
+    m_exchangerRows.clear();
     for (CTDictionary* d : {&dictColdDestinations, &dictHotDestinations, &dictColdSplitters,
                             &dictHotSplitters, &dictColdMixers, &dictHotMixers})
         d->DestroyAll(nullptr);

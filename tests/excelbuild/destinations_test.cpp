@@ -1,5 +1,7 @@
 // Destinations: exchangers in series, several outlets joined in a mixer in front of an exchanger,
 // and the "MIXER" end of a process stream.
+#include <set>
+
 #include "networkfixture.h"
 
 namespace {
@@ -155,6 +157,28 @@ TEST_F(NetworkTest, MixersOnBothSidesOfOneExchangerHaveNamesOfTheirOwn) {
     EXPECT_EQ(Entries("XMixerHot", "Outlets"), Strings{"H$XIn"});
     EXPECT_EQ(Entries("H$XIn", "Inlets"), Strings{"XMixerHot"});
     EXPECT_EQ(Entries("H$B2Out", "Outlets"), Strings{"XMixerHot"});
+}
+
+TEST_F(NetworkTest, AMixerOrSplitterNeverTakesTheNameOfAnExchanger) {
+    // XMixer is made at row 4, before the row of the exchanger named XMixer; E1Splitter behind
+    // E1 would share its name with the exchanger of the last row.
+    NetworkSheet sheet;
+    sheet.Heat("A1", "W", 20, 60, 10, "X");
+    sheet.Heat("A2", "W", 20, 40, 10, "X");
+    sheet.Heat("X", "W", 45, 90, 10);
+    sheet.Heat("XMixer", "V", 20, 30, 5);
+    sheet.Heat("E1", "U", 20, 60, 5);
+    sheet.Heat("E2", "U", 60, 70, 5);
+    sheet.Heat("E3", "U", 60, 80, 5);
+    sheet.Heat("E1Splitter", "T", 20, 30, 5);
+    ASSERT_NE(Import(sheet), nullptr);
+    EXPECT_EQ(NamesOfClass("ppMixer"), Strings{"XMixerCold"});
+    EXPECT_EQ(Entries("XMixerCold", "Outlets"), Strings{"W$XIn"});
+    EXPECT_EQ(NamesOfClass("ppTee"), (Strings{"W$Splitter1", "E1SplitterCold"}));
+    EXPECT_EQ(Entries("E1SplitterCold", "Outlets"), (Strings{"U$E2In", "U$E3In"}));
+    EXPECT_STREQ(Item("XMixer")->_get_szClassName(), "htHeater");
+    std::set<std::string> unique;
+    for (const std::string& n : Names()) EXPECT_TRUE(unique.insert(n).second) << "two items named " << n;
 }
 
 }  // namespace
