@@ -127,11 +127,12 @@ pugi::xml_attribute AttributeByLocalName(pugi::xml_node node, std::string_view n
 }
 
 bool ReadXmlPart(ZipPackage& package, const std::string& partName, std::string& bytes,
-                 pugi::xml_document& document, std::string& error) {
+                 pugi::xml_document& document, std::string& error, const XmlPartCheck& check) {
     if (!package.ReadPart(partName, bytes)) {
         error = package.Error();
         return false;
     }
+    if (check && !check(bytes, error)) return false;
     ptrdiff_t malformedAt = -1;
     if (Parse(bytes, partName, document, error, &malformedAt)) return true;
     if (malformedAt < 0) return false;

@@ -6,6 +6,7 @@
 // no workbook needs and which would make later walks costly.
 #pragma once
 
+#include <functional>
 #include <pugixml.hpp>
 #include <string>
 #include <string_view>
@@ -18,10 +19,16 @@ bool ParseXmlPart(std::string& bytes, const std::string& partName, pugi::xml_doc
 
 class ZipPackage;
 
-// Reads the part out of the package and parses it into `document`; the part's bytes are kept in
-// `bytes`, which must outlive `document`. False with `error` saying why.
+// A look at a part's raw bytes before they are parsed; false with `error` saying why the part is
+// refused. The tree of a document costs some 64 bytes an element, so a reader that limits what a
+// part may list counts it here, where a part of tiny elements costs no more than its bytes.
+using XmlPartCheck = std::function<bool(std::string_view bytes, std::string& error)>;
+
+// Reads the part out of the package, runs `check` on its bytes (when given) and parses it into
+// `document`; the part's bytes are kept in `bytes`, which must outlive `document`. False with
+// `error` saying why.
 bool ReadXmlPart(ZipPackage& package, const std::string& partName, std::string& bytes,
-                 pugi::xml_document& document, std::string& error);
+                 pugi::xml_document& document, std::string& error, const XmlPartCheck& check = {});
 
 // A text of the file, quoted for an error message and cut to a readable length, so that a
 // hostile file cannot make the message as large as itself.

@@ -32,6 +32,8 @@ TEST(HostileFiles, EachFailsToOpenWithItsReason) {
         {"hostile_long_ref.xlsx", "the cell reference \"AAAAAAAA"},
         {"hostile_deep.xlsx", "nested deeper than 128 levels"},
         {"hostile_bomb.xlsx", "is larger than 67108864 bytes uncompressed"},
+        // Counted before the parse: the sheet never closes, so a parse first would say so.
+        {"hostile_many_rows.xlsx", "the sheet lists more than 250000 rows (the most this reader takes)"},
         {"hostile_lying_size.xlsx",
          "\"xl/worksheets/sheet1.xml\" is damaged: its size does not match its header"},
     };

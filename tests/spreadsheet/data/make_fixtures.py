@@ -211,6 +211,12 @@ def make_hostile():
     parts["xl/worksheets/sheet1.xml"] = sheet_xml(" " * (80 << 20))
     write_package("hostile_bomb.xlsx", parts)
 
+    # 300,000 empty rows (about 2 KB compressed) in a sheet that never closes: the row limit is
+    # met before the parse, which would build a tree of them first.
+    parts = minimal_parts("")
+    parts["xl/worksheets/sheet1.xml"] = sheet_xml("<row/>" * 300000).replace("</sheetData></worksheet>", "")
+    write_package("hostile_many_rows.xlsx", parts)
+
     # The headers claim 100 bytes while the sheet inflates to 2 MiB.
     parts = minimal_parts("")
     parts["xl/worksheets/sheet1.xml"] = sheet_xml(" " * (2 << 20))
