@@ -16,6 +16,7 @@
 namespace {
 
 using corvel_streams::BoundedName;
+using corvel_streams::MarkedName;
 
 constexpr const char* kFeederPrefix = "FeederBlock_";
 constexpr const char* kProductPrefix = "ProductBlock_";
@@ -38,7 +39,7 @@ void CorvelWrapper::PopulateFeedStreamTolvanTypes(const void* names) {
         // A feed of an unselected flowsheet is not imported, so it needs no block.
         if (!IsThisFlowSheetSelected(parent.data())) continue;
         ++blocks;
-        const std::string block = BoundedName(kFeederPrefix + feed);
+        const std::string block = MarkedName(kFeederPrefix + feed);
         auto* listed = new CTString(block);
         listed->AddRef();
         lstFeedObjects->Add(listed);
@@ -58,7 +59,7 @@ void CorvelWrapper::PopulateProductStreamTolvanTypes(const void* names) {
         std::string parent = GetParentName(product);
         if (!IsThisFlowSheetSelected(parent.data())) continue;
         ++blocks;
-        const std::string block = BoundedName(kProductPrefix + product);
+        const std::string block = MarkedName(kProductPrefix + product);
         auto* listed = new CTString(block);
         listed->AddRef();
         lstProductObjects->Add(listed);

@@ -18,6 +18,7 @@
 using namespace corvel_columns;
 using corvel_streams::BoundedName;
 using corvel_streams::BstrOut;
+using corvel_streams::MarkedName;
 
 namespace {
 
@@ -101,8 +102,8 @@ void CorvelWrapper::AddColumnCondenser(CString column, int section, CString suff
                                        bool shifted, double duty, double temperature, double pressure) {
     const std::string u = column.GetString(), x = suffix.GetString();
     const int32_t s = section;
-    const std::string condenser = BoundedName("Condenser" + x + "@" + u);
-    const std::string feed = BoundedName("To Condenser" + x + "@" + u);
+    const std::string condenser = MarkedName("Condenser" + x + "@" + u);
+    const std::string feed = MarkedName("To Condenser" + x + "@" + u);
     RegisterColumnObject(condenser, "CONDENSER", u, s);
     RegisterColumnObject(feed, "COLSTREAM", u, s);
 
@@ -147,8 +148,8 @@ void CorvelWrapper::AddColumnReboiler(CString column, int section, int sectionCo
                                       int lastStage) {
     const std::string u = column.GetString(), x = suffix.GetString();
     const int32_t s = section;
-    const std::string reboiler = BoundedName("Reboiler" + x + "@" + u);
-    const std::string feed = BoundedName("To Reboiler" + x + "@" + u);
+    const std::string reboiler = MarkedName("Reboiler" + x + "@" + u);
+    const std::string feed = MarkedName("To Reboiler" + x + "@" + u);
     RegisterColumnObject(reboiler, "REBOILER", u, s);
     RegisterColumnObject(feed, "COLSTREAM", u, s);
 
@@ -209,7 +210,7 @@ void CorvelWrapper::AddColumnReboiler(CString column, int section, int sectionCo
     }
     if (working) {
         // Each section's thermosyphon has an outlet of its own, named with the section suffix.
-        const std::string outlet = BoundedName("Reboiler Outlet" + x + "@" + u);
+        const std::string outlet = MarkedName("Reboiler Outlet" + x + "@" + u);
         RegisterColumnObject(outlet, "COLSTREAM", u, s);
         StoreNumber(outlet, "Temperature", outletTemperature);
         StoreNumber(outlet, "Pressure", outletPressure);

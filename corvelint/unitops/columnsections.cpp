@@ -15,6 +15,7 @@
 
 using namespace corvel_columns;
 using corvel_streams::BoundedName;
+using corvel_streams::MarkedName;
 
 namespace {
 
@@ -78,7 +79,7 @@ void CorvelWrapper::AddColumnPumpAround(CString column, int section, int stage, 
     const std::string u = column.GetString(), x = suffix.GetString();
     const int32_t s = section;
     const std::string id = pDataDriver->InvokeMethod<std::string>(kDispPumpAroundId, u, s, int32_t{stage});
-    const std::string block = BoundedName(id + x + "@" + u);
+    const std::string block = MarkedName(id + x + "@" + u);
     RegisterColumnObject(block, "PUMPAROUND", u, s);
 
     int32_t drawNumber = -1, unused5 = 0, unused9 = 0, unused10 = 0;
@@ -86,7 +87,7 @@ void CorvelWrapper::AddColumnPumpAround(CString column, int section, int stage, 
     pDataDriver->InvokeMethod<void>(kDispPumpAroundData, u, s, id, &drawNumber, &unused5, &change, &sign,
                                     &unused8, &unused9, &unused10);
 
-    const std::string draw = BoundedName(id + "_Draw" + x + "@" + u);
+    const std::string draw = MarkedName(id + "_Draw" + x + "@" + u);
     RegisterColumnObject(draw, "COLSTREAM", u, s);
     const int32_t drawIndex = pDataDriver->InvokeMethod<int32_t>(kDispStageIndex, u, s, drawNumber);
     PopulateInfoDictionaries(draw.c_str(), nullptr, block.c_str(), nullptr, drawIndex, "L", id.c_str(),
@@ -95,7 +96,7 @@ void CorvelWrapper::AddColumnPumpAround(CString column, int section, int stage, 
     StoreNumber(draw, "Temperature", drawTemperature);
     StoreNumber(draw, "Pressure", pDataDriver->InvokeMethod<double>(kDispStagePressure, u, s, drawIndex));
 
-    const std::string ret = BoundedName(id + "_Return" + x + "@" + u);
+    const std::string ret = MarkedName(id + "_Return" + x + "@" + u);
     RegisterColumnObject(ret, "COLSTREAM", u, s);
     PopulateInfoDictionaries(ret.c_str(), block.c_str(), nullptr, nullptr, drawIndex, "L", id.c_str(),
                              nullptr);
@@ -123,11 +124,11 @@ void CorvelWrapper::AddColumnDecanter(CString column, int section, int stage, CS
     const int32_t index = pDataDriver->InvokeMethod<int32_t>(kDispStageIndex, u, s, int32_t{stage});
 
     const std::string base = "Decanter from Stage " + std::to_string(number);
-    const std::string block = BoundedName(base + x + "@" + u);
+    const std::string block = MarkedName(base + x + "@" + u);
     RegisterColumnObject(block, "DECANTER", u, s);
     StoreNumber(block, "Duty", duty);
 
-    const std::string draw = BoundedName(base + "_Draw" + x + "@" + u);
+    const std::string draw = MarkedName(base + "_Draw" + x + "@" + u);
     RegisterColumnObject(draw, "COLSTREAM", u, s);
     PopulateInfoDictionaries(draw.c_str(), nullptr, block.c_str(), nullptr, index, "L", nullptr, nullptr);
     const double pressure = pDataDriver->InvokeMethod<double>(kDispStagePressure, u, s, index);
@@ -135,14 +136,14 @@ void CorvelWrapper::AddColumnDecanter(CString column, int section, int stage, CS
     StoreNumber(draw, "Pressure", pressure);
     StoreNumber(draw, "MassFlow", massFlow);
 
-    const std::string ret = BoundedName(base + "_Return" + x + "@" + u);
+    const std::string ret = MarkedName(base + "_Return" + x + "@" + u);
     RegisterColumnObject(ret, "COLSTREAM", u, s);
     PopulateInfoDictionaries(ret.c_str(), block.c_str(), nullptr, nullptr, -1, nullptr, nullptr, nullptr);
     StoreNumber(ret, "Temperature", returnTemperature);
     StoreNumber(ret, "Pressure", pressure);
     StoreNumber(ret, "MassFlow", massFlow);
 
-    const std::string energy = BoundedName("Q-" + block);
+    const std::string energy = MarkedName("Q-" + block);
     RegisterColumnObject(energy, "HEATSTREAM", u, s);
     PopulateInfoDictionaries(energy.c_str(), block.c_str(), nullptr, nullptr, -1, nullptr, nullptr, nullptr);
     StoreNumber(energy, "HeatFlow", duty);

@@ -18,6 +18,7 @@ using namespace extraction;  // the component's queries by name
 using corvel_streams::BoundedName;
 using corvel_streams::IsMissing;
 using corvel_streams::kMissingMark;
+using corvel_streams::MarkedName;
 
 namespace {
 
@@ -40,7 +41,7 @@ constexpr UnitNumber kUnitNumbers[] = {
 }  // namespace
 
 std::string CorvelWrapper::ReportedName(const std::string& stream, const char* unit) {
-    return unit && stream == unit ? BoundedName(stream + "(stream)") : stream;
+    return unit && stream == unit ? MarkedName(stream + "(stream)") : stream;
 }
 
 short CorvelWrapper::GetUnitOperationAttribute(const char* unitName, const char* attribute, CTValue* value) {

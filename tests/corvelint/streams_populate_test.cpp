@@ -100,8 +100,13 @@ TEST_F(StreamsTest, LongFeedNameGivesABoundedBlockName) {
     Access::PopulateFeedStreamTolvanTypes(*w, InSlot(feeds));
 
     const std::string cutFeed = kLongName.substr(0, 254);
-    const std::string block = ("FeederBlock_" + kLongName).substr(0, 254);  // 12 + 242 bytes
-    EXPECT_EQ(Names(w->lstFeedObjects), std::vector<std::string>{block});
+    // 12 + 234 bytes of the name and the mark of the whole ("~" and eight hex digits).
+    ASSERT_EQ(Names(w->lstFeedObjects).size(), 1u);
+    const std::string block = Names(w->lstFeedObjects)[0];
+    EXPECT_EQ(block.size(), 255u);
+    EXPECT_EQ(block.substr(0, 246), ("FeederBlock_" + kLongName).substr(0, 246));
+    EXPECT_EQ(block.find_first_not_of("0123456789abcdef", 247), std::string::npos) << block;
+    EXPECT_EQ(block[246], '~');
     EXPECT_EQ(TextIn(w->dictInlets, cutFeed), block);
     CTValue v;
     EXPECT_EQ(Access::GetFeedAttribute(*w, block.c_str(), "Outlets", &v), 1);

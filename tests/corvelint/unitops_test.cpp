@@ -1,8 +1,10 @@
 // Unit operations through the real seams: the in-process component serving a small case file,
 // walked by the wrapper, so that discovery, energy streams, mixing and the unit, virtual-mixer
 // and virtual-stream getters are seen as the translation loop sees them.
+#include <cstring>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "extractor/dispcall.h"
 #include "platform/automation/inproc.h"
@@ -359,15 +361,36 @@ TEST_F(UnitsTest, UnitsOfAnUnselectedFlowsheetBringNothing) {
     EXPECT_DOUBLE_EQ(Number("B4@HIER_Feed", "MassFlow"), 2.0);
 }
 
-TEST_F(UnitsTest, GeneratedNamesKeepTheirSuffixWithinTheBound) {
-    const std::string unit(252, 'u');
-    Walk(R"([{"name": ")" + unit + R"(", "type": "FLASNONADIABATIC", "duty": 5, "inlets": ["S1", "S2"]}])",
-         "[" + Stream("S1", 300, 1, 0) + "," + Stream("S2", 300, 1, 0) + "]");
-    const std::string mixer = unit.substr(0, 255 - 11) + "_Feed_Mixer", feed = unit.substr(0, 250) + "_Feed";
-    EXPECT_TRUE(WasWalked(mixer));
-    EXPECT_TRUE(WasWalked(feed));
-    EXPECT_TRUE(WasWalked(unit.substr(0, 250) + "_heat"));
-    EXPECT_EQ(w.nNewObjects, 3);
+// Two units whose names share their first 250 bytes: cut plainly, their mixers, feeds and energy
+// streams would be one object each. Every generated name fits 255 bytes, keeps its suffix and
+// stays apart from its sibling's; what fits is not marked.
+TEST_F(UnitsTest, GeneratedNamesOfLongUnitsKeepTheirSuffixAndStayApart) {
+    const std::string prefix(250, 'u'), a = prefix + "A1", b = prefix + "B1";
+    Walk(R"([{"name": ")" + a + R"(", "type": "FLASNONADIABATIC", "duty": 5, "inlets": ["S1", "S2"]},
+             {"name": ")" +
+             b + R"(", "type": "FLASNONADIABATIC", "duty": 5, "inlets": ["S3", "S4"]},
+             {"name": "u240", "type": "FLASNONADIABATIC", "duty": 5, "inlets": ["S5", "S6"]}])",
+         "[" + Stream("S1", 300, 1, 0) + "," + Stream("S2", 300, 1, 0) + "," + Stream("S3", 300, 1, 0) + "," +
+             Stream("S4", 300, 1, 0) + "," + Stream("S5", 300, 1, 0) + "," + Stream("S6", 300, 1, 0) + "]");
+    EXPECT_EQ(w.nNewObjects, 9);
+    std::set<std::string> generated;
+    for (const std::string& name : walked) {
+        EXPECT_LE(name.size(), 255u) << name;
+        if (name.size() > 200) generated.insert(name);
+    }
+    EXPECT_EQ(generated.size(), 8u);  // the two units and their six objects, all apart
+    for (const char* suffix : {"_Feed_Mixer", "_Feed", "_heat"}) {
+        size_t withSuffix = 0;
+        for (const std::string& name : generated) {
+            if (name.size() < std::strlen(suffix) ||
+                name.compare(name.size() - std::strlen(suffix), std::string::npos, suffix) != 0)
+                continue;
+            ++withSuffix;
+            EXPECT_EQ(name.compare(0, 200, prefix, 0, 200), 0) << name;  // readable as the unit's
+        }
+        EXPECT_EQ(withSuffix, 2u) << suffix;
+    }
+    EXPECT_TRUE(WasWalked("u240_Feed_Mixer"));  // a name that fits is the plain one
 }
 
 TEST_F(UnitsTest, RepeatedGenerationListsEachObjectOnce) {
