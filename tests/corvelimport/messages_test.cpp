@@ -123,6 +123,61 @@ TEST_F(MessagesTest, TheRegistryIsReadOnlyWhenNeeded) {
               std::string::npos)
         << keyless.err;
 }
+// Each registry key a start looks for, missing from the example registry, is named with the
+// registry file: the simulator's folders, the solver's, the component's ProgID, the running
+// simulator's class and the PRO/II component's class and library.
+TEST_F(MessagesTest, EachMissingRegistryKeyIsNamed) {
+    const std::string registry = ReadFile(ExampleRegistry());
+    struct Case {
+        const char* command;
+        std::string section;  // the key the registry lacks
+        std::string says;
+    };
+    const std::string hklm = "HKEY_LOCAL_MACHINE\\SOFTWARE\\CorvelTech\\";
+    const Case cases[] = {
+        {"case", hklm + "Vantor\\38.0\\vntr",
+         "no value \"cortop\" under " + hklm +
+             "Vantor\\38.0\\vntr, where the simulator's folder of version 38.0"},
+        {"case", hklm + "Pralux\\38.0\\vntr",
+         "no value \"cortop\" under " + hklm + "Pralux\\38.0\\vntr, where the property system's folder"},
+        {"case", hklm + "Nerix\\38.0",
+         "no value \"NERIXTOP\" under " + hklm + "Nerix\\38.0, where the solver's folder of version 38.0"},
+        {"case", "HKEY_CLASSES_ROOT\\DATAEXTRACT.OLEINTERFACE.38.0\\CLSID",
+         "no default value under HKEY_CLASSES_ROOT\\DATAEXTRACT.OLEINTERFACE.38.0\\CLSID, where the "
+         "data-extraction component of version 38.0"},
+        {"attach", hklm + "Nerix\\38.0", "no value \"NERIXTOP\" under " + hklm + "Nerix\\38.0"},
+        {"attach", "HKEY_CLASSES_ROOT\\Vantor.Simulation.38.0\\CLSID",
+         "no default value under HKEY_CLASSES_ROOT\\Vantor.Simulation.38.0\\CLSID, where the running "
+         "simulator of version 38.0"},
+        {"proii", "HKEY_CLASSES_ROOT\\DATAEXTRACT.OLEINTERFACE.12.1\\CLSID",
+         "no default value under HKEY_CLASSES_ROOT\\DATAEXTRACT.OLEINTERFACE.12.1\\CLSID, where the PRO/II "
+         "data-extraction component"},
+        {"proii", "HKEY_CLASSES_ROOT\\CLSID\\{5C3A1E27-8D4B-4F61-9A2E-7B0C3D95E1A4}\\InprocServer32",
+         "no default value under HKEY_CLASSES_ROOT\\CLSID\\{5C3A1E27-8D4B-4F61-9A2E-7B0C3D95E1A4}\\"
+         "InprocServer32, where the library of the PRO/II data-extraction component"},
+    };
+    for (const Case& c : cases) {
+        std::string without = registry;
+        size_t at = without.find("[" + c.section + "]");
+        ASSERT_NE(at, std::string::npos) << c.section;
+        without.replace(at, c.section.size() + 2, "[HKEY_CLASSES_ROOT\\Unrelated]");
+        std::string file = Write("without.reg", without);
+        Result r = Corvelimport(std::string(c.command) + " " + Example("case.json") +
+                                " --version 38.0 --registry " + Quote(file));
+        if (std::string(c.command) == "proii")
+            r = Corvelimport("proii " + Example("case.json") + " --registry " + Quote(file));
+        EXPECT_EQ(r.status, 1) << c.command << " without " << c.section;
+        EXPECT_NE(r.err.find("without.reg: the registry has " + c.says), std::string::npos)
+            << c.command << " without " << c.section << ": " << r.err;
+        std::istringstream lines(r.err);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_EQ(line.rfind("corvelimport: ", 0), 0u) << line;
+    }
+    // With every key there, nothing is explained: the example registry starts all three.
+    for (const char* command : {"case", "proii"})
+        EXPECT_EQ(Corvelimport(std::string(command) + " " + Example("case.json") + " -q").err, "") << command;
+}
+
 // A failed object names the value that was unusable and the rule it broke.
 TEST_F(MessagesTest, AFailedStreamSaysWhichValueAndWhy) {
     std::string file = Write("fail.json", R"({"format": 1, "components": ["Water", "Benzene"],

@@ -23,6 +23,7 @@
 #include "platform/win32/w32string.h"
 #include "progress.h"
 #include "report.h"
+#include "startfailure.h"
 #include "tools/host/casejson.h"
 #include "workbooknotes.h"
 
@@ -65,41 +66,6 @@ bool CheckVersionSetting(const Host& host) {
     }
     Settings::SetNumber("VantorVersion", index);
     return true;
-}
-
-// The text of a registry value under HKEY_LOCAL_MACHINE; false when it is not there.
-bool RegistryText(const std::string& subKey, const char* valueName, std::string* text) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, subKey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-    DWORD size = 0;
-    bool found = RegQueryValueExA(key, valueName, nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS;
-    std::vector<BYTE> data(size + 1, 0);
-    found = found && RegQueryValueExA(key, valueName, nullptr, nullptr, data.data(), &size) == ERROR_SUCCESS;
-    RegCloseKey(key);
-    if (found) *text = reinterpret_cast<const char*>(data.data());
-    return found;
-}
-
-// After a start that failed: which of the simulator's registry keys the registry file lacks,
-// or else whether the component library is where the simulator's folder says.
-void ExplainStartFailure(const Host& host, const std::string& version) {
-    std::string simulatorFolder;
-    for (const char* product : {"Vantor", "Pralux"}) {
-        std::string key = std::string("SOFTWARE\\CorvelTech\\") + product + "\\" + version + "\\vntr", folder;
-        if (!RegistryText(key, "cortop", &folder)) {
-            ReportError(host.RegistryFile() +
-                        ": the registry has no value \"cortop\" under HKEY_LOCAL_MACHINE\\" + key +
-                        ", where version " + version + " is looked for");
-            return;
-        }
-        if (simulatorFolder.empty()) simulatorFolder = folder;
-    }
-    std::string library = simulatorFolder + "/xeq/extrabridge.dll";
-    std::replace(library.begin(), library.end(), '\\', '/');
-    std::error_code ec;
-    if (!std::filesystem::exists(library, ec))
-        ReportError(host.RegistryFile() + ": the simulator folder \"" + simulatorFolder + "\" of version " +
-                    version + " holds no component library " + library);
 }
 
 // The caller's selection list of CTStrings; released when the import is over.
@@ -152,6 +118,14 @@ ImportResult SimulatorImport(Host& host, const Options& o, const std::string& sh
     } else if (o.command == Command::Case && !CheckVersionSetting(host)) {
         return r;
     }
+    // The version text the start looks for: the setting's (case), the caller's (attach).
+    std::string version;
+    if (o.command == Command::Case) {
+        version = kSimulatorVersions[static_cast<int>(GetConfigData("VantorVersion", 0))];
+    } else if (o.command == Command::Attach) {
+        int index = VersionIndex(o.version);
+        version = index >= 0 ? kSimulatorVersions[index] : o.version;
+    }
     if (!o.refreshFrom.empty()) {
         if (!ReadCaseJson(o.refreshFrom, host.TheCase(), &error)) {
             ReportError(error);
@@ -166,10 +140,11 @@ ImportResult SimulatorImport(Host& host, const Options& o, const std::string& sh
     if (o.command == Command::Case) {
         started = wrapper->InitiateCorvelExtraction(o.file.c_str(), selection.Get(), false);
     } else if (o.command == Command::Attach) {
-        int index = VersionIndex(o.version);
-        std::string version = index >= 0 ? kSimulatorVersions[index] : o.version;
         HRESULT hr = S_OK;
-        if (!simulator.CreateDispatch(("Vantor.Simulation." + version).c_str(), &hr)) {
+        const std::string progId = "Vantor.Simulation." + version;
+        if (!simulator.CreateDispatch(progId.c_str(), &hr)) {
+            ExplainRegisteredClass(host.RegistryFile(), progId,
+                                   "the running simulator of version " + version);
             ReportError("no running simulator of version " + version + " can be reached (" + HResultText(hr) +
                         ")");
             return r;
@@ -184,9 +159,11 @@ ImportResult SimulatorImport(Host& host, const Options& o, const std::string& sh
         started = wrapper->InitiateProIIExtraction(o.file.c_str());
     }
     if (!started) {
-        int index = static_cast<int>(GetConfigData("VantorVersion", 0));
-        if (o.command == Command::Case && Settings::Has("VantorVersion") && index >= 0 && index < 6)
-            ExplainStartFailure(host, kSimulatorVersions[index]);
+        if (o.command == Command::ProII)
+            ExplainRegisteredClass(host.RegistryFile(), extraction::kProIIProgId,
+                                   "the PRO/II data-extraction component");
+        else
+            ExplainSimulatorStart(host.RegistryFile(), version);
         ReportError("the extraction of " + shown + " did not start");
         return r;
     }
