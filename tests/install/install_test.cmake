@@ -67,4 +67,24 @@ foreach(binary bin/corvelimport lib/corvelint/xeq/extrabridge.dll)
     endif()
   endforeach()
 endforeach()
+
+# A copy of the tree in another prefix takes its default files from where it now is, and a
+# default file missing there is missing (never taken from the source or build tree).
+set(moved "${PREFIX}-moved")
+file(REMOVE_RECURSE "${moved}")
+file(COPY "${PREFIX}/" DESTINATION "${moved}" USE_SOURCE_PERMISSIONS)
+file(REMOVE "${moved}/share/corvelint/settings.json")
+execute_process(COMMAND env -u CORVELINT_REGISTRY "${moved}/bin/corvelimport" workbook
+                        "${moved}/share/corvelint/examples/network.xlsx" --json
+                WORKING_DIRECTORY "${elsewhere}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(rc)
+  fail("the moved corvelimport failed (${rc}): ${err}")
+endif()
+execute_process(COMMAND env -u CORVELINT_REGISTRY "${moved}/bin/corvelimport" case
+                        "${moved}/share/corvelint/examples/case.json"
+                WORKING_DIRECTORY "${elsewhere}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 1 OR NOT err MATCHES "no simulator version is configured: set \"VantorVersion\" or give")
+  fail("without its settings.json the moved corvelimport answered ${rc}: ${err}")
+endif()
+file(REMOVE_RECURSE "${moved}")
 file(REMOVE_RECURSE "${elsewhere}")

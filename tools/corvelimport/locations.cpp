@@ -7,14 +7,17 @@
 namespace fs = std::filesystem;
 
 namespace {
-// PREFIX/share/corvelint when this program is PREFIX/bin/corvelimport of an installed tree.
+// PREFIX/share/corvelint when this program is PREFIX/bin/corvelimport of an installed tree;
+// nullptr when it is the program of its build tree. Which of the two is decided by where the
+// program is, not by which files exist, so that an installed program never falls back to the
+// source tree when a default file is missing: it then says that the file is missing.
 const fs::path* InstalledData() {
     static const fs::path data = [] {
         std::error_code ec;
         fs::path self = fs::read_symlink("/proc/self/exe", ec);
         if (ec) return fs::path();
-        fs::path candidate = self.parent_path().parent_path() / CORVELIMPORT_DATA_DIR;
-        return fs::exists(candidate / "settings.json", ec) ? candidate : fs::path();
+        if (fs::equivalent(self.parent_path(), fs::path(CORVEL_BINARY_DIR) / "bin", ec)) return fs::path();
+        return self.parent_path().parent_path() / CORVELIMPORT_DATA_DIR;
     }();
     return data.empty() ? nullptr : &data;
 }
