@@ -1,4 +1,8 @@
 // --csv: one RFC 4180 file per item class, read back here with a strict reader.
+#include <zip.h>
+
+#include <map>
+
 #include "clifixture.h"
 
 namespace {
@@ -54,38 +58,117 @@ size_t Column(const Rows& rows, const std::string& header) {
 
 class CsvTest : public CliTest {};
 
+// A copy of the example network whose inline texts are renamed: each `from` becomes `to`
+// (XML-escaped), wherever it is a whole cell text.
+void RenameInExampleNetwork(const fs::path& copy,
+                            const std::vector<std::pair<std::string, std::string>>& names) {
+    fs::copy_file(fs::path(CORVEL_SOURCE_DIR) / "examples" / "network.xlsx", copy,
+                  fs::copy_options::overwrite_existing);
+    int error = 0;
+    zip_t* zip = zip_open(copy.c_str(), 0, &error);
+    ASSERT_NE(zip, nullptr);
+    const char* part = "xl/worksheets/sheet1.xml";
+    zip_int64_t index = zip_name_locate(zip, part, 0);
+    ASSERT_GE(index, 0);
+    zip_stat_t stat;
+    zip_stat_index(zip, index, 0, &stat);
+    std::string xml(stat.size, '\0');
+    zip_file_t* file = zip_fopen_index(zip, index, 0);
+    ASSERT_EQ(zip_fread(file, xml.data(), stat.size), static_cast<zip_int64_t>(stat.size));
+    zip_fclose(file);
+    for (const auto& [from, to] : names) {
+        std::string escaped;
+        for (char c : to)
+            escaped += c == '"' ? std::string("&quot;") : c == '&' ? std::string("&amp;") : std::string(1, c);
+        size_t count = 0;
+        for (size_t at; (at = xml.find("<t>" + from + "</t>")) != std::string::npos; ++count)
+            xml.replace(at, from.size() + 7, "<t>" + escaped + "</t>");
+        ASSERT_GT(count, 0u) << from;
+    }
+    // libzip reads the buffer when the archive is closed.
+    zip_source_t* source = zip_source_buffer(zip, xml.data(), xml.size(), 0);
+    ASSERT_EQ(zip_file_replace(zip, index, source, 0), 0);
+    ASSERT_EQ(zip_close(zip), 0);
+}
+
+// What the CSV cell of a JSON value is, as the CSV promises: a number or a text of its own, or
+// a list of plain texts joined with ";"; nothing for anything nested.
+bool ExpectedCell(const json& v, std::string* cell) {
+    if (v.contains("subvalues")) {
+        if (v.contains("value") && !(v["value"].is_string() && (v["value"] == "" || v["value"] == "<empty>")))
+            return false;
+        std::string joined;
+        bool first = true;
+        for (const json& sub : v["subvalues"]) {
+            if (!sub.contains("value") || !sub["value"].is_string() || sub.contains("name") ||
+                sub.contains("subvalues"))
+                return false;
+            joined += (first ? "" : ";") + sub["value"].get<std::string>();
+            first = false;
+        }
+        *cell = joined;
+        return true;
+    }
+    if (!v.contains("value")) return false;
+    *cell = v["value"].is_string() ? (v["value"] == "<empty>" ? "" : v["value"].get<std::string>())
+                                   : v["value"].dump();
+    return true;
+}
+
+// The example network, with an exchanger and a stream renamed to hold commas and quotes: every
+// CSV file reads back under a strict RFC 4180 reader to exactly what the JSON view holds.
 TEST_F(CsvTest, TheExampleNetworkWithQuotedNames) {
-    std::string wb = WriteWorkbook(
-        dir / "net.xlsx",
-        {{"Heat Exchanger"},
-         {"", "", "", "C", "", "C", "", "", "C", "", "C", "", "kW"},
-         {"E,1 \"a\"", "", "Crude, \"light\"", "20", "", "60", "", "Oil", "150", "", "90", "", "100"},
-         {"E2", "", "W", "10", "", "15", "", "Oil", "90", "", "70", "", "50"}});
-    Result r = Corvelimport("workbook " + Quote(wb) + " --csv " + Quote((dir / "csv").string()));
+    const std::string exchanger = "E-101A, \"north\"", stream = "Crude, \"light\" feed";
+    fs::path wb = dir / "network.xlsx";
+    RenameInExampleNetwork(wb, {{"E-101A", exchanger}, {"Feed", stream}});
+    Result r =
+        Corvelimport("workbook " + Quote(wb.string()) + " --json --csv " + Quote((dir / "csv").string()));
     ASSERT_EQ(r.status, 0) << r.err;
-    Rows hx = ParseCsv(ReadFile(dir / "csv" / "htHeatExchanger.csv"));
-    ASSERT_EQ(hx.size(), 3u);
-    EXPECT_EQ(hx[0][0], "name");
-    EXPECT_EQ(hx[1][0], "E,1 \"a\"");
-    EXPECT_EQ(hx[2][0], "E2");
-    EXPECT_EQ(hx[1][Column(hx, "Duty (kJ*s^-1)")], "100");
-    EXPECT_EQ(hx[1][Column(hx, "TubeSideFeed")], "Crude, \"light\"$E,1 \"a\"In");
-    // Connections are joined with ";".
-    std::string inlets = hx[1][Column(hx, "Inlets")];
-    EXPECT_NE(inlets.find(';'), std::string::npos) << inlets;
-    for (const auto& row : hx) EXPECT_EQ(row.size(), hx[0].size());
+    json doc = json::parse(r.out);
 
-    // The streams: every number with its unit in the header, full precision.
-    Rows streams = ParseCsv(ReadFile(dir / "csv" / "ppMaterialStream.csv"));
-    ASSERT_GT(streams.size(), 2u);
-    size_t name = Column(streams, "name");
-    bool found = false;
-    for (const auto& row : streams) found = found || row[name] == "Crude, \"light\"$E,1 \"a\"In";
-    EXPECT_TRUE(found);
-
-    // The table view of the same import counts the same exchangers.
-    Result table = Corvelimport("workbook " + Quote(wb));
-    EXPECT_NE(table.out.find("htHeatExchanger (2)"), std::string::npos) << table.out;
+    std::map<std::string, Rows> files;
+    for (const auto& entry : fs::directory_iterator(dir / "csv"))
+        files[entry.path().stem().string()] = ParseCsv(ReadFile(entry.path()));
+    std::map<std::string, size_t> itemsOfClass;
+    size_t cells = 0;
+    bool quotedExchanger = false, quotedStream = false;
+    for (const json& item : doc["items"]) {
+        const std::string cls = item["class"], name = item["name"];
+        ASSERT_TRUE(files.count(cls)) << "no CSV file for " << cls;
+        const Rows& rows = files[cls];
+        size_t row = ++itemsOfClass[cls];
+        ASSERT_LT(row, rows.size()) << cls;
+        ASSERT_EQ(rows[row].size(), rows[0].size()) << cls << " row " << row;
+        EXPECT_EQ(rows[row][0], name);  // one row per item, in case order
+        quotedExchanger = quotedExchanger || name == exchanger;
+        quotedStream = quotedStream || name.find(stream + "$") == 0;
+        for (const auto& [variable, value] : item["variables"].items()) {
+            std::string expected;
+            if (!ExpectedCell(value, &expected)) continue;
+            // The unit in the header, but not for a list.
+            std::string header = variable;
+            if (value.contains("units") && !value.contains("subvalues"))
+                header += " (" + value["units"].get<std::string>() + ")";
+            size_t column = Column(rows, header);
+            if (value.contains("value") && value["value"].is_number())
+                EXPECT_EQ(std::stod(rows[row][column]), value["value"].get<double>())
+                    << name << " " << header;
+            else
+                EXPECT_EQ(rows[row][column], expected) << name << " " << header;
+            ++cells;
+        }
+    }
+    for (const auto& [cls, rows] : files) EXPECT_EQ(rows.size(), itemsOfClass[cls] + 1) << cls;
+    EXPECT_TRUE(quotedExchanger && quotedStream);
+    EXPECT_GT(cells, 200u);
+    // The names with commas and quotes are quoted fields with doubled quotes, as written.
+    std::string hx = ReadFile(dir / "csv" / "htHeatExchanger.csv");
+    EXPECT_NE(hx.find("\r\n\"E-101A, \"\"north\"\"\",Case (Main),6000,"), std::string::npos) << hx;
+    // Connections are joined with ";" in one field.
+    EXPECT_NE(
+        hx.find(",\"Crude, \"\"light\"\" feed$E-101A, \"\"north\"\"In;Bottoms$E-101A, \"\"north\"\"In\","),
+        std::string::npos)
+        << hx;
 }
 
 // The bundled example: one file per class of each of its two imports.
