@@ -60,6 +60,8 @@ TEST_F(OptionsTest, UsageErrorsSayWhatIsWrongAndSuggest) {
         {"workbook a.xlsx --refresh c.json", "--refresh does not go with the workbook command"},
         {"case a.json b.json", "unexpected argument \"b.json\""},
         {"-x", "unknown option -x"},
+        {"--version case a.json", "--version needs a value (V)"},
+        {"a.json --json", "unknown command \"a.json\" (a FILE follows its command: corvelimport case FILE"},
     };
     for (const Case& c : cases) {
         Result r = Corvelimport(c.args);

@@ -78,11 +78,36 @@ TEST_F(OutputTest, AnOptionIsNotAFileName) {
     EXPECT_TRUE(fs::exists(dir / "--json"));
 }
 
-TEST_F(OutputTest, AFolderIsNotAnOutputFile) {
+TEST_F(OutputTest, AFolderIsNotAnOutputFileNorAFileACsvFolder) {
     fs::create_directories(dir / "sub");
     Result r = Corvelimport("case " + Example("case.json") + " -o " + Quote((dir / "sub").string()));
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("is a folder"), std::string::npos) << r.err;
+    // Refused before the import: nothing else is said.
+    std::string file = Write("file.txt", "kept");
+    Result csv = Corvelimport("case " + Example("case.json") + " --csv " + Quote(file));
+    EXPECT_EQ(csv.status, 2);
+    EXPECT_EQ(csv.err,
+              "corvelimport: " + file + ": is a file, not a folder (--csv names the folder to write into)\n");
+    EXPECT_EQ(ReadFile(file), "kept");
+}
+
+// "-o -" is the standard output; an output that is a link replaces the file it names and stays
+// a link.
+TEST_F(OutputTest, DashIsTheStandardOutputAndALinkStaysALink) {
+    Result plain = Corvelimport("workbook " + Example("network.xlsx") + " --json");
+    Result dash = Corvelimport("workbook " + Example("network.xlsx") + " --json -o -", dir);
+    EXPECT_EQ(dash.status, 0) << dash.err;
+    EXPECT_EQ(dash.out, plain.out);
+    EXPECT_FALSE(fs::exists(dir / "-"));
+
+    fs::create_directories(dir / "exports");
+    std::string real = Write("exports/view.json", "earlier");
+    fs::create_symlink("exports/view.json", dir / "latest.json");
+    Result linked = Corvelimport("workbook " + Example("network.xlsx") + " --json -o latest.json", dir);
+    EXPECT_EQ(linked.status, 0) << linked.err;
+    EXPECT_TRUE(fs::is_symlink(dir / "latest.json"));
+    EXPECT_EQ(ReadFile(real), plain.out);
 }
 
 TEST_F(OutputTest, CsvFilesAreWrittenWholeAndNeverOverAnInput) {

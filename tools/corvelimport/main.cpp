@@ -74,7 +74,16 @@ int WriteCsv(const Case& c, const fs::path& folder, const std::vector<std::strin
 
 int Run(const Options& options) {
     std::vector<std::string> inputs = Host::InputFiles(options);
-    if (!options.output.empty()) {
+    // "-o -" is the standard output, as with other tools.
+    const bool toFile = !options.output.empty() && options.output != "-";
+    if (!options.csvDir.empty()) {
+        std::error_code ec;
+        if (fs::exists(options.csvDir, ec) && !fs::is_directory(options.csvDir, ec)) {
+            ReportError(options.csvDir + ": is a file, not a folder (--csv names the folder to write into)");
+            return 2;
+        }
+    }
+    if (toFile) {
         std::error_code ec;
         if (fs::is_directory(options.output, ec)) {
             ReportError(options.output + ": is a folder, not a file (--output names the file to write)");
@@ -114,7 +123,7 @@ int Run(const Options& options) {
     // --csv alone the CSV files are the output.
     const bool view = options.csvDir.empty() || options.json || !options.output.empty();
     std::unique_ptr<OutputFile> file;
-    if (view && !options.output.empty()) {
+    if (view && toFile) {
         file = std::make_unique<OutputFile>();
         if (!file->Open(options.output, &error)) {
             ReportError(error);

@@ -19,8 +19,9 @@ struct OptionSpec {
 
 const OptionSpec kOptions[] = {
     {"json", 0, nullptr, kAll, "print the JSON view instead of the table", &Options::json},
-    {"output", 'o', "FILE", kAll, "write the view to FILE (replaced only once the import has succeeded)",
-     nullptr, &Options::output},
+    {"output", 'o', "FILE", kAll,
+     "write the view to FILE, replaced only once the import has succeeded (- is standard output)", nullptr,
+     &Options::output},
     {"csv", 0, "DIR", kAll, "write one CSV file per item class into DIR", nullptr, &Options::csvDir},
     {"model", 0, "MODEL.json", kAll, "the model (default: the built-in model)", nullptr, &Options::model},
     {"settings", 0, "FILE", kAll, "host settings, a JSON object (default: the installed settings.json)",
@@ -161,8 +162,11 @@ class Parser {
 // A value as the next argument. An option there is not taken as a value ("--output --json" is
 // a mistake, not a file named "--json"); "--output=--json" says it on purpose.
 bool Parser::TakeValue(const OptionSpec& spec, const std::string& spelled, size_t* i, Given* given) {
-    if (*i + 1 >= m_args.size() || (m_args[*i + 1].size() > 1 && m_args[*i + 1][0] == '-')) {
-        if (std::strcmp(spec.name, "version") == 0) {
+    const bool isVersion = std::strcmp(spec.name, "version") == 0;
+    // No simulator version is named like a command: "--version case FILE" lacks the version.
+    if (*i + 1 >= m_args.size() || (m_args[*i + 1].size() > 1 && m_args[*i + 1][0] == '-') ||
+        (isVersion && CommandNamed(m_args[*i + 1]))) {
+        if (isVersion) {
             m_programVersion = true;
             return true;
         }
@@ -249,7 +253,12 @@ bool Parser::Apply(Options* o) {
             command = CommandNamed(word);
             if (!command) {
                 command = &kCommands[0];
-                return Fail("unknown command \"" + word + "\"" + SuggestCommand(word));
+                std::string hint = SuggestCommand(word);
+                // A FILE named without its command.
+                if (hint.empty() && word.find_first_of("./") != std::string::npos)
+                    hint =
+                        " (a FILE follows its command: corvelimport case FILE, or attach, proii, workbook)";
+                return Fail("unknown command \"" + word + "\"" + hint);
             }
             next = 1;
         }

@@ -30,6 +30,15 @@ bool OutputFile::Open(const std::string& target, std::string* error) {
         *error = target + ": is a folder, not a file";
         return false;
     }
+    // Renaming over a link would replace the link; the user meant the file it names.
+    if (fs::is_symlink(path, ec)) {
+        fs::path real = fs::weakly_canonical(path, ec);
+        if (ec) {
+            *error = "cannot write " + target + ": " + ec.message();
+            return false;
+        }
+        path = real;
+    }
     fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
     std::string pattern = (folder / ("." + path.filename().string() + ".corvelimport-XXXXXX")).string();
     std::vector<char> name(pattern.begin(), pattern.end());
@@ -42,7 +51,7 @@ bool OutputFile::Open(const std::string& target, std::string* error) {
     // The new file gets the target's permissions, or those of any new file (mkstemp makes 0600).
     struct stat existing {};
     mode_t mode;
-    if (::stat(target.c_str(), &existing) == 0) {
+    if (::stat(path.c_str(), &existing) == 0) {
         mode = existing.st_mode & 07777;
     } else {
         mode_t mask = ::umask(0);
@@ -52,6 +61,7 @@ bool OutputFile::Open(const std::string& target, std::string* error) {
     ::fchmod(fd, mode);
     ::close(fd);
     m_target = target;
+    m_real = path.string();
     m_temporary = name.data();
     m_stream.open(m_temporary, std::ios::binary | std::ios::trunc);
     if (!m_stream) {
@@ -71,7 +81,7 @@ bool OutputFile::Commit(std::string* error) {
         Discard();
         return false;
     }
-    if (::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
+    if (::rename(m_temporary.c_str(), m_real.c_str()) != 0) {
         *error = "cannot write " + m_target + ": " + std::strerror(errno);
         Discard();
         return false;

@@ -3,7 +3,8 @@
 // The text is written to a temporary file in the target's folder; Commit() renames it over the
 // target, so that the target holds either its earlier content or the whole new one, never a
 // part. Without Commit() (a failed import, a failed write) the temporary file is removed and
-// the target is left as it was.
+// the target is left as it was. A target that is a symbolic link stays one: the file it points
+// to is replaced.
 #pragma once
 
 #include <fstream>
@@ -25,7 +26,8 @@ class OutputFile {
   private:
     void Discard();
 
-    std::string m_target;
+    std::string m_target;  // as the user named it, for messages
+    std::string m_real;    // the file renamed over: the target, or the file a link names
     std::string m_temporary;
     std::ofstream m_stream;
 };
