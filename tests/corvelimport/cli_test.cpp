@@ -188,3 +188,35 @@ TEST_F(CliTest, NoArgumentsImportsBothExamples) {
     EXPECT_EQ(both.size(), 2u);
 }
 }  // namespace
+
+namespace {
+using namespace clitest;
+
+// The README's sample output, each part between its "..." lines, is what the example import
+// prints in the repository's folder, part after part.
+TEST_F(CliTest, TheReadmeSampleIsWhatTheCommandPrints) {
+    std::string readme = ReadFile(fs::path(CORVEL_SOURCE_DIR) / "README.md");
+    size_t start = readme.find("What the first command prints");
+    ASSERT_NE(start, std::string::npos);
+    start = readme.find("\n\n    ", start) + 2;
+    size_t end = readme.find("\n## ", start);
+    std::istringstream sample(readme.substr(start, end - start));
+    std::vector<std::string> parts(1);
+    for (std::string line; std::getline(sample, line);) {
+        if (line == "    ...")
+            parts.emplace_back();
+        else
+            parts.back() += (line.empty() ? "" : line.substr(4)) + "\n";
+    }
+    while (!parts.empty() && parts.back().find_first_not_of('\n') == std::string::npos) parts.pop_back();
+    ASSERT_GE(parts.size(), 4u);
+    Result r = Corvelimport("", CORVEL_SOURCE_DIR);
+    ASSERT_EQ(r.status, 0) << r.err;
+    size_t at = 0;
+    for (const std::string& part : parts) {
+        size_t found = r.out.find(part, at);
+        EXPECT_NE(found, std::string::npos) << "not printed, or not in this order:\n" << part;
+        if (found != std::string::npos) at = found + part.size();
+    }
+}
+}  // namespace

@@ -103,30 +103,63 @@ TEST_F(OptionsTest, HelpOfTheProgramAndOfEachCommand) {
     EXPECT_EQ(version.out.rfind("corvelimport ", 0), 0u);
 }
 
-// The manual page and docs/cli.md describe every option and command that --help lists.
+// The manual page, docs/cli.md and the README describe every command and option as --help
+// lists them: the same synopsis lines, and each option with its short form and value name.
 TEST_F(OptionsTest, TheManualPageAndTheDocsMatchTheHelp) {
     std::string help = Corvelimport("--help").out;
     std::string man = ReadFile(fs::path(CORVEL_SOURCE_DIR) / "docs" / "corvelimport.1");
     std::string doc = ReadFile(fs::path(CORVEL_SOURCE_DIR) / "docs" / "cli.md");
+    std::string readme = ReadFile(fs::path(CORVEL_SOURCE_DIR) / "README.md");
     ASSERT_FALSE(man.empty());
-    std::set<std::string> options;
-    for (size_t at = help.find("--"); at != std::string::npos; at = help.find("--", at + 2)) {
-        size_t end = help.find_first_not_of("abcdefghijklmnopqrstuvwxyz", at + 2);
-        if (end > at + 2) options.insert(help.substr(at + 2, end - at - 2));
+    // The manual page as text: no font changes, "\-" as "-".
+    std::string plainMan;
+    for (size_t i = 0; i < man.size(); ++i) {
+        if (man.compare(i, 2, "\\f") == 0) {
+            i += 2;
+        } else if (man.compare(i, 2, "\\-") == 0) {
+            plainMan += '-';
+            ++i;
+        } else {
+            plainMan += man[i];
+        }
     }
-    EXPECT_GE(options.size(), 12u);
-    for (const std::string& o : options) {
-        EXPECT_NE(man.find("\\-\\-" + o), std::string::npos) << "the manual page lacks --" << o;
-        EXPECT_NE(doc.find("--" + o), std::string::npos) << "docs/cli.md lacks --" << o;
+    std::istringstream lines(help);
+    size_t synopses = 0, options = 0;
+    bool inOptions = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (line == "options:") inOptions = true;
+        if (!inOptions && line.rfind("  corvelimport ", 0) == 0 && line.find(" | ") == std::string::npos &&
+            line.find("COMMAND") == std::string::npos) {
+            std::string synopsis = line.substr(2);
+            // ".B corvelimport case" and the rest of the line below it.
+            std::string second = synopsis.substr(13, synopsis.find(' ', 13) - 13);
+            std::string head = second[0] == '[' ? "corvelimport" : "corvelimport " + second;
+            std::string rest = synopsis.substr(head.size() + 1);
+            EXPECT_NE(plainMan.find(".B " + head + "\n" + rest + "\n"), std::string::npos)
+                << "the manual page's synopsis lacks " << synopsis;
+            EXPECT_NE(doc.find("    " + synopsis), std::string::npos) << "docs/cli.md lacks " << synopsis;
+            EXPECT_NE(readme.find("    " + synopsis), std::string::npos) << "README.md lacks " << synopsis;
+            ++synopses;
+        }
+        if (!inOptions || line.rfind("  ", 0) != 0) continue;
+        // "  -o, --output FILE   ..." or "      --json   ...".
+        std::string left = line.substr(2, line.find("  ", 6) - 2);
+        while (!left.empty() && left[0] == ' ') left.erase(0, 1);
+        std::string letter = left.rfind("-", 0) == 0 && left[1] != '-' ? left.substr(0, 2) : "";
+        std::string longForm = letter.empty() ? left : left.substr(4);
+        std::string name = longForm.substr(0, longForm.find(' '));
+        std::string value = longForm.size() > name.size() ? longForm.substr(name.size() + 1) : "";
+        std::string manHead = letter.empty() ? ".B " + name + (value.empty() ? "" : " " + value)
+                                             : ".BR " + letter + " \", \" " + name +
+                                                   (value.empty() ? "" : " \" " + value + "\"");
+        EXPECT_NE(plainMan.find(".TP\n" + manHead + "\n"), std::string::npos)
+            << "the manual page lacks " << manHead;
+        std::string docHead = "| " + (letter.empty() ? "" : "`" + letter + "`, ") + "`" + longForm + "` |";
+        EXPECT_NE(doc.find(docHead), std::string::npos) << "docs/cli.md lacks " << docHead;
+        ++options;
     }
-    for (const char* letter : {"o", "q", "v", "h"}) {
-        EXPECT_NE(help.find(std::string("-") + letter + ", --"), std::string::npos) << letter;
-        EXPECT_NE(man.find(std::string("\\-") + letter + " \", \""), std::string::npos) << letter;
-    }
-    for (const char* command : {"case", "attach", "proii", "workbook"}) {
-        EXPECT_NE(help.find(std::string("corvelimport ") + command), std::string::npos) << command;
-        EXPECT_NE(man.find(std::string(".B corvelimport ") + command), std::string::npos) << command;
-    }
+    EXPECT_EQ(synopses, 5u);
+    EXPECT_EQ(options, 12u);
 }
 
 // --quiet leaves only errors; --verbose adds the library's console lines, with the prefix.
