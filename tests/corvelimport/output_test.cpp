@@ -1,4 +1,6 @@
 // --output and --csv never destroy anything: not an input, not an earlier export.
+#include <sys/stat.h>
+
 #include <set>
 
 #include "clifixture.h"
@@ -108,6 +110,22 @@ TEST_F(OutputTest, DashIsTheStandardOutputAndALinkStaysALink) {
     EXPECT_EQ(linked.status, 0) << linked.err;
     EXPECT_TRUE(fs::is_symlink(dir / "latest.json"));
     EXPECT_EQ(ReadFile(real), plain.out);
+}
+
+// A target that is not a regular file (/dev/null, a FIFO) is written into, never renamed over:
+// that would replace the device or the pipe with a file.
+TEST_F(OutputTest, APipeOrDeviceIsWrittenIntoNotReplaced) {
+    fs::path fifo = dir / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    Result plain = Corvelimport("workbook " + Example("network.xlsx") + " --json");
+    // A reader on the pipe, then the import writing into it; the reader gives up after 20 s.
+    std::string both = "cd " + Quote(dir.string()) +
+                       " && { timeout 20 cat pipe >got & reader=$!; env -u CORVELINT_REGISTRY " +
+                       Quote(CORVELIMPORT_EXE) + " workbook " + Example("network.xlsx") +
+                       " --json -o pipe 2>err2; status=$?; wait $reader; exit $status; }";
+    EXPECT_EQ(std::system(("bash -c " + Quote(both)).c_str()), 0) << ReadFile(dir / "err2");
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_EQ(ReadFile(dir / "got"), plain.out);
 }
 
 TEST_F(OutputTest, CsvFilesAreWrittenWholeAndNeverOverAnInput) {

@@ -30,6 +30,20 @@ bool OutputFile::Open(const std::string& target, std::string* error) {
         *error = target + ": is a folder, not a file";
         return false;
     }
+    // A device, a pipe or a socket (/dev/null, /dev/stdout, a FIFO) is written to as it is:
+    // renaming over it would replace the device node itself with a file, and there is no earlier
+    // content to keep.
+    fs::file_status status = fs::status(path, ec);
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        m_target = target;
+        m_stream.open(target, std::ios::binary);
+        if (!m_stream) {
+            *error = "cannot write " + target + ": " + std::strerror(errno);
+            return false;
+        }
+        m_direct = true;
+        return true;
+    }
     // Renaming over a link would replace the link; the user meant the file it names.
     if (fs::is_symlink(path, ec)) {
         fs::path real = fs::weakly_canonical(path, ec);
@@ -76,6 +90,10 @@ bool OutputFile::Commit(std::string* error) {
     m_stream.flush();
     bool written = static_cast<bool>(m_stream);
     m_stream.close();
+    if (m_direct) {
+        if (!written || m_stream.fail()) *error = "cannot write " + m_target;
+        return written && !m_stream.fail();
+    }
     if (!written || m_stream.fail()) {
         *error = "cannot write " + m_target;
         Discard();

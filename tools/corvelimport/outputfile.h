@@ -4,7 +4,8 @@
 // target, so that the target holds either its earlier content or the whole new one, never a
 // part. Without Commit() (a failed import, a failed write) the temporary file is removed and
 // the target is left as it was. A target that is a symbolic link stays one: the file it points
-// to is replaced.
+// to is replaced. A target that is not a regular file (/dev/null, a pipe) is written to
+// directly, as the view is made.
 #pragma once
 
 #include <fstream>
@@ -29,5 +30,6 @@ class OutputFile {
     std::string m_target;  // as the user named it, for messages
     std::string m_real;    // the file renamed over: the target, or the file a link names
     std::string m_temporary;
+    bool m_direct = false;  // written in place: a device or a pipe
     std::ofstream m_stream;
 };
