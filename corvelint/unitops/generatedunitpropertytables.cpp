@@ -99,23 +99,22 @@ short CorvelWrapper::GetNewUnitOpPropertyTable(const char* block, const char* co
 
     // A curve claimed without points or arrays cannot be read: it is treated as no curve.
     if (made != 0 && n >= 1 && t && vf && h && p) {
+        // The curve runs from its lower end to its higher one, so each stream takes the state of
+        // the end it was asked as: a cooled side's feed (a condenser's vapour, a pump-around's
+        // or decanter's draw) is the last point, not the first.
+        const int32_t feedAt = heated ? 0 : n - 1, productAt = n - 1 - feedAt;
         if (!thermosyphonFeed) StoreNumber(feed, "MassFlow", massFlow);
-        StoreNumber(feed, "HeatFlow", h[0] * massFlow);
-        StoreNumber(feed, "MolarEnthalpy", h[0]);
+        StoreNumber(feed, "HeatFlow", h[feedAt] * massFlow);
+        StoreNumber(feed, "MolarEnthalpy", h[feedAt]);
         if (pumpAround[0] != '\0') {
             StoreNumber(product, "MassFlow", massFlow);
-            StoreNumber(product, "HeatFlow", h[n - 1] * massFlow);
-            StoreNumber(product, "MolarEnthalpy", h[n - 1]);
+            StoreNumber(product, "HeatFlow", h[productAt] * massFlow);
+            StoreNumber(product, "MolarEnthalpy", h[productAt]);
         }
         SetPropertyTableCTvalue(value, feed, t, vf, h, p, n);
-        if (pumpAround[0] == '\0') {
-            if (feedPhase == "V") {
-                StoreNumber(feed, "Temperature", t[n - 1]);
-                StoreNumber(product, "Temperature", t[0]);
-            } else if (feedPhase == "L") {
-                StoreNumber(product, "Temperature", t[n - 1]);
-                StoreNumber(feed, "Temperature", t[0]);
-            }
+        if (pumpAround[0] == '\0' && (feedPhase == "V" || feedPhase == "L")) {
+            StoreNumber(feed, "Temperature", t[feedAt]);
+            StoreNumber(product, "Temperature", t[productAt]);
         }
         return static_cast<short>(made);
     }

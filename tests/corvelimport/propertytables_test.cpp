@@ -1,5 +1,7 @@
 // End-to-end: the example plant's property tables through corvelimport case, in the JSON view
 // (the host's tree) and in the table view (a grid per side).
+#include <cmath>
+
 #include "clifixture.h"
 
 namespace {
@@ -25,8 +27,16 @@ std::vector<double> Numbers(const json& side, const std::string& path) {
     return out;
 }
 
+// An item's numeric variable; NaN when the item or the value is missing.
+double Number(const json* item, const char* name) {
+    if (!item || !(*item)["variables"].contains(name)) return std::nan("");
+    const json& v = (*item)["variables"][name];
+    return v.contains("value") && v["value"].is_number() ? v["value"].get<double>() : std::nan("");
+}
+
 std::vector<std::string> SideNames(const json& item) {
     std::vector<std::string> out;
+    if (!item["variables"].contains("PropertyTable")) return out;
     const json& table = item["variables"]["PropertyTable"];
     if (table.contains("subvalues"))
         for (const json& side : table["subvalues"]) out.push_back(side["name"]);
@@ -90,6 +100,41 @@ TEST_F(CliTest, ExampleUnitsCarryTheirTables) {
     EXPECT_NEAR(t.back(), 139.5, 1e-9);
     EXPECT_NEAR(h.front(), -300, 1e-9);
     EXPECT_NEAR(h.back(), -875, 1e-9);
+}
+
+// A user checks a table by hand against its unit: the side's mass flow times the enthalpy
+// change along it is the duty. The flash is left out: its one table runs from the mixed feed
+// to its first outlet only.
+TEST_F(CliTest, ExampleTablesBalanceWithTheirDuties) {
+    Result r = Corvelimport("case " + Example("case.json") + " --json");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json doc = json::parse(r.out);
+    size_t checked = 0;
+    for (const json& item : doc["items"]) {
+        const double duty = std::fabs(Number(&item, "Duty"));
+        if (SideNames(item).empty() || std::isnan(duty) || item["name"] == "F-100") continue;
+        for (const json& side : item["variables"]["PropertyTable"]["subvalues"]) {
+            SCOPED_TRACE(item["name"].get<std::string>() + " / " + side["name"].get<std::string>());
+            const json* stream = FindItem(doc, side["name"]);
+            ASSERT_NE(stream, nullptr);
+            const std::vector<double> h = Numbers(side, "prpMassEnthalpy");
+            ASSERT_GE(h.size(), 2u);
+            EXPECT_NEAR(Number(stream, "MassFlow") * std::fabs(h.back() - h.front()), duty, 1e-6);
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 13u);
+
+    // The column blocks' streams carry the states of their own ends of the curve: a cooled
+    // block's draw is its hot end, and a pump-around's heat flows differ by its duty.
+    const auto value = [&](const char* stream, const char* name) {
+        return Number(FindItem(doc, stream), name);
+    };
+    EXPECT_EQ(value("Decanter from Stage 2_Draw(COL1)@T-300", "Temperature"), 49);
+    EXPECT_EQ(value("Decanter from Stage 2_Return(COL1)@T-300", "Temperature"), 42);
+    EXPECT_NEAR(value("PA1_Return@HIER.T-200", "HeatFlow") - value("PA1_Draw@HIER.T-200", "HeatFlow"), -1200,
+                1e-9);
+    EXPECT_EQ(value("To Condenser@HIER.T-200", "HeatFlow"), -180 * 15.5);  // the vapour's end
 }
 
 TEST_F(CliTest, TableViewShowsAGridPerSide) {

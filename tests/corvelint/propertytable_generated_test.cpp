@@ -92,9 +92,10 @@ TEST_F(GeneratedTableTest, CondenserCurveIsAskedFromTheProductUpAndStoredOnItsSt
     EXPECT_EQ(stage[0].args[2].number, 0);  // the feed's stage index
 
     EXPECT_EQ(Stored("C-1@VAP", "MassFlow"), 5);
-    EXPECT_EQ(Stored("C-1@VAP", "HeatFlow"), 50);  // first point's enthalpy x mass flow
-    EXPECT_EQ(Stored("C-1@VAP", "MolarEnthalpy"), 10);
-    EXPECT_EQ(Stored("C-1@VAP", "Temperature"), 360);  // the feed is the curve's hot end
+    // The vapour feed is the curve's hot end: its last point.
+    EXPECT_EQ(Stored("C-1@VAP", "HeatFlow"), 20 * 5);
+    EXPECT_EQ(Stored("C-1@VAP", "MolarEnthalpy"), 20);
+    EXPECT_EQ(Stored("C-1@VAP", "Temperature"), 360);
     EXPECT_EQ(Stored("DIST", "Temperature"), 350);
     EXPECT_EQ(StoredCount("DIST", "MassFlow"), 0u);
     ASSERT_EQ(ChildNames(&value), std::vector<std::string>{"C-1@VAP"});
@@ -155,16 +156,49 @@ TEST_F(GeneratedTableTest, ThermosyphonFeedKeepsItsMassFlow) {
     EXPECT_EQ(Stored("C-1@LIQ", "Temperature"), 450);
 }
 
-TEST_F(GeneratedTableTest, PumpAroundReturnCarriesTheLastPointAndNoTemperaturesAreWritten) {
-    Block("C-1@PA1", "C-1@PA1DRAW", "C-1@PA1RET", 4, "L", "PA1");
-    Ends("C-1@PA1DRAW", 420, 0, "C-1@PA1RET", 400, 0);
-    EXPECT_EQ(Ask("C-1@PA1"), 1);
-    EXPECT_EQ(Stored("C-1@PA1RET", "MassFlow"), 4);
-    EXPECT_EQ(Stored("C-1@PA1RET", "HeatFlow"), 80 * 4);
-    EXPECT_EQ(Stored("C-1@PA1RET", "MolarEnthalpy"), 80);
-    EXPECT_EQ(Stored("C-1@PA1DRAW", "HeatFlow"), 60 * 4);
-    EXPECT_EQ(StoredCount("C-1@PA1DRAW", "Temperature"), 1u);
-    EXPECT_EQ(StoredCount("C-1@PA1RET", "Temperature"), 1u);
+// Each of the block's streams takes the state of the curve's end it was asked as: the feed is
+// the lower end (first point) of a heated side and the higher end (last point) of a cooled one.
+TEST_F(GeneratedTableTest, EachStreamTakesTheStateOfItsOwnEnd) {
+    struct Side {
+        const char* what;
+        const char* phase;
+        const char* pumpAround;
+        double tIn, tOut;
+        double feedEnthalpy, feedTemperature, productTemperature;  // 0 temperature: none written
+        double productEnthalpy;                                    // 0: none stored
+    };
+    const Side sides[] = {
+        {"reboiler: heated liquid", "L", nullptr, 450, 460, 30, 450, 460, 0},
+        {"decanter: cooled liquid", "L", nullptr, 460, 450, 50, 460, 450, 0},
+        {"pump-around drawn hot, returned cold", "L", "PA1", 420, 400, 80, 0, 0, 60},
+        {"pump-around that heats its liquid", "L", "PA1", 400, 420, 60, 0, 0, 80},
+    };
+    for (const Side& c : sides) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        Block("C-1@B", "C-1@DRAW", "C-1@RET", 4, c.phase, c.pumpAround);
+        Ends("C-1@DRAW", c.tIn, 0, "C-1@RET", c.tOut, 0);
+        EXPECT_EQ(Ask("C-1@B"), 1);
+        const double massFlow = c.pumpAround ? 4 : 7;
+        EXPECT_EQ(Stored("C-1@DRAW", "MassFlow"), massFlow);
+        EXPECT_EQ(Stored("C-1@DRAW", "HeatFlow"), c.feedEnthalpy * massFlow);
+        EXPECT_EQ(Stored("C-1@DRAW", "MolarEnthalpy"), c.feedEnthalpy);
+        if (c.productEnthalpy != 0) {
+            EXPECT_EQ(Stored("C-1@RET", "MassFlow"), massFlow);
+            EXPECT_EQ(Stored("C-1@RET", "HeatFlow"), c.productEnthalpy * massFlow);
+            EXPECT_EQ(Stored("C-1@RET", "MolarEnthalpy"), c.productEnthalpy);
+        } else {
+            EXPECT_EQ(StoredCount("C-1@RET", "MassFlow"), 0u);
+        }
+        if (c.feedTemperature != 0) {
+            EXPECT_EQ(Stored("C-1@DRAW", "Temperature"), c.feedTemperature);
+            EXPECT_EQ(Stored("C-1@RET", "Temperature"), c.productTemperature);
+        } else {  // a pump-around's temperatures are its own, not the curve's
+            EXPECT_EQ(StoredCount("C-1@DRAW", "Temperature"), 1u);
+            EXPECT_EQ(StoredCount("C-1@RET", "Temperature"), 1u);
+        }
+    }
     EXPECT_EQ(CallsOf(extraction::kDispColumnCurve).at(0).args[5].text, "PA1");
 }
 
