@@ -1,7 +1,5 @@
 // Destinations: exchangers in series, several outlets joined in a mixer in front of an exchanger,
 // and the "MIXER" end of a process stream.
-#include <set>
-
 #include "networkfixture.h"
 
 namespace {
@@ -177,8 +175,7 @@ TEST_F(NetworkTest, AMixerOrSplitterNeverTakesTheNameOfAnExchanger) {
     EXPECT_EQ(NamesOfClass("ppTee"), (Strings{"W$Splitter1", "E1SplitterCold"}));
     EXPECT_EQ(Entries("E1SplitterCold", "Outlets"), (Strings{"U$E2In", "U$E3In"}));
     EXPECT_STREQ(Item("XMixer")->_get_szClassName(), "htHeater");
-    std::set<std::string> unique;
-    for (const std::string& n : Names()) EXPECT_TRUE(unique.insert(n).second) << "two items named " << n;
+    EXPECT_EQ(SharedNames(), Strings{});
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 // Network completion: exchanger order along a stream, splitters behind an exchanger and at a
 // stream's start, and the feeder and product blocks.
-#include <set>
-
 #include "networkfixture.h"
 
 namespace {
@@ -165,8 +163,7 @@ TEST_F(NetworkTest, SplittersOnBothSidesOfOneExchangerHaveNamesOfTheirOwn) {
     EXPECT_EQ(Entries("XSplitterHot", "Outlets"), (Strings{"H$Z1In", "H$Z2In"}));
     EXPECT_EQ(Entries("H$Z1In", "Inlets"), Strings{"XSplitterHot"});
     EXPECT_EQ(Numbers("XSplitterHot", "Splits").size(), 2u);
-    std::set<std::string> unique;
-    for (const std::string& n : Names()) EXPECT_TRUE(unique.insert(n).second) << "two items named " << n;
+    EXPECT_EQ(SharedNames(), Strings{});
 }
 
 TEST_F(NetworkTest, AStreamNamedWithADollarKeepsItsWholeNameInEverythingBuiltFromIt) {

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <variant>
 #include <vector>
@@ -194,6 +195,14 @@ class NetworkTest : public ::testing::Test {
     std::vector<std::string> Names() const {
         std::vector<std::string> out;
         for (long i = 0; i < case_.GetItemCount(); ++i) out.push_back(case_.GetItemByIndex(i)->_get_szName());
+        return out;
+    }
+    // The names that more than one item of the case has.
+    std::vector<std::string> SharedNames() const {
+        std::vector<std::string> out;
+        std::set<std::string> seen;
+        for (const std::string& n : Names())
+            if (!seen.insert(n).second) out.push_back(n);
         return out;
     }
     std::vector<std::string> NamesOfClass(const char* cls) const {
