@@ -94,6 +94,8 @@ void CorvelWrapper::DestroyTolvanTypes() {
     delete m_lstOwnSelection;
     m_lstOwnSelection = lstSelectedFlowsheets = nullptr;
     m_newNames.clear();
+    m_columnSections.clear();
+    m_energyStreamsOf.clear();
 }
 
 void CorvelWrapper::SetSelectedFlowsheets(CTList* selection) {

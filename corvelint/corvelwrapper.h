@@ -16,6 +16,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/automation/oleauto.h"
 #include "platform/automation/unknwn.h"
@@ -26,6 +27,9 @@ class CTDictionary;
 class CTValue;
 class CTString;
 class CString;
+namespace corvel_streams {
+struct StoredRule;
+}
 
 class CorvelWrapper {
   public:
@@ -190,11 +194,10 @@ class CorvelWrapper {
     // pure-water streams: true with the status when `attribute` is one of them.
     bool AnswerStreamIdentity(const char* name, const char* attribute, const std::string& parent,
                               CTValue* value, short* status);
-    // A stored condition, converted (value / divisor + offset); throws 1 when range-tested and
-    // not above 0 or a missing mark. 0 when nothing is stored or, not range-tested, the stored
-    // value is the missing mark.
-    short AnswerStoredCondition(const char* name, const char* attribute, double divisor, double offset,
-                                bool rangeTested, CTValue* value);
+    // The stored condition named by `rule`, converted by it (value / divisor + offset); throws 1
+    // when range-tested and not above 0 or a missing mark. 0 when nothing is stored or, not
+    // range-tested, the stored value is the missing mark.
+    short AnswerStoredCondition(const char* name, const corvel_streams::StoredRule& rule, CTValue* value);
     // "CompMolarFraction" of a material stream (throws 1 on a 0 status) and of pure water.
     short AddComponentFractions(const char* name, CTValue* value);
     short AddPureWaterFractions(const char* name, CTValue* value);
@@ -225,6 +228,12 @@ class CorvelWrapper {
     // for a plug-flow reactor, -x after it): true when E was new.
     bool RegisterEnergyStream(const std::string& stream, const char* unitName, const char* type,
                               double heatFlow, bool plugFlow);
+    // Stores `stream` under `unit` in the energy-stream dictionary and remembers it among the
+    // unit's energy streams (each once, in the order connected).
+    void StoreEnergyStream(const char* unit, const char* stream);
+    // The unit's energy streams whose entry in `side` names the unit: dictInlets for those that
+    // leave it, dictOutlets for those that enter it; every one of them, not only the first.
+    std::vector<std::string> EnergyStreamsOn(const char* unit, CTDictionary* side) const;
 
     // Generated stream attributes ("VIRTUALSTREAM"), and what every generated stream answers
     // alike: true with the status when `attribute` is one of the shared ones.
@@ -284,7 +293,9 @@ class CorvelWrapper {
     CTList* m_lstOwnSelection;                                  // the empty list made at construction
     std::unordered_set<std::string> m_newNames;                 // names in lstNewObjects, for a hashed test
     std::unordered_map<std::string, int32_t> m_columnSections;  // generated column object -> its section
-    friend class CorvelWrapperTestAccess;                       // tests reach the private members through it
+    std::unordered_map<std::string, std::vector<std::string>>
+        m_energyStreamsOf;                 // unit -> its energy streams
+    friend class CorvelWrapperTestAccess;  // tests reach the private members through it
 };
 
 extern "C" {

@@ -43,7 +43,7 @@ void CorvelWrapper::PopulateInfoDictionaries(const char* name, const char* inlet
                                              const char* pumpAroundID, const char* utilityName) {
     StoreText(dictInlets, name, inlet);
     StoreText(dictOutlets, name, outlet);
-    StoreText(dictEnergyStreams, name, energyStream);
+    StoreEnergyStream(name, energyStream);
     if (stageIndex >= 0 && name) {
         CTValue* v = new CTValue;
         v->SetValue(static_cast<long>(stageIndex), 0);

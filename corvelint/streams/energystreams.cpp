@@ -2,7 +2,10 @@
 // simulation, and a duty-bearing unit without any gets one invented for it ("<unit>_heat"). Each
 // becomes a generated object typed for the energy-stream getter, with its heat flow stored and
 // the connection entries that tie it to its unit and utility.
+#include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "corvelint/corvelwrapper.h"
 #include "corvelint/streams/missingvalue.h"
@@ -21,8 +24,13 @@ bool CorvelWrapper::RegisterEnergyStream(const std::string& stream, const char* 
     std::string listed = stream;
     if (!PopulateNewObjectsList(listed.data())) return false;
     StoreText(dictNewObjectTypes, stream.c_str(), type);
+    // The stream lies in its unit's flowsheet: the unit's own parent entry (a column's block
+    // belongs to its column), else the flowsheet a dotted name gives.
     const std::string unit = unitName;
-    if (unit.find('.') != std::string::npos)
+    char parent[kNameBufferSize];
+    if (CopyStoredText(dictParents, unitName, parent))
+        StoreText(dictParents, stream.c_str(), parent);
+    else if (unit.find('.') != std::string::npos)
         StoreText(dictParents, stream.c_str(), GetParentName(unit).c_str());
     ++nNewObjects;
     SetObjectProperty(stream.c_str(), &heatFlow, "HeatFlow", 0);
@@ -57,13 +65,13 @@ void CorvelWrapper::AddUnitOpEnergyStream(const char* unitName) {
         }
         if (pDataDriver->InvokeMethod<bool>(kDispHeatEnters, unitName) ||
             pDataDriver->InvokeMethod<bool>(kDispWorkEnters, unitName)) {
-            StoreText(dictEnergyStreams, unitName, stream.c_str());
+            StoreEnergyStream(unitName, stream.c_str());
             StoreText(dictOutlets, stream.c_str(), unitName);
             StoreText(dictUtilityNames, stream.c_str(), utility.c_str());
         }
         if (pDataDriver->InvokeMethod<bool>(kDispHeatLeaves, unitName) ||
             pDataDriver->InvokeMethod<bool>(kDispWorkLeaves, unitName)) {
-            StoreText(dictEnergyStreams, unitName, stream.c_str());
+            StoreEnergyStream(unitName, stream.c_str());
             StoreText(dictInlets, stream.c_str(), unitName);
             StoreText(dictUtilityNames, stream.c_str(), utility.c_str());
         }
@@ -76,7 +84,25 @@ void CorvelWrapper::AddVirtualUnitOpEnergyStream(const char* unitName, const cha
     const bool plugFlow = pDataDriver->InvokeMethod<std::string>(kDispUnitType, unitName) == "PFR";
     const std::string stream = GeneratedName(unitName, "_heat");
     if (!RegisterEnergyStream(stream, unitName, "HEATSTREAM", x, plugFlow)) return;
-    StoreText(dictEnergyStreams, unitName, stream.c_str());
+    StoreEnergyStream(unitName, stream.c_str());
     StoreText(dictOutlets, stream.c_str(), unitName);
     if (utilityName) StoreText(dictUtilityNames, stream.c_str(), utilityName);
+}
+
+void CorvelWrapper::StoreEnergyStream(const char* unit, const char* stream) {
+    if (!unit || !stream) return;
+    StoreText(dictEnergyStreams, unit, stream);
+    std::vector<std::string>& streams = m_energyStreamsOf[unit];
+    if (std::find(streams.begin(), streams.end(), stream) == streams.end()) streams.emplace_back(stream);
+}
+
+std::vector<std::string> CorvelWrapper::EnergyStreamsOn(const char* unit, CTDictionary* side) const {
+    std::vector<std::string> joined;
+    auto it = m_energyStreamsOf.find(unit ? unit : "");
+    if (it == m_energyStreamsOf.end()) return joined;
+    char connected[kNameBufferSize];
+    for (const std::string& stream : it->second)
+        if (CopyStoredText(side, stream.c_str(), connected) && std::string_view(connected) == unit)
+            joined.push_back(stream);
+    return joined;
 }

@@ -44,8 +44,7 @@ bool CorvelWrapper::AnswerGeneratedStream(const char* name, const char* attribut
         return true;
     }
     if (const StoredRule* rule = FindRule(kGeneratedRules, wanted)) {
-        *status =
-            AnswerStoredCondition(name, attribute, rule->divisor, rule->offset, rule->rangeTested, value);
+        *status = AnswerStoredCondition(name, *rule, value);
         return true;
     }
     return false;

@@ -1,6 +1,7 @@
-// The component's missing-value mark as the stream readers use it: a number of magnitude 1e35 or
-// more is no value. A value derived from such a number is no value either, and is kept as the
-// mark, so that a missing input never turns into a plausible-looking number.
+// The component's missing-value mark as the stream and unit readers use it: a number of
+// magnitude 1e35 or more (or one that is not a number at all) is no value. A value derived from
+// such a number is no value either, and is kept as the mark, so that a missing input never turns
+// into a plausible-looking number.
 #pragma once
 
 #include <cmath>
@@ -12,7 +13,12 @@ namespace corvel_streams {
 inline constexpr double kMissingMark = extraction::kMissingValue;
 
 inline bool IsMissing(double value) {
-    return std::fabs(value) >= kMissingMark;
+    return !(std::fabs(value) < kMissingMark);
+}
+
+// A flow (or any quantity that must be positive) that can be used: above 0 and not missing.
+inline bool IsUsablePositive(double value) {
+    return value > 0 && !IsMissing(value);
 }
 
 // `a / 1000 * b`, the way the stream values are derived, or the mark when either input is missing.

@@ -90,14 +90,13 @@ bool CorvelWrapper::AnswerStreamIdentity(const char* name, const char* attribute
     return true;
 }
 
-short CorvelWrapper::AnswerStoredCondition(const char* name, const char* attribute, double divisor,
-                                           double offset, bool rangeTested, CTValue* value) {
-    const CTValue* stored = FindStoredProperty(name, attribute);
+short CorvelWrapper::AnswerStoredCondition(const char* name, const StoredRule& rule, CTValue* value) {
+    const CTValue* stored = FindStoredProperty(name, rule.attribute);
     if (!stored) return 0;
     const double number = stored->GetAsDouble();
     // A range-tested value must be usable; any other missing value is simply no value.
-    if (!rangeTested && IsMissing(number)) return 0;
-    SetCTValue(value, Converted(number, {attribute, divisor, offset, rangeTested}));
+    if (!rule.rangeTested && IsMissing(number)) return 0;
+    SetCTValue(value, Converted(number, rule));
     return 1;
 }
 
@@ -109,7 +108,7 @@ short CorvelWrapper::GetMaterialStreamAttribute(const char* name, const char* at
     if (AnswerStreamIdentity(name, attribute, parent, value, &status)) return status;
     if (std::strcmp(attribute, "CompMolarFraction") == 0) return AddComponentFractions(name, value);
     if (const StoredRule* rule = FindRule(kMaterialRules, attribute))
-        return AnswerStoredCondition(name, attribute, rule->divisor, rule->offset, rule->rangeTested, value);
+        return AnswerStoredCondition(name, *rule, value);
     return 0;
 }
 
@@ -150,7 +149,7 @@ short CorvelWrapper::GetPureWaterStreamAttribute(const char* name, const char* a
         return answer(pDataDriver->InvokeMethod<double>(kDispMolecularWeight, name));
     if (wanted == "CompMolarFraction") return AddPureWaterFractions(name, value);
     if (const StoredRule* rule = FindRule(kPureWaterRules, wanted))
-        return AnswerStoredCondition(name, attribute, rule->divisor, rule->offset, rule->rangeTested, value);
+        return AnswerStoredCondition(name, *rule, value);
     return 0;
 }
 
@@ -183,6 +182,6 @@ short CorvelWrapper::GetEnergyStreamAttribute(const char* name, const char* attr
         return found;
     }
     if (const StoredRule* rule = FindRule(kEnergyRules, wanted))
-        return AnswerStoredCondition(name, attribute, rule->divisor, rule->offset, rule->rangeTested, value);
+        return AnswerStoredCondition(name, *rule, value);
     return 0;
 }

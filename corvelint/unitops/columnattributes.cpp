@@ -4,6 +4,7 @@
 // per 1000.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "corvelint/corvelwrapper.h"
 #include "corvelint/streams/streamtext.h"
@@ -18,11 +19,6 @@
 
 using namespace corvel_columns;
 using corvel_streams::BoundedName;
-
-namespace {
-using namespace extraction;
-
-}  // namespace
 
 int32_t CorvelWrapper::ColumnSectionOf(const char* name, const char* column) {
     if (auto it = m_columnSections.find(name ? name : ""); it != m_columnSections.end()) return it->second;
@@ -70,13 +66,12 @@ short CorvelWrapper::GetNewUnitOperationAttribute(const char* block, const char*
         SetCTValue(value, parent.c_str());
         return 1;
     }
-    // The energy stream joined to the block on the given side: the energy-stream entry of the
-    // block whose connection entry names the block.
-    auto energyOn = [&](CTDictionary* side) -> std::string {
-        char energy[kNameBufferSize], joined[kNameBufferSize];
-        if (!CopyStoredText(dictEnergyStreams, n.c_str(), energy)) return {};
-        if (!CopyStoredText(side, energy, joined) || n != joined) return {};
-        return energy;
+    // The energy streams joined to the block on the given side (the inlet dictionary: those that
+    // leave it), each reported like the block's other connections.
+    auto energyOn = [&](CTDictionary* side) {
+        const std::vector<std::string> joined = EnergyStreamsOn(n.c_str(), side);
+        for (const std::string& e : joined) SetCTSubvalue(value, ReportedName(e, parent.c_str()).c_str());
+        return !joined.empty();
     };
     if (wanted == "Outlets") {
         short status = 0;
@@ -90,24 +85,32 @@ short CorvelWrapper::GetNewUnitOperationAttribute(const char* block, const char*
                 int32_t unused = 0;
                 const std::string s =
                     BoundedName(pDataDriver->InvokeMethod<std::string>(kDispOutletName, n, i, &unused));
-                const double flow = StoredNumberOr(s.c_str(), "MassFlow", 0.0);
-                if (flow > 0 && flow < kMissingMark) {
+                if (IsUsablePositive(StoredNumberOr(s.c_str(), "MassFlow", 0.0))) {
                     status = 1;
                     SetCTSubvalue(value, ReportedName(s, n.c_str()).c_str());
                 }
             }
         }
-        if (std::string e = energyOn(dictInlets); !e.empty()) {
-            SetCTSubvalue(value, ReportedName(e, parent.c_str()).c_str());
-            status = 1;
-        }
+        if (energyOn(dictInlets)) status = 1;
         return status;
     }
     if (wanted == "Inlets") {
-        const short status = CopyStoredText(dictInlets, n.c_str(), text);
-        if (status) SetCTSubvalue(value, ReportedName(text, parent.c_str()).c_str());
-        if (std::string e = energyOn(dictOutlets); !e.empty())
-            SetCTSubvalue(value, ReportedName(e, parent.c_str()).c_str());
+        short status = CopyStoredText(dictInlets, n.c_str(), text);
+        if (status) {
+            SetCTSubvalue(value, ReportedName(text, parent.c_str()).c_str());
+        } else if (dictUnitOpTypes->FindKeyString(n.c_str(), nullptr)) {
+            // A simulator decanter answers here too; without a mixed feed its inlets are the
+            // component's, never dropped.
+            const int32_t count = pDataDriver->InvokeMethod<int32_t>(kDispInletCount, n);
+            for (int32_t i = 0; i < count; ++i) {
+                int32_t unused = 0;
+                const std::string s =
+                    BoundedName(pDataDriver->InvokeMethod<std::string>(kDispInletName, n, i, &unused));
+                SetCTSubvalue(value, ReportedName(s, n.c_str()).c_str());
+            }
+            status = 1;
+        }
+        energyOn(dictOutlets);
         return status;
     }
     if (wanted == "LiquidProduct") {

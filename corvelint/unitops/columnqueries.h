@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "corvelint/streams/missingvalue.h"
 #include "platform/extraction/contract.h"
 
 namespace corvel_columns {
@@ -12,11 +13,10 @@ namespace corvel_columns {
 // The queries are named by the extraction contract.
 using namespace extraction;
 
-inline constexpr double kMissingMark = extraction::kMissingValue;  // at or above it: no value
-
-inline bool IsMissing(double x) {
-    return !(x > -kMissingMark && x < kMissingMark);
-}
+// The one missing-value mark of the readers.
+using corvel_streams::IsMissing;
+using corvel_streams::IsUsablePositive;
+using corvel_streams::kMissingMark;
 
 // "(COL2)" for the second of several sections; "" for a column of one section.
 inline std::string SectionSuffix(int32_t section, int32_t sections) {

@@ -17,7 +17,7 @@
 using namespace extraction;  // the component's queries by name
 using corvel_streams::BoundedName;
 using corvel_streams::IsMissing;
-using corvel_streams::kMissingMark;
+using corvel_streams::IsUsablePositive;
 using corvel_streams::MarkedName;
 
 namespace {
@@ -54,9 +54,6 @@ short CorvelWrapper::GetUnitOperationAttribute(const char* unitName, const char*
     auto add = [&](const std::string& stream) {
         SetCTSubvalue(value, ReportedName(stream, unitName).c_str());
     };
-    auto stored = [&](CTDictionary* dict, const char* key) {
-        return CopyStoredText(dict, key, text) ? std::string(text) : std::string();
-    };
     auto componentName = [&](DISPID dispid, int32_t k) {
         int32_t unused = 0;
         return pDataDriver->InvokeMethod<std::string>(dispid, unitName, k, &unused);
@@ -70,10 +67,9 @@ short CorvelWrapper::GetUnitOperationAttribute(const char* unitName, const char*
         const int32_t n = pDataDriver->InvokeMethod<int32_t>(kDispInletCount, unitName);
         for (int32_t k = 0; k < n; ++k) add(componentName(kDispInletName, k));
     };
-    // The energy stream, when it runs the way `dict` says (inlet dictionary: it leaves the unit).
-    auto energyStream = [&](CTDictionary* dict) {
-        const std::string e = stored(dictEnergyStreams, unitName);
-        if (!e.empty() && stored(dict, e.c_str()) == unitName) add(e);
+    // The energy streams that run the way `dict` says (inlet dictionary: they leave the unit).
+    auto energyStreams = [&](CTDictionary* dict) {
+        for (const std::string& e : EnergyStreamsOn(unitName, dict)) add(e);
     };
 
     if (wanted == "MySubFlowsheet") {
@@ -85,14 +81,14 @@ short CorvelWrapper::GetUnitOperationAttribute(const char* unitName, const char*
         for (int32_t k = 0; k < n; ++k) {
             const std::string s = BoundedName(componentName(kDispOutletName, k));
             const CTValue* flow = FindStoredProperty(s.c_str(), "MassFlow");
-            if (flow && flow->GetAsDouble() > 0 && flow->GetAsDouble() < kMissingMark && !s.empty()) add(s);
+            if (flow && IsUsablePositive(flow->GetAsDouble()) && !s.empty()) add(s);
         }
-        energyStream(dictInlets);
+        energyStreams(dictInlets);
         return 1;
     }
     if (wanted == "Inlets") {
         feedStreams();
-        energyStream(dictOutlets);
+        energyStreams(dictOutlets);
         return 1;
     }
     if (wanted == "FeedStreams") {

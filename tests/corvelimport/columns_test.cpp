@@ -71,8 +71,25 @@ TEST_F(CliTest, ExampleColumnsArriveDecomposed) {
               (std::vector<std::string>{"Decanter from Stage 2_Return(COL1)@T-300",
                                         "Q-Decanter from Stage 2(COL1)@T-300"}));
 
+    // Every generated energy stream lies in its column, like its block.
+    EXPECT_EQ(Variable(FindItem(doc, "Condenser(COL1)@T-300_heat"), "MySubFlowsheet")["value"], "T-300");
+    EXPECT_EQ(Variable(FindItem(doc, "Reboiler@HIER.T-200_heat"), "MySubFlowsheet")["value"], "HIER.T-200");
+    EXPECT_EQ(Variable(FindItem(doc, "Q-Decanter from Stage 2(COL1)@T-300"), "MySubFlowsheet")["value"],
+              "T-300");
+
     Result table = Corvelimport("case " + Example("case.json"));
     ASSERT_EQ(table.status, 0) << table.err;
+    // The blocks in the table with their duties and connections.
+    EXPECT_NE(table.out.find("  Reboiler(COL2)@T-300\n    MySubFlowsheet  T-300\n"
+                             "    Inlets          To Reboiler(COL2)@T-300, Reboiler(COL2)@T-300_heat\n"
+                             "    Outlets         Reboiler Outlet(COL2)@T-300\n"
+                             "    Duty            2200 kJ*s^-1\n"),
+              std::string::npos);
+    EXPECT_NE(table.out.find("  PA1@HIER.T-200\n    MySubFlowsheet  HIER.T-200\n"
+                             "    Inlets          PA1_Draw@HIER.T-200\n"
+                             "    Outlets         PA1_Return@HIER.T-200\n"
+                             "    Duty            -1200 kJ*s^-1\n"),
+              std::string::npos);
     EXPECT_NE(table.out.find("\nhtCondenser (2)"), std::string::npos);
     EXPECT_NE(table.out.find("\nhtReboiler (2)"), std::string::npos);
     EXPECT_NE(table.out.find("\nhtPumpAround (1)"), std::string::npos);

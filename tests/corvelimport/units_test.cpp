@@ -1,10 +1,41 @@
 // End-to-end: the example plant's unit operations through corvelimport case: every unit with its
 // class, duty, connections and energy streams, the virtual mixer with its mixed stream, a refresh
 // and a flowsheet selection with units in a sub-flowsheet.
+#include <sstream>
+
 #include "clifixture.h"
 
 namespace {
 using namespace clitest;
+
+// The lines of one item in the table view: from "  NAME" to the next item or class.
+std::vector<std::string> TableItem(const std::string& table, const std::string& name) {
+    std::vector<std::string> lines;
+    std::istringstream in(table);
+    bool inside = false;
+    for (std::string line; std::getline(in, line);) {
+        const bool itemLine = line.size() > 2 && line.compare(0, 2, "  ") == 0 && line[2] != ' ';
+        if (itemLine || line.empty() || line[0] != ' ')
+            inside = itemLine && line.substr(2) == name;
+        else if (inside)
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+// The value column of a variable's line in an item's table lines ("" when it has none).
+std::string TableValue(const std::vector<std::string>& item, const std::string& variable) {
+    for (const std::string& line : item) {
+        std::istringstream words(line);
+        std::string first;
+        words >> first;
+        if (first != variable) continue;
+        std::string rest;
+        std::getline(words >> std::ws, rest);
+        return rest;
+    }
+    return "";
+}
 
 std::vector<std::string> Texts(const json& variable) {
     std::vector<std::string> out;
@@ -72,19 +103,55 @@ TEST_F(CliTest, ExampleUnitsArriveWithClassesValuesAndGeneratedObjects) {
     EXPECT_DOUBLE_EQ(heat["HeatFlow"]["value"].get<double>(), 800.0);
     EXPECT_EQ(Texts(heat["Outlets"]), (std::vector<std::string>{"R-100"}));
     EXPECT_EQ((*FindItem(doc, "E-101_heat"))["variables"]["UtilityType"]["value"], "Cooling Water");
+    // The simulator's decanter keeps its single inlet; without a usable duty it has no energy stream.
+    const json& d100 = (*FindItem(doc, "D-100"))["variables"];
+    EXPECT_EQ(Texts(d100["Inlets"]), (std::vector<std::string>{"S10"}));
+    EXPECT_EQ(Texts(d100["Outlets"]), (std::vector<std::string>{"S11", "W3"}));
+    EXPECT_EQ(FindItem(doc, "D-100_heat"), nullptr);
+
+    // The table shows the same units, each under its class with its values and connections.
+    Result table = Corvelimport("case " + Example("case.json"));
+    ASSERT_EQ(table.status, 0) << table.err;
+    for (const char* cls :
+         {"\nhtHeatExchanger (1)\n", "\nhtHeater (1)\n", "\nppReactor (1)\n", "\nhtUtilityExchanger (1)\n",
+          "\nppFlash (1)\n", "\nppMixer (2)\n", "\nppDecanter (2)\n", "\nppEnergyStream (9)\n"})
+        EXPECT_NE(table.out.find(cls), std::string::npos) << cls;
+    const std::vector<std::string> e100Lines = TableItem(table.out, "E-100");
+    EXPECT_EQ(TableValue(e100Lines, "Duty"), "3800 kJ*s^-1");
+    EXPECT_EQ(TableValue(e100Lines, "Inlets"), "S1, S4");
+    EXPECT_EQ(TableValue(e100Lines, "ShellSideProduct"), "S5");
+    EXPECT_EQ(TableValue(e100Lines, "NShellsSeries"), "1");
+    const std::vector<std::string> f100Lines = TableItem(table.out, "F-100");
+    EXPECT_EQ(TableValue(f100Lines, "Inlets"), "F-100_Feed, F-100_heat");
+    EXPECT_EQ(TableValue(f100Lines, "Duty"), "-300 kJ*s^-1");
+    EXPECT_EQ(TableValue(TableItem(table.out, "F-100_Feed_Mixer"), "Outlets"), "F-100_Feed");
+    EXPECT_EQ(TableValue(TableItem(table.out, "F-100_Feed"), "MassFlow"), "22 kg/s");
+    EXPECT_EQ(TableValue(TableItem(table.out, "R-100"), "Duty"), "-800 kJ*s^-1");
+    EXPECT_EQ(TableValue(TableItem(table.out, "R-100_heat"), "HeatFlow"), "800 kJ*s^-1");
+    EXPECT_EQ(TableValue(TableItem(table.out, "D-100"), "Inlets"), "S10");
+    EXPECT_EQ(TableValue(TableItem(table.out, "E-101_heat"), "UtilityType"), "Cooling Water");
 }
 
 TEST_F(CliTest, RefreshBringsUnitValuesBack) {
     Result first = Corvelimport("case " + Example("case.json") + " --json");
     ASSERT_EQ(first.status, 0) << first.err;
     json saved = json::parse(first.out);
-    for (json& item : saved["items"])
+    for (json& item : saved["items"]) {
         if (item["name"] == "E-100") item["variables"]["Duty"]["value"] = 1.0;
+        if (item["name"] == "F-100_Feed") item["variables"]["HeatFlow"]["value"] = 1.0;
+        if (item["name"] == "R-100_heat") item["variables"]["HeatFlow"]["value"] = 1.0;
+    }
     Result again = Corvelimport("case " + Example("case.json") + " --json --refresh " +
                                 Quote(Write("saved.json", saved.dump())));
     ASSERT_EQ(again.status, 0) << again.err;
     json refreshed = json::parse(again.out);
     EXPECT_DOUBLE_EQ((*FindItem(refreshed, "E-100"))["variables"]["Duty"]["value"].get<double>(), 3800.0);
+    // The generated objects are found again, not made a second time, and take their values anew.
+    EXPECT_EQ(refreshed["items"].size(), saved["items"].size());
+    EXPECT_NEAR((*FindItem(refreshed, "F-100_Feed"))["variables"]["HeatFlow"]["value"].get<double>(), -9360.0,
+                1e-6);
+    EXPECT_DOUBLE_EQ((*FindItem(refreshed, "R-100_heat"))["variables"]["HeatFlow"]["value"].get<double>(),
+                     800.0);
 }
 
 TEST_F(CliTest, UnitsOfAnUnselectedSubFlowsheetBringNoValues) {

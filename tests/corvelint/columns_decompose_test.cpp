@@ -84,6 +84,9 @@ TEST_F(ColumnsTest, OneSectionGivesPumpAroundsCondenserAndReboilerWithoutSuffix)
     EXPECT_EQ(TextIn(w->dictEnergyStreams, "Condenser@C1"), "Condenser@C1_heat");
     EXPECT_EQ(TextIn(w->dictOutlets, "Condenser@C1_heat"), "Condenser@C1");
     EXPECT_DOUBLE_EQ(Stored("Condenser@C1_heat", "HeatFlow"), -5e6);
+    // They lie in the column's flowsheet, like their blocks, although the column's name has no ".".
+    EXPECT_EQ(TextIn(w->dictParents, "Condenser@C1_heat"), "C1");
+    EXPECT_EQ(TextIn(w->dictParents, "Reboiler@C1_heat"), "C1");
     EXPECT_DOUBLE_EQ(Stored("Reboiler@C1_heat", "HeatFlow"), 6e6);
 }
 

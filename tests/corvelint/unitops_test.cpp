@@ -172,6 +172,16 @@ TEST_F(UnitsTest, DecanterWithoutUsableDutyGetsNoEnergyStreamButIsMixed) {
     EXPECT_TRUE(WasWalked("D-2_Feed_Mixer"));
     EXPECT_FALSE(WasWalked("D-3_Feed_Mixer"));
     EXPECT_TRUE(WasWalked("D-4_heat"));
+    // A simulator decanter answers through the generated blocks' getter, and still reports its
+    // inlets: the mixed feed, else the component's own, then an energy stream entering it.
+    EXPECT_EQ(List("D-1", "Inlets"), (std::vector<std::string>{"D-1_Feed"}));
+    EXPECT_EQ(List("D-3", "Inlets"), (std::vector<std::string>{"S1"}));
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(List("D-4", "Inlets"), (std::vector<std::string>{"S1", "D-4_heat"}));
+    EXPECT_DOUBLE_EQ(Number("D-1", "Duty"), 0.0);
+    EXPECT_EQ(status, 1);
+    Ask("D-2", "Duty");
+    EXPECT_EQ(status, 0);  // missing: no value
 }
 
 TEST_F(UnitsTest, EnergyStreamNamesSignsAndDirections) {
@@ -196,9 +206,10 @@ TEST_F(UnitsTest, EnergyStreamNamesSignsAndDirections) {
     EXPECT_FALSE(WasWalked("Q-none"));
     EXPECT_EQ(In(w.dictOutlets, "Q-zero"), "<none>");
     EXPECT_TRUE(WasWalked("Q-kept"));
-    // Energy entering: an outlet entry, listed last under the unit's "Inlets", not under "Outlets".
+    // Energy entering: an outlet entry, listed last under the unit's "Inlets", not under "Outlets";
+    // every energy stream of the unit, not only its first.
     EXPECT_EQ(List("B1HEAT", "Outlets"), (std::vector<std::string>{"B1"}));
-    EXPECT_EQ(List("B1", "Inlets"), (std::vector<std::string>{"B1HEAT"}));
+    EXPECT_EQ(List("B1", "Inlets"), (std::vector<std::string>{"B1HEAT", "Q-kept"}));
     EXPECT_EQ(List("B1", "Outlets"), (std::vector<std::string>{}));
     // Energy leaving (a work stream, through DISPID 26): an inlet entry, under the unit's "Outlets".
     EXPECT_EQ(types["W-1"], "WORKSTREAM");
@@ -218,6 +229,8 @@ TEST_F(UnitsTest, EnergyStreamNamesSignsAndDirections) {
     EXPECT_EQ(In(w.dictOutlets, "Q-in"), "H3");
     EXPECT_EQ(In(w.dictInlets, "Q-in"), "H3");
     EXPECT_EQ(In(w.dictInlets, "Q-out"), "H3");
+    EXPECT_EQ(List("H3", "Inlets"), (std::vector<std::string>{"Q-in", "Q-out"}));
+    EXPECT_EQ(List("H3", "Outlets"), (std::vector<std::string>{"Q-in", "Q-out"}));
     // nNewObjects counts each generated name once.
     EXPECT_EQ(w.nNewObjects, 7);  // B1HEAT, Q-kept, W-1, HIER.B2_heat, B3_heat, Q-in, Q-out
 }
@@ -356,6 +369,7 @@ TEST_F(UnitsTest, UnitsOfAnUnselectedFlowsheetBringNothing) {
     EXPECT_EQ(In(w.dictParents, "HIER.B3"), "HIER");
     EXPECT_EQ(In(w.dictParents, "B4@HIER"), "<none>");  // selected through its parent, no parent entry
     EXPECT_EQ(Text("B4@HIER", "MySubFlowsheet"), "Case (Main)");
+    EXPECT_EQ(In(w.dictParents, "B4@HIER_heat"), "<none>");  // like its unit
     // The generated objects of a selected "@" unit answer too, as their unit does.
     EXPECT_EQ(List("B4@HIER_Feed_Mixer", "Outlets"), (std::vector<std::string>{"B4@HIER_Feed"}));
     EXPECT_DOUBLE_EQ(Number("B4@HIER_Feed", "MassFlow"), 2.0);
