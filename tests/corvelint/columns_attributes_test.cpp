@@ -196,3 +196,32 @@ TEST_F(ColumnAttributesTest, UnselectedColumnAnswersNothing) {
 }
 
 }  // namespace
+
+// In a column of several sections every block and end is asked about its own section: the
+// first section's pure top and pump-around duty are not read from the last section.
+TEST_F(ColumnAttributesTest, BlocksOfAnEarlierSectionAskTheirOwnSection) {
+    const std::string first = Section(
+        6,
+        {{1, Stage(300, R"("duty": -1e6, "streams": ["D1"], "vapourFlow": 1, "liquidFlow": 3)")},
+         {2, Stage(310, R"("vapourComposition": [1.0, 0.0])")},
+         {3, Stage(320, R"("duty": -2e5)")}},
+        R"("pumpArounds": [{"id": "PA1", "stage": 3, "drawStage": 5, "temperatureChange": 10, "sign": -1}])");
+    const std::string second = Section(4, {{1, Stage(330, R"("duty": -3e5)")},
+                                           {2, Stage(340, R"("vapourComposition": [0.5, 0.5])")},
+                                           {3, Stage(350, R"("duty": -7e5)")}});
+    Decompose("C1", first + ", " + second, kStreams);
+    const auto compositions = CallsOf(extraction::kDispStageComposition);
+    ASSERT_FALSE(compositions.empty());
+    EXPECT_EQ(compositions[0].args[1].number, 1) << "the first section, not the section count";
+    EXPECT_DOUBLE_EQ(Stored("D1", "FlashCode"), 3.0);
+    EXPECT_DOUBLE_EQ(Stored("D1", "VapourFraction"), 0.25);
+
+    extrabridge::ClearCallLog();
+    const Answer duty = Block("PA1(COL1)@C1", "Duty");
+    EXPECT_EQ(duty.status, 1);
+    EXPECT_DOUBLE_EQ(duty.value.GetAsDouble(), -200);
+    const auto stageDuty = CallsOf(extraction::kDispStageDuty);
+    ASSERT_EQ(stageDuty.size(), 1u);
+    EXPECT_EQ(stageDuty[0].args[1].number, 0);
+    EXPECT_EQ(stageDuty[0].args[2].number, 2);
+}
