@@ -172,3 +172,33 @@ TEST_F(CliTest, UnitsOfAnUnselectedSubFlowsheetBringNoValues) {
 }
 
 }  // namespace
+
+namespace {
+
+// The block types that discovery names, and the common ones the example lacks, have a class of
+// the default model and answer their values.
+TEST_F(CliTest, EveryNamedBlockTypeHasAModelClass) {
+    const std::string file = Write("types.json", R"({"format": 1,
+        "streams": [{"name": "S1", "class": "MATERIALSTREAM", "temperature": 300, "massFlow": 1}],
+        "units": [{"name": "X-1", "type": "HXMULTI", "duty": 5e5, "inlets": ["S1"]},
+                  {"name": "K-1", "type": "KOLVEX", "duty": -2e5},
+                  {"name": "P-1", "type": "PUMP", "duty": 3e4},
+                  {"name": "Z-1", "type": "NOSUCHTYPE", "duty": 1e3}]})");
+    Result r = Corvelimport("case " + Quote(file) + " --json");
+    ASSERT_EQ(r.status, 0) << r.err;
+    json doc = json::parse(r.out);
+    const std::pair<const char*, double> units[] = {{"X-1", 500}, {"K-1", -200}, {"P-1", 30}};
+    for (const auto& [name, duty] : units) {
+        const json* item = FindItem(doc, name);
+        ASSERT_NE(item, nullptr) << name;
+        EXPECT_EQ((*item)["class"], "ppUnitOperation") << name;
+        EXPECT_DOUBLE_EQ((*item)["variables"]["Duty"]["value"].get<double>(), duty) << name;
+    }
+    EXPECT_EQ(Texts((*FindItem(doc, "X-1"))["variables"]["Inlets"]), (std::vector<std::string>{"S1"}));
+    // A type the model does not name keeps its type as its class and carries no values.
+    const json* unknown = FindItem(doc, "Z-1");
+    ASSERT_NE(unknown, nullptr);
+    EXPECT_EQ((*unknown)["class"], "NOSUCHTYPE");
+}
+
+}  // namespace
