@@ -3,7 +3,9 @@
 # bench/make_unit_case.py (1,000 to 10,000 units), once with curves of 50 points and once with
 # curves of 2, with /usr/bin/time -v. The difference between the two runs is what the table
 # points cost; it is given per table point (sides x 48 extra points), in time and in peak
-# memory, and should stay flat as the plant grows. Needs a built default preset (build/).
+# memory, and should stay flat as the plant grows. The processor time (user + system) is given
+# beside the wall-clock time: on a shared machine it is the steadier of the two. Needs a built
+# default preset (build/).
 #
 #   bash bench/bench_tables.sh [SIZES...]
 set -euo pipefail
@@ -15,19 +17,22 @@ sizes=("$@")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-run() {  # points, case file, output file -> "seconds peak-kB"
+run() {  # points, case file, output file -> "wall-seconds cpu-seconds peak-kB"
   /usr/bin/time -v "$exe" case "$2" --json --output "$3" 2>"$work/time" >/dev/null || { cat "$work/time" >&2; exit 1; }
   python3 - "$work/time" <<'PY'
 import sys
 text = open(sys.argv[1]).read()
 wall = next(l.split(": ", 1)[1] for l in text.splitlines() if "Elapsed (wall clock)" in l)
 peak = next(int(l.split(": ", 1)[1]) for l in text.splitlines() if "Maximum resident set size" in l)
+cpu = sum(float(l.split(": ", 1)[1]) for l in text.splitlines()
+          if "User time (seconds)" in l or "System time (seconds)" in l)
 seconds = sum(float(p) * 60 ** i for i, p in enumerate(reversed(wall.split(":"))))
-print(seconds, peak)
+print(seconds, cpu, peak)
 PY
 }
 
-printf '%7s %6s %9s %9s %9s %9s %12s %12s\n' units sides "s (50)" "s (2)" "MB (50)" "MB (2)" "us/point" "bytes/point"
+printf '%7s %6s %9s %9s %9s %9s %12s %12s %12s\n' units sides "s (50)" "s (2)" "MB (50)" "MB (2)" "us/point" "cpu us/point" \
+  "bytes/point"
 for n in "${sizes[@]}"; do
   for points in 2 50; do
     python3 - "$n" "$points" "$work/case$points.json" <<'PY'
@@ -39,18 +44,19 @@ case["curvePoints"] = int(sys.argv[2])
 json.dump(case, open(sys.argv[3], "w"))
 PY
   done
-  read -r t2 m2 < <(run 2 "$work/case2.json" "$work/out2.json")
-  read -r t50 m50 < <(run 50 "$work/case50.json" "$work/out50.json")
-  python3 - "$n" "$work/out50.json" "$t2" "$m2" "$t50" "$m50" <<'PY'
+  read -r t2 c2 m2 < <(run 2 "$work/case2.json" "$work/out2.json")
+  read -r t50 c50 m50 < <(run 50 "$work/case50.json" "$work/out50.json")
+  python3 - "$n" "$work/out50.json" "$t2" "$c2" "$m2" "$t50" "$c50" "$m50" <<'PY'
 import json, sys
 n, out = int(sys.argv[1]), sys.argv[2]
-t2, m2, t50, m50 = float(sys.argv[3]), int(sys.argv[4]), float(sys.argv[5]), int(sys.argv[6])
+t2, c2, m2 = float(sys.argv[3]), float(sys.argv[4]), int(sys.argv[5])
+t50, c50, m50 = float(sys.argv[6]), float(sys.argv[7]), int(sys.argv[8])
 sides = 0
 for item in json.load(open(out))["items"]:
     table = item.get("variables", {}).get("PropertyTable", {})
     sides += len(table.get("subvalues", []))
 extra = sides * 48
 print(f"{n:7} {sides:6} {t50:9.2f} {t2:9.2f} {m50 / 1024:9.1f} {m2 / 1024:9.1f} "
-      f"{(t50 - t2) / extra * 1e6:12.3f} {(m50 - m2) * 1024 / extra:12.1f}")
+      f"{(t50 - t2) / extra * 1e6:12.3f} {(c50 - c2) / extra * 1e6:12.3f} {(m50 - m2) * 1024 / extra:12.1f}")
 PY
 done
