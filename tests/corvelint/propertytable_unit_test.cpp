@@ -72,7 +72,11 @@ const char* kUnitCase = R"({"format": 1, "components": ["Water", "Toluene"],
     {"name": "B", "class": "MATERIALSTREAM", "temperature": 340, "pressure": 100000, "vapourFraction": 0,
      "massFlow": 3, "massEnthalpy": 200000, "to": "M-1"},
     {"name": "MO", "class": "MATERIALSTREAM", "temperature": 360, "pressure": 90000, "vapourFraction": 1,
-     "massFlow": 4, "massEnthalpy": 300000, "from": "M-1"}
+     "massFlow": 4, "massEnthalpy": 300000, "from": "M-1"},
+    {"name": "K-1", "class": "MATERIALSTREAM", "temperature": 300, "pressure": 100000, "vapourFraction": 0,
+     "massFlow": 1, "massEnthalpy": 100000, "to": "K-1"},
+    {"name": "K2", "class": "MATERIALSTREAM", "temperature": 320, "pressure": 100000, "vapourFraction": 0,
+     "massFlow": 1, "massEnthalpy": 140000, "from": "K-1"}
   ],
   "units": [
     {"name": "H-1", "type": "HEATER", "inlets": ["S1"], "outlets": ["S2"]},
@@ -88,6 +92,7 @@ const char* kUnitCase = R"({"format": 1, "components": ["Water", "Toluene"],
     {"name": "Q-1", "type": "HEATER", "inlets": ["Q1"], "outlets": ["Q2"]},
     {"name": "F-1", "type": "HX2SIDE", "inlets": ["G1", "G2"], "outlets": ["G3", "G4"]},
     {"name": "M-1", "type": "FLASNONADIABATIC", "inlets": ["A", "B"], "outlets": ["MO"]},
+    {"name": "K-1", "type": "HEATER", "inlets": ["K-1"], "outlets": ["K2"]},
     {"name": "Z-1", "type": "HEATER"}
   ]})";
 
@@ -130,6 +135,13 @@ TEST_F(UnitTableTest, HeaterTableRunsFromItsInletUpToItsOutlet) {
     EXPECT_NEAR(t.back(), 76.85, 1e-9);
     EXPECT_NEAR(At(table, "prpMassEnthalpy").back(), 300, 1e-9);
     EXPECT_NEAR(At(table, "prpMassVapourFraction")[5], 5.0 / 9, 1e-9);
+}
+
+TEST_F(UnitTableTest, InletNamedLikeItsUnitIsMarkedAsTheStream) {
+    EXPECT_EQ(Ask("K-1"), 1);
+    EXPECT_EQ(CallsOf(extraction::kDispSideCurve).at(0).args[0].text, "K-1");
+    EXPECT_EQ(ChildNames(&value), std::vector<std::string>{"K-1(stream)"});
+    EXPECT_EQ(At(Table("K-1(stream)"), "prpTemperature").size(), 10u);
 }
 
 TEST_F(UnitTableTest, CoolerTableStartsAtItsOutlet) {
