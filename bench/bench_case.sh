@@ -3,7 +3,10 @@
 # fresh import and a refresh of a case that holds a duplicate of every tenth stream, with
 # /usr/bin/time -v (wall time and peak memory); then cases of as many unit operations
 # (bench/make_unit_case.py: every fifth unit with two inlets, every tenth a two-sided exchanger),
-# imported fresh. Needs a built default preset (build/).
+# imported fresh. The unit cases' JSON (about 24 KB a unit, 2.4 GB at 100,000 units, nothing
+# reads it afterwards) goes to /dev/null: written to a file, its last gigabytes wait on the
+# kernel's write-back of dirty pages, which times the disk rather than the import. Needs a built
+# default preset (build/).
 #
 #   bash bench/bench_case.sh [SIZES...]
 set -euo pipefail
@@ -41,5 +44,5 @@ done
 
 for n in "${sizes[@]}"; do
   python3 bench/make_unit_case.py "$n" "$work/units$n.json"
-  measure units "$n" "$exe" case "$work/units$n.json" --json --output "$work/units-out$n.json"
+  measure units "$n" "$exe" case "$work/units$n.json" --json --output /dev/null
 done

@@ -159,6 +159,51 @@ TEST_F(UnitsTest, PlugFlowReactorDutyPairAndItsEnergyStreams) {
     EXPECT_FALSE(WasWalked("R-2_heat"));
 }
 
+// What each block type gets when DISPIDs 25 and 26 are false, the duty is usable and the unit
+// has two inlets: a virtual energy stream, a virtual mixer, both or neither.
+TEST_F(UnitsTest, EachBlockTypeGetsItsEnergyStreamAndMixerOrNot) {
+    struct Case {
+        const char* type;
+        bool energy, mixer;
+        const char* extra;
+    } cases[] = {
+        {"HX1SIDE", true, true, ""},
+        {"FLASNONADIABATIC", true, true, ""},
+        {"DECANTER", true, true, ""},
+        {"CSTR", true, false, ""},
+        {"PFR", true, false, ""},
+        {"HX2SIDE", false, false, R"(, "exchanger": {"tubeFeed": "S1"})"},
+        {"HX2SIDE", true, false, R"(, "utility": "CW", "exchanger": {"oneSided": true})"},
+        {"MIXER", false, false, ""},
+        {"HXMULTI", false, false, ""},
+        {"KOLVEX", false, false, ""},
+        {"FLASH", false, true, ""},
+        {"HEATER", false, true, ""},
+        {"DISTILL", false, false, R"(, "column": {"sections": [{"stages": [{}, {}]}]})"},
+    };
+    std::string units = "[";
+    for (size_t i = 0; i < std::size(cases); ++i)
+        units += std::string(i ? ", " : "") + R"({"name": "U)" + std::to_string(i) + R"(", "type": ")" +
+                 cases[i].type + R"(", "duty": 5, "inlets": ["S1", "S2"])" + cases[i].extra + "}";
+    Walk(units + "]", "[" + Stream("S1", 300, 1, 0) + "," + Stream("S2", 300, 1, 0) + "]");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string unit = "U" + std::to_string(i);
+        EXPECT_EQ(WasWalked(unit + "_heat"), cases[i].energy) << cases[i].type << cases[i].extra;
+        EXPECT_EQ(WasWalked(unit + "_Feed_Mixer"), cases[i].mixer) << cases[i].type << cases[i].extra;
+        EXPECT_EQ(WasWalked(unit + "_Feed"), cases[i].mixer) << cases[i].type << cases[i].extra;
+    }
+}
+
+// Energy streams taken from the simulation: no virtual one, and a stirred tank is still not mixed.
+TEST_F(UnitsTest, StirredTankWithItsOwnEnergyStreamIsNotMixed) {
+    Walk(R"([{"name": "T1", "type": "CSTR", "duty": 5, "inlets": ["S1", "S2"],
+              "energy": {"fromSimulation": true, "streams": [{"name": "Q-T1", "duty": 5}]}}])",
+         "[" + Stream("S1", 300, 1, 0) + "," + Stream("S2", 300, 1, 0) + "]");
+    EXPECT_TRUE(WasWalked("Q-T1"));
+    EXPECT_FALSE(WasWalked("T1_heat"));
+    EXPECT_FALSE(WasWalked("T1_Feed_Mixer"));
+}
+
 TEST_F(UnitsTest, DecanterWithoutUsableDutyGetsNoEnergyStreamButIsMixed) {
     Walk(R"([{"name": "D-1", "type": "DECANTER", "duty": 0, "inlets": ["S1", "S2"]},
              {"name": "D-2", "type": "DECANTER", "inlets": ["S1", "S2"]},
