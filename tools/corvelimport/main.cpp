@@ -24,10 +24,10 @@ std::string Title(const ImportResult& r) {
 }
 
 // Writes one import's view to `out`; the JSON view is streamed as it is made.
-void WriteView(std::ostream& out, Host& host, const ImportResult& r, bool json) {
-    if (json) {
+void WriteView(std::ostream& out, Host& host, const ImportResult& r, const Options& options) {
+    if (options.json) {
         CaseJsonHeader header{r.source, r.file, r.hasText, r.text, r.failed};
-        WriteCaseJson(host.TheCase(), header, out);
+        WriteCaseJson(host.TheCase(), header, out, options.pretty ? kPrettyJsonIndent : kCompactJson);
     } else {
         out << RenderCaseTable(host.TheCase(), Title(r), r.failed, r.text);
     }
@@ -144,7 +144,7 @@ int Run(const Options& options) {
         }
         if (view) {
             if (shown++ > 0) out << (list ? "," : "\n");
-            WriteView(out, host, r, options.json);
+            WriteView(out, host, r, options);
         }
         if (!one.csvFolder.empty()) {
             int csv = WriteCsv(host.TheCase(), one.csvFolder, inputs);

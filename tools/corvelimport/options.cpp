@@ -19,6 +19,8 @@ struct OptionSpec {
 
 const OptionSpec kOptions[] = {
     {"json", 0, nullptr, kAll, "print the JSON view instead of the table", &Options::json},
+    {"pretty", 0, nullptr, kAll,
+     "indent the JSON view, two spaces a level (default: compact, one line an import)", &Options::pretty},
     {"output", 'o', "FILE", kAll,
      "write the view to FILE, replaced only once the import has succeeded (- is standard output)", nullptr,
      &Options::output},

@@ -19,9 +19,10 @@ struct Options {
     std::vector<std::string> flowsheets;  // the selection; empty means all
     std::string refreshFrom;              // a case JSON to refresh
     bool json = false;
-    std::string output;  // "" is standard output
-    std::string csvDir;  // "" writes no CSV
-    std::string model;   // "" is the built-in default model
+    bool pretty = false;  // the JSON view indented instead of compact
+    std::string output;   // "" is standard output
+    std::string csvDir;   // "" writes no CSV
+    std::string model;    // "" is the built-in default model
     std::string settings;
     std::string registry;
     bool quiet = false;    // only errors on standard error

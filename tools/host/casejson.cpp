@@ -1,5 +1,6 @@
 #include "tools/host/casejson.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include "platform/framework/case.h"
 #include "platform/framework/ctitem.h"
 #include "platform/framework/ctvalue.h"
+#include "platform/json/jsoncursor.h"
 #include "platform/json/jsontext.h"
 #include "tools/host/textfile.h"
 
@@ -39,41 +41,21 @@ class JsonOut {
     void String(std::string_view s) {
         m_out += '"';
         const char* data = s.data();
+        const size_t size = s.size();
         size_t run = 0;
-        for (size_t i = 0; i < s.size();) {
-            unsigned char c = static_cast<unsigned char>(data[i]);
-            if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
+        for (size_t i = 0; i < size;) {
+            if (kPlain[static_cast<unsigned char>(data[i])]) {
                 ++i;
                 continue;
             }
+            const unsigned char c = static_cast<unsigned char>(data[i]);
             m_out.append(data + run, i - run);
             if (c == '"' || c == '\\') {
                 const char escaped[2] = {'\\', static_cast<char>(c)};
                 m_out.append(escaped, 2);
                 ++i;
             } else if (c < 0x20) {
-                static const char* hex = "0123456789abcdef";
-                switch (c) {
-                    case '\n':
-                        m_out += "\\n";
-                        break;
-                    case '\t':
-                        m_out += "\\t";
-                        break;
-                    case '\r':
-                        m_out += "\\r";
-                        break;
-                    case '\b':
-                        m_out += "\\b";
-                        break;
-                    case '\f':
-                        m_out += "\\f";
-                        break;
-                    default: {
-                        const char escaped[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
-                        m_out.append(escaped, 6);
-                    }
-                }
+                AppendControl(c);
                 ++i;
             } else {
                 size_t n = Utf8SequenceLength(s, i);
@@ -87,7 +69,7 @@ class JsonOut {
             }
             run = i;
         }
-        m_out.append(data + run, s.size() - run);
+        m_out.append(data + run, size - run);
         m_out += '"';
     }
 
@@ -113,26 +95,61 @@ class JsonOut {
     // Objects and lists: Open, then Key (objects) or Item (lists) before each member, then Close.
     void Open(char bracket) {
         m_out += bracket;
-        m_first.push_back(true);
+        m_first.push_back(1);
     }
     void Close(char bracket) {
-        bool empty = m_first.back();
+        const bool empty = m_first.back();
         m_first.pop_back();
         if (!empty) NewLine();
         m_out += bracket;
     }
     void Item() {
         if (!m_first.back()) m_out += ',';
-        m_first.back() = false;
+        m_first.back() = 0;
         NewLine();
     }
     void Key(std::string_view key) {
         Item();
         String(key);
-        m_out.append(": ", 2);
+        if (m_indent < 0)
+            m_out += ':';
+        else
+            m_out.append(": ", 2);
     }
 
   private:
+    // The bytes that go out as they are: printable ASCII but the quote and the backslash.
+    static constexpr auto kPlain = [] {
+        std::array<bool, 256> plain{};
+        for (int c = 0x20; c < 0x80; ++c) plain[c] = c != '"' && c != '\\';
+        return plain;
+    }();
+
+    void AppendControl(unsigned char c) {
+        static const char* hex = "0123456789abcdef";
+        switch (c) {
+            case '\n':
+                m_out += "\\n";
+                break;
+            case '\t':
+                m_out += "\\t";
+                break;
+            case '\r':
+                m_out += "\\r";
+                break;
+            case '\b':
+                m_out += "\\b";
+                break;
+            case '\f':
+                m_out += "\\f";
+                break;
+            default: {
+                const char escaped[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
+                m_out.append(escaped, 6);
+            }
+        }
+    }
+
     static size_t Utf8SequenceLength(std::string_view s, size_t i) {
         unsigned char c = static_cast<unsigned char>(s[i]);
         size_t n = c >= 0xf0 && c <= 0xf4 ? 4 : c >= 0xe0 ? 3 : c >= 0xc2 && c < 0xe0 ? 2 : 0;
@@ -154,7 +171,7 @@ class JsonOut {
     int m_indent;
     std::ostream* m_sink;
     std::string m_out;
-    std::vector<bool> m_first;
+    std::vector<char> m_first;  // per open bracket: no member written yet
 };
 
 void WriteValue(JsonOut& out, const CTValue& v) {
@@ -278,6 +295,161 @@ std::vector<CTItem*> ReadItems(const json& doc) {
 }  // namespace
 
 namespace {
+// The fast path of the reader: items built straight from the text with a pull reader, with no
+// document and no places. It declines (answers false) wherever the full reader below would
+// complain, and also where a text is valid but unusual (a key written twice, a byte-order mark);
+// the caller then releases what it built and reads the text again with the full reader, which
+// finds the place and the reason or reads the unusual text. A case of 100,000 streams is read
+// here in one pass at a fraction of the full reader's time and memory.
+class FastCaseReader {
+  public:
+    explicit FastCaseReader(std::string_view text) : m_in(text) {}
+
+    // The items, each with one reference held for the caller, also when the answer is false.
+    bool Read(std::vector<CTItem*>& out) {
+        if (!m_in.EnterObject()) return false;
+        bool sawItems = false;
+        for (;;) {
+            std::string_view key;
+            const JsonCursor::Step step = m_in.NextKey(key);
+            if (step == JsonCursor::Step::End) break;
+            if (step == JsonCursor::Step::Error) return false;
+            if (key != "items") {
+                if (!m_in.SkipValue()) return false;
+                continue;
+            }
+            if (sawItems || !m_in.EnterArray()) return false;
+            sawItems = true;
+            for (;;) {
+                const JsonCursor::Step next = m_in.NextElement();
+                if (next == JsonCursor::Step::End) break;
+                if (next == JsonCursor::Step::Error || !ReadItem(out)) return false;
+            }
+        }
+        return sawItems && m_in.AtEnd();
+    }
+
+  private:
+    // The keys of an item and of a value, as bits of the keys already read.
+    enum : unsigned { kName = 1, kClass = 2, kVariables = 4, kValue = 8, kUnits = 16, kSubvalues = 32 };
+
+    bool Once(unsigned& seen, unsigned key) {
+        if (seen & key) return false;
+        seen |= key;
+        return true;
+    }
+
+    // `text` as a C string (the framework's setters take one).
+    const char* CText(std::string_view text) {
+        m_text.assign(text.data(), text.size());
+        return m_text.c_str();
+    }
+
+    bool ReadItem(std::vector<CTItem*>& out) {
+        if (!m_in.EnterObject()) return false;
+        CTItem* item = new CTItem;
+        item->AddRef();
+        out.push_back(item);
+        unsigned seen = 0;
+        for (;;) {
+            std::string_view key;
+            const JsonCursor::Step step = m_in.NextKey(key);
+            if (step == JsonCursor::Step::End) break;
+            if (step == JsonCursor::Step::Error) return false;
+            std::string_view text;
+            if (key == "name") {
+                if (!Once(seen, kName) || !m_in.ReadString(text)) return false;
+                item->_set_szName(CText(text));
+            } else if (key == "class") {
+                if (!Once(seen, kClass) || !m_in.ReadString(text)) return false;
+                item->_set_szClassName(CText(text));
+            } else if (key == "variables") {
+                if (!Once(seen, kVariables) || !ReadVariables(*item)) return false;
+            } else {
+                return false;
+            }
+        }
+        return (seen & (kName | kClass)) == (kName | kClass);
+    }
+
+    bool ReadVariables(CTItem& item) {
+        if (!m_in.EnterObject()) return false;
+        for (;;) {
+            std::string_view key;
+            const JsonCursor::Step step = m_in.NextKey(key);
+            if (step == JsonCursor::Step::End) return true;
+            if (step == JsonCursor::Step::Error) return false;
+            CTValue* value = new CTValue;
+            value->AddRef();
+            const bool added = item.AddVariable(CText(key), value);
+            value->Release();  // the item holds it now, or nobody does and it is gone
+            if (!added || !ReadValue(*value)) return false;
+        }
+    }
+
+    bool ReadValue(CTValue& v) {
+        if (!m_in.EnterObject()) return false;
+        unsigned seen = 0;
+        for (;;) {
+            std::string_view key;
+            const JsonCursor::Step step = m_in.NextKey(key);
+            if (step == JsonCursor::Step::End) return true;
+            if (step == JsonCursor::Step::Error) return false;
+            std::string_view text;
+            if (key == "name") {
+                if (!Once(seen, kName) || !m_in.ReadString(text)) return false;
+                v.SetName(CText(text));
+            } else if (key == "value") {
+                if (!Once(seen, kValue) || !ReadScalar(v)) return false;
+            } else if (key == "units") {
+                if (!Once(seen, kUnits) || !m_in.ReadString(text)) return false;
+                v.AssignUnits(CText(text), 0, 0);
+            } else if (key == "subvalues") {
+                if (!Once(seen, kSubvalues) || !m_in.EnterArray()) return false;
+                for (;;) {
+                    const JsonCursor::Step next = m_in.NextElement();
+                    if (next == JsonCursor::Step::End) break;
+                    if (next == JsonCursor::Step::Error) return false;
+                    CTValue* sub = new CTValue;
+                    v.AddSubvalue(sub, nullptr, 0);
+                    if (!ReadValue(*sub)) return false;
+                }
+            } else {
+                return false;
+            }
+        }
+    }
+
+    bool ReadScalar(CTValue& v) {
+        const JsonCursor::Kind kind = m_in.Peek();
+        if (kind == JsonCursor::Kind::String) {
+            std::string_view text;
+            if (!m_in.ReadString(text)) return false;
+            v.SetValue(CText(text));
+            return true;
+        }
+        JsonCursor::Number n;
+        if (kind != JsonCursor::Kind::Number || !m_in.ReadNumber(n)) return false;
+        switch (n.type) {
+            case JsonCursor::Number::Type::Integer:
+                if (n.integer < std::numeric_limits<long>::min()) return false;
+                v.SetValue(static_cast<long>(n.integer), 0);
+                break;
+            case JsonCursor::Number::Type::Unsigned:
+                if (n.unsigned_ > static_cast<uint64_t>(std::numeric_limits<long>::max())) return false;
+                v.SetValue(static_cast<long>(n.unsigned_), 0);
+                break;
+            case JsonCursor::Number::Type::Float:
+                v.SetValue(n.number);
+                break;
+        }
+        return true;
+    }
+
+    JsonCursor m_in;
+    std::string m_text;
+};
+
 void WriteCase(JsonOut& out, const Case& c, const CaseJsonHeader& header) {
     out.Open('{');
     out.Key("source"), out.String(header.source);
@@ -325,6 +497,15 @@ bool WriteCaseJson(const Case& c, const CaseJsonHeader& header, std::ostream& si
 }
 
 bool ReadCaseJsonText(const std::string& text, const std::string& origin, Case& target, std::string* error) {
+    {
+        std::vector<CTItem*> items;
+        const bool read = FastCaseReader(text).Read(items);
+        for (CTItem* item : items) {
+            if (read) target.Add(item, 0);
+            item->Release();
+        }
+        if (read) return true;
+    }
     json doc;
     if (JsonTextProblem problem; !ParseJsonText(text, doc, problem)) {
         if (error) *error = origin + ": " + problem.place + ": " + problem.what;

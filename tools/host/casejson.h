@@ -22,9 +22,16 @@ struct CaseJsonHeader {
     std::vector<std::string> failed;
 };
 
-std::string WriteCaseJson(const Case& c, const CaseJsonHeader& header, int indent = 2);
+// The layout of the text: `indent` spaces a level with one member a line, or with kCompactJson no
+// whitespace at all (the smallest text and the fastest to write and read back). Either way the
+// text ends with one newline.
+inline constexpr int kCompactJson = -1;
+inline constexpr int kPrettyJsonIndent = 2;
+
+std::string WriteCaseJson(const Case& c, const CaseJsonHeader& header, int indent = kPrettyJsonIndent);
 // The same text written to `sink` as it is made; false when the stream failed.
-bool WriteCaseJson(const Case& c, const CaseJsonHeader& header, std::ostream& sink, int indent = 2);
+bool WriteCaseJson(const Case& c, const CaseJsonHeader& header, std::ostream& sink,
+                   int indent = kPrettyJsonIndent);
 
 // Adds the items of a case JSON document to `target` (their variables as written). Answers false
 // with a message naming the file, the place and the problem; `target` then gains nothing.

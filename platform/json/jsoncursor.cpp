@@ -1,0 +1,359 @@
+// The fast pull reader: strict JSON scanned byte by byte, texts without escapes answered in place.
+#include "platform/json/jsoncursor.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "platform/json/jsontext.h"
+
+namespace {
+
+// The bytes a text may hold as they are: printable ASCII but the quote and the backslash.
+constexpr auto kPlain = [] {
+    struct Table {
+        bool plain[256] = {};
+    } t;
+    for (int c = 0x20; c < 0x80; ++c) t.plain[c] = c != '"' && c != '\\';
+    return t;
+}();
+
+// The length of the well-formed UTF-8 sequence at `at` (RFC 3629), or 0.
+size_t Utf8Length(std::string_view s, size_t at) {
+    const unsigned char c = static_cast<unsigned char>(s[at]);
+    const size_t n = c >= 0xc2 && c < 0xe0 ? 2 : c >= 0xe0 && c < 0xf0 ? 3 : c >= 0xf0 && c <= 0xf4 ? 4 : 0;
+    if (n == 0 || at + n > s.size()) return 0;
+    for (size_t k = 1; k < n; ++k)
+        if ((static_cast<unsigned char>(s[at + k]) & 0xc0) != 0x80) return 0;
+    const unsigned char c1 = static_cast<unsigned char>(s[at + 1]);
+    if ((c == 0xe0 && c1 < 0xa0) || (c == 0xed && c1 >= 0xa0) || (c == 0xf0 && c1 < 0x90) ||
+        (c == 0xf4 && c1 >= 0x90))
+        return 0;  // overlong forms, surrogates, beyond U+10FFFF
+    return n;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool Hex4(std::string_view s, size_t at, char32_t& out) {
+    if (at + 4 > s.size()) return false;
+    out = 0;
+    for (size_t k = 0; k < 4; ++k) {
+        const int d = HexDigit(s[at + k]);
+        if (d < 0) return false;
+        out = out * 16 + static_cast<char32_t>(d);
+    }
+    return true;
+}
+
+void AppendCodePoint(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xc0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3f));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xe0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
+        out += static_cast<char>(0x80 | (cp & 0x3f));
+    } else {
+        out += static_cast<char>(0xf0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3f));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
+        out += static_cast<char>(0x80 | (cp & 0x3f));
+    }
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+}  // namespace
+
+JsonCursor::Kind JsonCursor::Peek() {
+    SkipSpace();
+    if (m_at >= m_text.size()) return Kind::Invalid;
+    switch (m_text[m_at]) {
+        case '{':
+            return Kind::Object;
+        case '[':
+            return Kind::Array;
+        case '"':
+            return Kind::String;
+        case 't':
+        case 'f':
+            return Kind::Boolean;
+        case 'n':
+            return Kind::Null;
+        default:
+            return m_text[m_at] == '-' || IsDigit(m_text[m_at]) ? Kind::Number : Kind::Invalid;
+    }
+}
+
+bool JsonCursor::Open(char bracket) {
+    SkipSpace();
+    if (m_at >= m_text.size() || m_text[m_at] != bracket) return false;
+    if (m_first.size() >= static_cast<size_t>(kMaxJsonNesting)) return false;
+    ++m_at;
+    m_first.push_back(1);
+    return true;
+}
+
+bool JsonCursor::EnterObject() {
+    return Open('{');
+}
+bool JsonCursor::EnterArray() {
+    return Open('[');
+}
+
+JsonCursor::Step JsonCursor::Next(char close) {
+    if (m_first.empty()) return Step::Error;
+    SkipSpace();
+    if (m_at >= m_text.size()) return Step::Error;
+    if (m_text[m_at] == close) {
+        ++m_at;
+        m_first.pop_back();
+        return Step::End;
+    }
+    if (m_first.back()) {
+        m_first.back() = 0;
+        return Step::Member;
+    }
+    if (m_text[m_at] != ',') return Step::Error;
+    ++m_at;
+    SkipSpace();
+    // A comma must be followed by a member, not by the closing bracket.
+    if (m_at >= m_text.size() || m_text[m_at] == close) return Step::Error;
+    return Step::Member;
+}
+
+JsonCursor::Step JsonCursor::NextKey(std::string_view& key) {
+    Step step = Next('}');
+    if (step != Step::Member) return step;
+    if (m_text[m_at] != '"' || !ReadKeyOrString(key, m_keyScratch)) return Step::Error;
+    SkipSpace();
+    if (m_at >= m_text.size() || m_text[m_at] != ':') return Step::Error;
+    ++m_at;
+    return Step::Member;
+}
+
+JsonCursor::Step JsonCursor::NextElement() {
+    return Next(']');
+}
+
+bool JsonCursor::ReadString(std::string_view& text) {
+    SkipSpace();
+    if (m_at >= m_text.size() || m_text[m_at] != '"') return false;
+    return ReadKeyOrString(text, m_scratch);
+}
+
+// At the opening quote.
+bool JsonCursor::ReadKeyOrString(std::string_view& text, std::string& scratch) {
+    const size_t start = ++m_at;
+    const char* data = m_text.data();
+    const size_t size = m_text.size();
+    while (m_at < size) {
+        const unsigned char c = static_cast<unsigned char>(data[m_at]);
+        if (kPlain.plain[c]) {
+            ++m_at;
+        } else if (c == '"') {
+            text = m_text.substr(start, m_at - start);
+            ++m_at;
+            return true;
+        } else if (c == '\\') {
+            return Unescape(start, text, scratch);
+        } else if (c >= 0x80) {
+            const size_t n = Utf8Length(m_text, m_at);
+            if (n == 0) return false;
+            m_at += n;
+        } else {
+            return false;  // a control character
+        }
+    }
+    return false;
+}
+
+// The text from `from` (just after its opening quote) has escapes: it is copied into `scratch`
+// with them resolved.
+bool JsonCursor::Unescape(size_t from, std::string_view& text, std::string& scratch) {
+    scratch.assign(m_text.data() + from, m_at - from);
+    const size_t size = m_text.size();
+    while (m_at < size) {
+        const unsigned char c = static_cast<unsigned char>(m_text[m_at]);
+        if (kPlain.plain[c]) {
+            size_t run = m_at + 1;
+            while (run < size && kPlain.plain[static_cast<unsigned char>(m_text[run])]) ++run;
+            scratch.append(m_text.data() + m_at, run - m_at);
+            m_at = run;
+        } else if (c == '"') {
+            ++m_at;
+            text = scratch;
+            return true;
+        } else if (c >= 0x80) {
+            const size_t n = Utf8Length(m_text, m_at);
+            if (n == 0) return false;
+            scratch.append(m_text.data() + m_at, n);
+            m_at += n;
+        } else if (c == '\\') {
+            if (m_at + 1 >= size) return false;
+            const char e = m_text[m_at + 1];
+            m_at += 2;
+            switch (e) {
+                case '"':
+                case '\\':
+                case '/':
+                    scratch += e;
+                    break;
+                case 'b':
+                    scratch += '\b';
+                    break;
+                case 'f':
+                    scratch += '\f';
+                    break;
+                case 'n':
+                    scratch += '\n';
+                    break;
+                case 'r':
+                    scratch += '\r';
+                    break;
+                case 't':
+                    scratch += '\t';
+                    break;
+                case 'u': {
+                    char32_t cp = 0;
+                    if (!Hex4(m_text, m_at, cp)) return false;
+                    m_at += 4;
+                    if (cp >= 0xdc00 && cp <= 0xdfff) return false;  // a lone low surrogate
+                    if (cp >= 0xd800 && cp <= 0xdbff) {
+                        char32_t low = 0;
+                        if (m_at + 2 > size || m_text[m_at] != '\\' || m_text[m_at + 1] != 'u' ||
+                            !Hex4(m_text, m_at + 2, low) || low < 0xdc00 || low > 0xdfff)
+                            return false;
+                        m_at += 6;
+                        cp = 0x10000 + ((cp - 0xd800) << 10) + (low - 0xdc00);
+                    }
+                    if (cp == 0) return false;  // no text may hold U+0000
+                    AppendCodePoint(scratch, cp);
+                    break;
+                }
+                default:
+                    return false;
+            }
+        } else {
+            return false;
+        }
+    }
+    return false;
+}
+
+bool JsonCursor::ReadNumber(Number& number) {
+    SkipSpace();
+    const size_t start = m_at;
+    const size_t size = m_text.size();
+    size_t i = m_at;
+    const bool negative = i < size && m_text[i] == '-';
+    if (negative) ++i;
+    if (i >= size || !IsDigit(m_text[i])) return false;
+    if (m_text[i] == '0') {
+        ++i;
+    } else {
+        while (i < size && IsDigit(m_text[i])) ++i;
+    }
+    bool integer = true;
+    if (i < size && m_text[i] == '.') {
+        integer = false;
+        ++i;
+        if (i >= size || !IsDigit(m_text[i])) return false;
+        while (i < size && IsDigit(m_text[i])) ++i;
+    }
+    if (i < size && (m_text[i] == 'e' || m_text[i] == 'E')) {
+        integer = false;
+        ++i;
+        if (i < size && (m_text[i] == '+' || m_text[i] == '-')) ++i;
+        if (i >= size || !IsDigit(m_text[i])) return false;
+        while (i < size && IsDigit(m_text[i])) ++i;
+    }
+    const char* first = m_text.data() + start;
+    const char* last = m_text.data() + i;
+    if (integer && negative) {
+        auto [end, ec] = std::from_chars(first, last, number.integer);
+        if (ec != std::errc() || end != last) return false;  // beyond 64 bits: left to the full reader
+        number.type = Number::Type::Integer;
+        number.number = static_cast<double>(number.integer);
+    } else if (integer) {
+        auto [end, ec] = std::from_chars(first, last, number.unsigned_);
+        if (ec != std::errc() || end != last) return false;
+        number.type = Number::Type::Unsigned;
+        number.number = static_cast<double>(number.unsigned_);
+    } else {
+        auto [end, ec] = std::from_chars(first, last, number.number);
+        if (ec != std::errc() || end != last || !std::isfinite(number.number)) return false;
+        number.type = Number::Type::Float;
+    }
+    m_at = i;
+    return true;
+}
+
+bool JsonCursor::Literal(std::string_view word) {
+    SkipSpace();
+    if (m_text.compare(m_at, word.size(), word) != 0) return false;
+    m_at += word.size();
+    return true;
+}
+
+bool JsonCursor::ReadBoolean(bool& value) {
+    if (Literal("true")) {
+        value = true;
+        return true;
+    }
+    if (Literal("false")) {
+        value = false;
+        return true;
+    }
+    return false;
+}
+
+bool JsonCursor::ReadNull() {
+    return Literal("null");
+}
+
+bool JsonCursor::SkipValue() {
+    std::string_view text;
+    Number number;
+    bool flag = false;
+    switch (Peek()) {
+        case Kind::Object:
+            if (!EnterObject()) return false;
+            for (;;) {
+                const Step step = NextKey(text);
+                if (step == Step::End) return true;
+                if (step == Step::Error || !SkipValue()) return false;
+            }
+        case Kind::Array:
+            if (!EnterArray()) return false;
+            for (;;) {
+                const Step step = NextElement();
+                if (step == Step::End) return true;
+                if (step == Step::Error || !SkipValue()) return false;
+            }
+        case Kind::String:
+            return ReadString(text);
+        case Kind::Number:
+            return ReadNumber(number);
+        case Kind::Boolean:
+            return ReadBoolean(flag);
+        case Kind::Null:
+            return ReadNull();
+        case Kind::Invalid:
+            break;
+    }
+    return false;
+}
+
+bool JsonCursor::AtEnd() {
+    SkipSpace();
+    return m_at == m_text.size() && m_first.empty();
+}

@@ -1,0 +1,153 @@
+// The fast pull reader: it never takes a text that the full reader refuses, it reads what it
+// takes exactly, and the case JSON reader built on it reads what it declines through the full
+// reader.
+#include "platform/json/jsoncursor.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "platform/framework/case.h"
+#include "platform/framework/ctitem.h"
+#include "platform/framework/ctvalue.h"
+#include "platform/json/jsontext.h"
+#include "tools/host/casejson.h"
+
+namespace {
+
+bool CursorTakes(const std::string& text) {
+    JsonCursor in(text);
+    return in.SkipValue() && in.AtEnd();
+}
+
+bool FullReaderTakes(const std::string& text) {
+    nlohmann::ordered_json doc;
+    JsonTextProblem problem;
+    return ParseJsonText(text, doc, problem);
+}
+
+std::string Nested(int depth) {
+    return std::string(depth, '[') + std::string(depth, ']');
+}
+
+TEST(JsonCursorTest, TakesNoTextThatTheFullReaderRefuses) {
+    const std::string taken[] = {
+        R"({"a": [1, -2, 3.5, -0, 0.25e-3, 1E+2, true, false, null, "x\n\u00e9\ud83d\ude00"]})",
+        " {\n\t\"k\" :\r {} } ",
+        "[]",
+        "\"\"",
+        "0",
+        "\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\"",
+        Nested(64),
+    };
+    for (const std::string& text : taken) {
+        EXPECT_TRUE(CursorTakes(text)) << text;
+        EXPECT_TRUE(FullReaderTakes(text)) << text;
+    }
+    const std::string refused[] = {
+        "",
+        "{",
+        "[1,]",
+        "{\"a\":1,}",
+        "{\"a\" 1}",
+        "{1: 2}",
+        "[01]",
+        "[1.]",
+        "[.5]",
+        "[+1]",
+        "[-]",
+        "[1e]",
+        "[tru]",
+        "[nul]",
+        "[1] x",
+        "{} {}",
+        "[\"a\x01\"]",
+        "[\"\\x\"]",
+        "[\"\\u12\"]",
+        "[\"\\udc00\"]",
+        "[\"\\ud800x\"]",
+        "[\"\\u0000\"]",
+        "[\"\xc0\xaf\"]",
+        "[\"\xed\xa0\x80\"]",
+        "[\"\xf4\x90\x80\x80\"]",
+        "[\"\xe2\x82\"]",
+        "[1e400]",
+        "['a']",
+        Nested(65),
+        "[1 2]",
+        "{\"a\":1 \"b\":2}",
+    };
+    for (const std::string& text : refused) {
+        EXPECT_FALSE(CursorTakes(text)) << text;
+        EXPECT_FALSE(FullReaderTakes(text)) << text;
+    }
+    // Valid texts that the cursor leaves to the full reader.
+    for (const std::string text : {"\xef\xbb\xbf[1]", "[18446744073709551616]", "[-9223372036854775809]"}) {
+        EXPECT_FALSE(CursorTakes(text)) << text;
+        EXPECT_TRUE(FullReaderTakes(text)) << text;
+    }
+}
+
+TEST(JsonCursorTest, ReadsValuesExactly) {
+    const std::string text =
+        R"({"t\u00e9": "a\"b\\c\/d\te\u00e9\ud83d\ude00", "n": [-7, 7, 2.5, 1e2, 0.1, 18446744073709551615]})";
+    JsonCursor in(text);
+    ASSERT_TRUE(in.EnterObject());
+    std::string_view key, value;
+    ASSERT_EQ(in.NextKey(key), JsonCursor::Step::Member);
+    ASSERT_TRUE(in.ReadString(value));
+    EXPECT_EQ(key, "t\xc3\xa9");  // a key with escapes outlives the text value read after it
+    EXPECT_EQ(value, "a\"b\\c/d\te\xc3\xa9\xf0\x9f\x98\x80");
+    ASSERT_EQ(in.NextKey(key), JsonCursor::Step::Member);
+    EXPECT_EQ(key, "n");
+    ASSERT_TRUE(in.EnterArray());
+    using Type = JsonCursor::Number::Type;
+    const struct {
+        Type type;
+        double number;
+    } expected[] = {{Type::Integer, -7}, {Type::Unsigned, 7}, {Type::Float, 2.5},
+                    {Type::Float, 100},  {Type::Float, 0.1},  {Type::Unsigned, 18446744073709551615.0}};
+    for (const auto& e : expected) {
+        ASSERT_EQ(in.NextElement(), JsonCursor::Step::Member);
+        JsonCursor::Number n;
+        ASSERT_TRUE(in.ReadNumber(n));
+        EXPECT_EQ(n.type, e.type);
+        EXPECT_EQ(n.number, e.number);
+    }
+    EXPECT_EQ(in.NextElement(), JsonCursor::Step::End);
+    EXPECT_EQ(in.NextKey(key), JsonCursor::Step::End);
+    EXPECT_TRUE(in.AtEnd());
+}
+
+// What the fast path of the case reader declines, the full reader reads as before: a key written
+// twice counts with its last value, a byte-order mark is skipped.
+TEST(JsonCursorTest, TheCaseReaderReadsWhatTheFastPathDeclines) {
+    const struct {
+        std::string text;
+        double temperature;
+    } cases[] = {
+        {R"({"items": [{"name": "S1", "class": "ppMaterialStream",
+                        "variables": {"T": {"value": 1.0, "value": 2.0}}}]})",
+         2.0},
+        {"\xef\xbb\xbf"
+         R"({"items": [{"name": "S1", "class": "ppMaterialStream",
+                                       "variables": {"T": {"value": 3.0}}}]})",
+         3.0},
+        {R"({"items": [{"name": "S0", "class": "x"}], "items": [{"name": "S1", "class": "ppMaterialStream",
+                        "variables": {"T": {"value": 4.0}}}]})",
+         4.0},
+    };
+    for (const auto& c : cases) {
+        Case target;
+        std::string error;
+        ASSERT_TRUE(ReadCaseJsonText(c.text, "r.json", target, &error)) << error;
+        ASSERT_EQ(target.GetItemCount(), 1) << c.text;
+        CTItem* item = target.GetItemByIndex(0);
+        EXPECT_STREQ(item->_get_szName(), "S1");
+        ASSERT_NE(item->GetVariable("T"), nullptr);
+        EXPECT_EQ(item->GetVariable("T")->GetAsDouble(), c.temperature);
+    }
+}
+
+}  // namespace
