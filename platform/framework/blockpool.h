@@ -23,9 +23,9 @@
 
 class BlockPool {
   public:
+    // Blocks are aligned for pointers and doubles, which is all the pooled objects hold.
     explicit BlockPool(size_t blockSize)
-        : m_blockSize((blockSize + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
-                      alignof(std::max_align_t)) {}
+        : m_blockSize((std::max(blockSize, sizeof(void*)) + kAlign - 1) / kAlign * kAlign) {}
     BlockPool(const BlockPool&) = delete;
     BlockPool& operator=(const BlockPool&) = delete;
     ~BlockPool() { ReleaseChunks(); }
@@ -60,6 +60,7 @@ class BlockPool {
     }
 
   private:
+    static constexpr size_t kAlign = alignof(double) > alignof(void*) ? alignof(double) : alignof(void*);
     struct FreeBlock {
         FreeBlock* next;
     };

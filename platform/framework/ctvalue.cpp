@@ -36,12 +36,26 @@ CTValue::CTValue() {
 
 CTValue::CTValue(SharedDefault, const std::string* units) : m_counted(false), m_units(units) {}
 
+static_assert(sizeof(CTValue) <= 40, "a value is kept to 40 bytes: see the header");
+static_assert(alignof(CTValue) <= alignof(double),
+              "the value pool aligns its blocks for doubles and pointers");
+
 CTValue::CTValue(const CTValue& other) : Createable(other) {
     ++g_liveValues;
     m_units = other.m_units;
-    m_name = other.m_name;
     m_hasName = other.m_hasName;
+    if (other.m_more && other.m_more->name != EmptyInternedText()) TheMore().name = other.m_more->name;
     CopyContentFrom(other);
+}
+
+CTValue::More& CTValue::TheMore() {
+    if (!m_more) m_more = std::make_unique<More>();
+    return *m_more;
+}
+
+const std::string& CTValue::GetText() const {
+    static const std::string empty;
+    return m_more ? m_more->text : empty;
 }
 
 CTValue::~CTValue() {
@@ -50,8 +64,11 @@ CTValue::~CTValue() {
 }
 
 void CTValue::RemoveAllSubvalues() {
-    for (CTValue* v : m_subvalues) v->Release();
-    m_subvalues.clear();
+    if (!m_more) return;
+    // Taken out first: releasing a sub-value must never see the list half cleared.
+    std::vector<CTValue*> subvalues = std::move(m_more->subvalues);
+    m_more->subvalues.clear();
+    for (CTValue* v : subvalues) v->Release();
 }
 
 void CTValue::CopyContentFrom(const CTValue& other) {
@@ -60,16 +77,21 @@ void CTValue::CopyContentFrom(const CTValue& other) {
         m_integer = other.m_integer;
     else
         m_number = other.m_number;
-    m_text = other.m_text;
     std::vector<CTValue*> copies;
-    copies.reserve(other.m_subvalues.size());
-    for (const CTValue* v : other.m_subvalues) {
-        CTValue* copy = new CTValue(*v);
-        copy->AddRef();
-        copies.push_back(copy);
+    if (other.m_more) {
+        copies.reserve(other.m_more->subvalues.size());
+        for (const CTValue* v : other.m_more->subvalues) {
+            CTValue* copy = new CTValue(*v);
+            copy->AddRef();
+            copies.push_back(copy);
+        }
     }
+    if (other.m_more && !other.m_more->text.empty())
+        TheMore().text = other.m_more->text;
+    else
+        ClearText();
     RemoveAllSubvalues();
-    m_subvalues = std::move(copies);
+    if (!copies.empty()) TheMore().subvalues = std::move(copies);
 }
 
 CTValue& CTValue::operator=(const CTValue& other) {
@@ -90,18 +112,21 @@ CTValue& CTValue::operator=(double number) {
 void CTValue::SetValue(double number) {
     m_kind = Kind::Number;
     m_number = number;
-    m_text.clear();
+    ClearText();
 }
 
 void CTValue::SetValue(const char* text) {
     m_kind = Kind::Text;
-    m_text = text ? text : "";
+    if (text && *text)
+        TheMore().text = text;
+    else
+        ClearText();
 }
 
 void CTValue::SetValue(long number, int) {
     m_kind = Kind::Integer;
     m_integer = number;
-    m_text.clear();
+    ClearText();
 }
 
 short CTValue::SetFromString(const char* text, int, int) {
@@ -115,7 +140,7 @@ short CTValue::SetFromString(const char* text, int, int) {
 
 void CTValue::ClearScalar() {
     m_kind = Kind::None;
-    m_text.clear();
+    ClearText();
 }
 
 void CTValue::AssignUnits(const char* units, int, int) {
@@ -124,7 +149,10 @@ void CTValue::AssignUnits(const char* units, int, int) {
 
 void CTValue::SetName(const char* name) {
     m_hasName = name != nullptr;
-    m_name = name && *name ? InternText(name) : EmptyInternedText();
+    if (name && *name)
+        TheMore().name = InternText(name);
+    else if (m_more)
+        m_more->name = EmptyInternedText();
 }
 
 CTValue* CTValue::AddSubvalue(double number, const char* name, int) {
@@ -143,20 +171,21 @@ CTValue* CTValue::AddSubvalue(CTValue* value, const char* name, int) {
     if (!value) return nullptr;
     if (name) value->SetName(name);
     value->AddRef();
-    m_subvalues.push_back(value);
+    TheMore().subvalues.push_back(value);
     return value;
 }
 
 CTValue* CTValue::GetSubvalueByName(const char* name) const {
-    if (!name) return nullptr;
-    for (auto it = m_subvalues.rbegin(); it != m_subvalues.rend(); ++it)
-        if ((*it)->m_hasName && *(*it)->m_name == name) return *it;
+    if (!name || !m_more) return nullptr;
+    const std::vector<CTValue*>& subvalues = m_more->subvalues;
+    for (auto it = subvalues.rbegin(); it != subvalues.rend(); ++it)
+        if ((*it)->m_hasName && (*it)->GetNameText() == name) return *it;
     return nullptr;
 }
 
 CTValue* CTValue::GetSubvalueByIndex(long index) const {
-    if (index < 0 || static_cast<size_t>(index) >= m_subvalues.size()) return nullptr;
-    return m_subvalues[static_cast<size_t>(index)];
+    if (index < 0 || index >= GetSubvalueCount()) return nullptr;
+    return m_more->subvalues[static_cast<size_t>(index)];
 }
 
 double CTValue::GetAsDouble() const {
@@ -167,7 +196,7 @@ double CTValue::GetAsDouble() const {
             return static_cast<double>(m_integer);
         case Kind::Text: {
             double number = 0.0;
-            return ParseWholeNumber(m_text.c_str(), &number) ? number : 0.0;
+            return ParseWholeNumber(GetText().c_str(), &number) ? number : 0.0;
         }
         case Kind::None:
             break;
@@ -189,7 +218,7 @@ std::string CTValue::GetAsString() const {
         case Kind::Integer:
             return std::to_string(m_integer);
         case Kind::Text:
-            return m_text;
+            return GetText();
         case Kind::None:
             break;
     }
@@ -204,7 +233,7 @@ short CTValue::GetAsString(char* buffer, int, size_t size) const {
 
 double* CTValue::BuildVectorRepresentation(int, double* array, size_t bytes) const {
     if (!array) return nullptr;
-    size_t n = std::min(bytes / sizeof(double), m_subvalues.size());
-    for (size_t i = 0; i < n; ++i) array[i] = m_subvalues[i]->GetAsDouble();
+    size_t n = std::min(bytes / sizeof(double), static_cast<size_t>(GetSubvalueCount()));
+    for (size_t i = 0; i < n; ++i) array[i] = m_more->subvalues[i]->GetAsDouble();
     return array;
 }

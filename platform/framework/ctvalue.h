@@ -9,13 +9,15 @@
 //   an earlier one (a corrected temperature, a reversed duty).
 // - Sub-values are owned by their parent (one reference each).
 //
-// A case holds millions of values, so a value is kept small: its units and name are interned
-// texts (see interned.h), its number and integer share their storage, and values come from a
-// block pool (see blockpool.h) rather than one by one from the heap.
+// A case holds millions of values, so a value is kept small (40 bytes): its units are an
+// interned text (see interned.h), its number and integer share their storage, and what most
+// values never have (a text, a name, sub-values) lives apart, made on first use. Values come
+// from a block pool (see blockpool.h) rather than one by one from the heap.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,7 +58,11 @@ class CTValue final : public Createable {
 
     void SetName(const char* name);
     bool HasName() const { return m_hasName; }
-    const char* GetName() const { return m_name->c_str(); }
+    // The name as an interned text, without a length count ("" when unnamed).
+    const std::string& GetNameText() const { return m_more ? *m_more->name : *EmptyInternedText(); }
+    // The units likewise.
+    const std::string& GetUnitsText() const { return *m_units; }
+    const char* GetName() const { return m_more ? m_more->name->c_str() : ""; }
 
     // Appends a sub-value and returns it (owned by this value). A null name: unnamed.
     CTValue* AddSubvalue(double number, const char* name, int flags);
@@ -65,7 +71,7 @@ class CTValue final : public Createable {
     CTValue* AddSubvalue(CTValue* value, const char* name, int flags);
     CTValue* GetSubvalueByName(const char* name) const;
     CTValue* GetSubvalueByIndex(long index) const;
-    long GetSubvalueCount() const { return static_cast<long>(m_subvalues.size()); }
+    long GetSubvalueCount() const { return m_more ? static_cast<long>(m_more->subvalues.size()) : 0; }
     long ValueCount() const { return GetSubvalueCount(); }
     void RemoveAllSubvalues();
 
@@ -81,7 +87,7 @@ class CTValue final : public Createable {
     // The scalar as text: a number in its shortest round-trip form, a text as it is, "" for none.
     std::string GetAsString() const;
     // The text of a text value, without a copy ("" for any other kind).
-    const std::string& GetText() const { return m_text; }
+    const std::string& GetText() const;
     // The same, copied into `buffer` of `size` bytes, cut at a character boundary. The mode
     // argument is accepted for the framework's callers; every mode gives the plain text form.
     short GetAsString(char* buffer, int mode, size_t size) const;
@@ -101,8 +107,19 @@ class CTValue final : public Createable {
     struct SharedDefault {};
     CTValue(SharedDefault, const std::string* units);
 
+    // What a value has only when it is used: a text, a name, sub-values.
+    struct More {
+        std::string text;
+        const std::string* name = EmptyInternedText();
+        std::vector<CTValue*> subvalues;
+    };
+    More& TheMore();
     void CopyContentFrom(const CTValue& other);
+    void ClearText() {
+        if (m_more) m_more->text.clear();
+    }
 
+    // These three share the word of the reference count.
     Kind m_kind = Kind::None;
     bool m_hasName = false;
     bool m_counted = true;
@@ -110,8 +127,6 @@ class CTValue final : public Createable {
         double m_number = 0.0;
         long m_integer;
     };
-    std::string m_text;
     const std::string* m_units = EmptyInternedText();
-    const std::string* m_name = EmptyInternedText();
-    std::vector<CTValue*> m_subvalues;
+    std::unique_ptr<More> m_more;
 };
