@@ -8,18 +8,17 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <unordered_set>
 
 #include "extractor/columnloader.h"
-#include "platform/json/jsontext.h"
+#include "platform/json/jsondoc.h"
 #include "platform/win32/utf8.h"
 
 namespace extrabridge {
 namespace {
 
-using json = nlohmann::json;
+using json = JsonValue;
 
 // A problem found at a place of the document.
 struct CaseError {
@@ -58,18 +57,16 @@ std::string Quoted(std::string_view text) {
 
 const char* TypeName(const json& v) {
     switch (v.type()) {
-        case json::value_t::null:
+        case json::Type::Null:
             return "null";
-        case json::value_t::boolean:
+        case json::Type::Boolean:
             return "a boolean";
-        case json::value_t::string:
+        case json::Type::String:
             return "a text";
-        case json::value_t::array:
+        case json::Type::Array:
             return "an array";
-        case json::value_t::object:
+        case json::Type::Object:
             return "an object";
-        case json::value_t::discarded:
-            return "nothing";
         default:
             return "a number";
     }
@@ -224,7 +221,7 @@ CurvePoint ReadCurvePoint(const json& v, const std::string& place) {
     CurvePoint p;
     for (auto it = v.begin(); it != v.end(); ++it) {
         const std::string at = Child(place, it.key());
-        const std::string& key = it.key();
+        const std::string_view key = it.key();
         if (key == "temperature")
             p.temperature = Number(*it, at);
         else if (key == "vapourFraction")
@@ -245,7 +242,7 @@ CurveData ReadCurve(const json& v, const std::string& place) {
     CurveData c;
     for (auto it = v.begin(); it != v.end(); ++it) {
         const std::string at = Child(place, it.key());
-        const std::string& key = it.key();
+        const std::string_view key = it.key();
         if (key == "stream")
             c.stream = Name(*it, at);
         else if (key == "column")
@@ -321,7 +318,7 @@ StreamData ReadStream(const json& v, const std::string& place, size_t components
     StreamData s;
     for (auto it = v.begin(); it != v.end(); ++it) {
         const std::string at = Child(place, it.key());
-        const std::string& key = it.key();
+        const std::string_view key = it.key();
         if (ReadNumberField(kStreamNumbers, key, *it, s, at)) continue;
         if (key == "name")
             s.name = Name(*it, at);
@@ -384,7 +381,7 @@ EnergyStreamData ReadEnergyStream(const json& v, const std::string& place) {
     EnergyStreamData e;
     for (auto it = v.begin(); it != v.end(); ++it) {
         const std::string at = Child(place, it.key());
-        const std::string& key = it.key();
+        const std::string_view key = it.key();
         if (key == "name")
             e.name = Name(*it, at);
         else if (key == "type") {
@@ -466,7 +463,7 @@ UnitData ReadUnit(const json& v, const std::string& place) {
     UnitData u;
     for (auto it = v.begin(); it != v.end(); ++it) {
         const std::string at = Child(place, it.key());
-        const std::string& key = it.key();
+        const std::string_view key = it.key();
         if (key == "name")
             u.name = Name(*it, at);
         else if (key == "type")
@@ -579,13 +576,13 @@ CaseData ReadCase(const json& root) {
 
 CaseLoadResult ParseCaseText(std::string_view text, const std::string& fileLabel) {
     CaseLoadResult result;
-    json root;
-    if (JsonTextProblem problem; !ParseJsonText(text, root, problem)) {
+    JsonDoc doc;
+    if (JsonTextProblem problem; !ParseJsonDoc(text, doc, problem)) {
         result.error = fileLabel + ": " + problem.place + ": " + problem.what;
         return result;
     }
     try {
-        auto data = std::make_shared<CaseData>(ReadCase(root));
+        auto data = std::make_shared<CaseData>(ReadCase(doc.Root()));
         data->fileName = fileLabel;
         result.data = std::move(data);
     } catch (const CaseError& e) {

@@ -3,13 +3,14 @@
 #include "extractor/columnloader.h"
 
 #include <cmath>
-#include <nlohmann/json.hpp>
 #include <unordered_set>
+
+#include "platform/json/jsondoc.h"
 
 namespace extrabridge {
 namespace {
 
-using json = nlohmann::json;
+using json = JsonValue;
 
 struct Bad {
     std::string place;
@@ -24,7 +25,7 @@ class At {
     // A missing key or index is a null value at its place (the library's const operator[]
     // would read past the end), so that its check fails with that place.
     At operator[](std::string_view key) const {
-        auto found = m_v.is_object() ? m_v.find(std::string(key)) : m_v.end();
+        auto found = m_v.find(key);
         return At(found != m_v.end() ? *found : Missing(), m_place + "/" + Escaped(key));
     }
     At operator[](size_t i) const {
@@ -64,7 +65,7 @@ class At {
             bool found = false;
             for (std::string_view k : known) found = found || k == it.key();
             if (!found) (*this)[it.key()].Fail("unknown field");
-            keys.push_back(it.key());
+            keys.emplace_back(it.key());
         }
         return keys;
     }

@@ -5,10 +5,10 @@
 // other case-file error: the JSON pointer of the offending value and what is wrong with it.
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
 #include <string>
 
 #include "extractor/casedata.h"
+#include "platform/json/jsondoc.h"
 
 namespace extrabridge {
 
@@ -20,6 +20,6 @@ struct ColumnFault {
 
 // Reads the "column" object of every unit of `root` (the whole case document) into the units
 // of `data`, which must have been read from the same document.
-ColumnFault ReadColumns(const nlohmann::json& root, CaseData& data);
+ColumnFault ReadColumns(const JsonValue& root, CaseData& data);
 
 }  // namespace extrabridge

@@ -56,6 +56,9 @@ class JsonCursor {
     // True when only whitespace is left.
     bool AtEnd();
 
+    // The whole text read.
+    std::string_view Text() const { return m_text; }
+
   private:
     void SkipSpace() {
         while (m_at < m_text.size()) {

@@ -1,9 +1,11 @@
 #include "tools/host/casejson.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -20,57 +22,61 @@ namespace {
 using json = nlohmann::ordered_json;
 
 // The writer streams the text out instead of building a document first: a case of 100,000
-// streams holds millions of values, and a document of them would take gigabytes.
+// streams holds millions of values, and a document of them would take gigabytes. It writes into
+// a buffer that it sizes ahead of each piece, so a piece is copied in without a check per byte.
 class JsonOut {
   public:
-    explicit JsonOut(int indent, std::ostream* sink = nullptr) : m_indent(indent), m_sink(sink) {}
-    std::string& Text() { return m_out; }
+    explicit JsonOut(int indent, std::ostream* sink = nullptr) : m_indent(indent), m_sink(sink) {
+        m_out.resize(kFlushAt + 4096);
+    }
+    std::string& Text() {
+        m_out.resize(m_size);
+        return m_out;
+    }
     // With a sink, the text written so far goes out once it is large, so the whole document is
     // never held at once.
     void FlushIfLarge() {
-        if (m_sink && m_out.size() >= (1u << 20)) Flush();
+        if (m_sink && m_size >= kFlushAt) Flush();
     }
     void Flush() {
         if (!m_sink) return;
-        m_sink->write(m_out.data(), static_cast<std::streamsize>(m_out.size()));
-        m_out.clear();
+        m_sink->write(m_out.data(), static_cast<std::streamsize>(m_size));
+        m_size = 0;
     }
 
-    // Plain bytes go out in runs; only the bytes that JSON escapes, and each UTF-8 sequence
-    // (checked, so that the view is always valid UTF-8), are handled one by one.
+    // Plain bytes are copied as they are; only the bytes that JSON escapes, and each UTF-8
+    // sequence (checked, so that the view is always valid UTF-8), are handled one by one.
     void String(std::string_view s) {
-        m_out += '"';
         const char* data = s.data();
         const size_t size = s.size();
-        size_t run = 0;
+        // At most 6 bytes for each byte of the text (\u00XX), and the two quotes.
+        char* const start = Reserve(6 * size + 2);
+        char* w = start;
+        *w++ = '"';
         for (size_t i = 0; i < size;) {
-            if (kPlain[static_cast<unsigned char>(data[i])]) {
-                ++i;
-                continue;
-            }
             const unsigned char c = static_cast<unsigned char>(data[i]);
-            m_out.append(data + run, i - run);
-            if (c == '"' || c == '\\') {
-                const char escaped[2] = {'\\', static_cast<char>(c)};
-                m_out.append(escaped, 2);
+            if (kPlain[c]) {
+                *w++ = static_cast<char>(c);
+                ++i;
+            } else if (c == '"' || c == '\\') {
+                *w++ = '\\';
+                *w++ = static_cast<char>(c);
                 ++i;
             } else if (c < 0x20) {
-                AppendControl(c);
+                w = Control(w, c);
+                ++i;
+            } else if (size_t n = Utf8SequenceLength(s, i); n == 0) {
+                std::memcpy(w, "\xef\xbf\xbd", 3);  // U+FFFD for a byte that is not UTF-8
+                w += 3;
                 ++i;
             } else {
-                size_t n = Utf8SequenceLength(s, i);
-                if (n == 0) {
-                    m_out += "\xef\xbf\xbd";  // U+FFFD for a byte that is not UTF-8
-                    ++i;
-                } else {
-                    m_out.append(data + i, n);
-                    i += n;
-                }
+                std::memcpy(w, data + i, n);
+                w += n;
+                i += n;
             }
-            run = i;
         }
-        m_out.append(data + run, size - run);
-        m_out += '"';
+        *w++ = '"';
+        m_size += static_cast<size_t>(w - start);
     }
 
     void Number(double d) {
@@ -78,33 +84,36 @@ class JsonOut {
             String(std::isnan(d) ? "nan" : (d > 0 ? "inf" : "-inf"));
             return;
         }
-        char buffer[64];
-        auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, d);
-        std::string_view text(buffer, static_cast<size_t>(end - buffer));
-        m_out += text;
+        char* const start = Reserve(64);
+        auto [end, ec] = std::to_chars(start, start + 62, d);
+        const std::string_view text(start, static_cast<size_t>(end - start));
         // A whole number still reads back as a number, not an integer.
-        if (text.find_first_of(".eE") == std::string_view::npos) m_out += ".0";
+        if (text.find_first_of(".eE") == std::string_view::npos) {
+            *end++ = '.';
+            *end++ = '0';
+        }
+        m_size += static_cast<size_t>(end - start);
     }
 
     void Integer(long n) {
-        char buffer[24];
-        auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, n);
-        m_out.append(buffer, static_cast<size_t>(end - buffer));
+        char* const start = Reserve(24);
+        auto [end, ec] = std::to_chars(start, start + 24, n);
+        m_size += static_cast<size_t>(end - start);
     }
 
     // Objects and lists: Open, then Key (objects) or Item (lists) before each member, then Close.
     void Open(char bracket) {
-        m_out += bracket;
+        Put(bracket);
         m_first.push_back(1);
     }
     void Close(char bracket) {
         const bool empty = m_first.back();
         m_first.pop_back();
         if (!empty) NewLine();
-        m_out += bracket;
+        Put(bracket);
     }
     void Item() {
-        if (!m_first.back()) m_out += ',';
+        if (!m_first.back()) Put(',');
         m_first.back() = 0;
         NewLine();
     }
@@ -112,12 +121,28 @@ class JsonOut {
         Item();
         String(key);
         if (m_indent < 0)
-            m_out += ':';
+            Put(':');
         else
-            m_out.append(": ", 2);
+            Put(": ", 2);
+    }
+    void Put(char c) {
+        *Reserve(1) = c;
+        ++m_size;
+    }
+    void Put(const char* text, size_t n) {
+        std::memcpy(Reserve(n), text, n);
+        m_size += n;
     }
 
   private:
+    static constexpr size_t kFlushAt = size_t{1} << 20;
+
+    // Room for `n` more bytes; answers where they go.
+    char* Reserve(size_t n) {
+        if (m_size + n > m_out.size()) m_out.resize(std::max(m_out.size() * 2, m_size + n));
+        return m_out.data() + m_size;
+    }
+
     // The bytes that go out as they are: printable ASCII but the quote and the backslash.
     static constexpr auto kPlain = [] {
         std::array<bool, 256> plain{};
@@ -125,29 +150,22 @@ class JsonOut {
         return plain;
     }();
 
-    void AppendControl(unsigned char c) {
+    // Writes the escape of a control character at `w`; answers the end.
+    static char* Control(char* w, unsigned char c) {
         static const char* hex = "0123456789abcdef";
-        switch (c) {
-            case '\n':
-                m_out += "\\n";
-                break;
-            case '\t':
-                m_out += "\\t";
-                break;
-            case '\r':
-                m_out += "\\r";
-                break;
-            case '\b':
-                m_out += "\\b";
-                break;
-            case '\f':
-                m_out += "\\f";
-                break;
-            default: {
-                const char escaped[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
-                m_out.append(escaped, 6);
-            }
+        const char* named = c == '\n'   ? "\\n"
+                            : c == '\t' ? "\\t"
+                            : c == '\r' ? "\\r"
+                            : c == '\b' ? "\\b"
+                            : c == '\f' ? "\\f"
+                                        : nullptr;
+        if (named) {
+            std::memcpy(w, named, 2);
+            return w + 2;
         }
+        const char escaped[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
+        std::memcpy(w, escaped, 6);
+        return w + 6;
     }
 
     static size_t Utf8SequenceLength(std::string_view s, size_t i) {
@@ -164,13 +182,17 @@ class JsonOut {
     }
     void NewLine() {
         if (m_indent < 0) return;
-        m_out += '\n';
-        m_out.append(m_first.size() * static_cast<size_t>(m_indent), ' ');
+        const size_t n = m_first.size() * static_cast<size_t>(m_indent);
+        char* w = Reserve(n + 1);
+        *w = '\n';
+        std::memset(w + 1, ' ', n);
+        m_size += n + 1;
     }
 
     int m_indent;
     std::ostream* m_sink;
-    std::string m_out;
+    std::string m_out;  // the buffer; its first m_size bytes are written
+    size_t m_size = 0;
     std::vector<char> m_first;  // per open bracket: no member written yet
 };
 
@@ -178,7 +200,7 @@ void WriteValue(JsonOut& out, const CTValue& v) {
     out.Open('{');
     if (v.HasName()) {
         out.Key("name");
-        out.String(v.GetName());
+        out.String(v.GetNameText());
     }
     switch (v.GetKind()) {
         case CTValue::Kind::Number:
@@ -193,9 +215,9 @@ void WriteValue(JsonOut& out, const CTValue& v) {
         case CTValue::Kind::None:
             break;
     }
-    if (*v.GetUnits()) {
+    if (const std::string& units = v.GetUnitsText(); !units.empty()) {
         out.Key("units");
-        out.String(v.GetUnits());
+        out.String(units);
     }
     if (v.GetSubvalueCount() > 0) {
         out.Key("subvalues");
@@ -479,7 +501,7 @@ void WriteCase(JsonOut& out, const Case& c, const CaseJsonHeader& header) {
     for (const std::string& f : header.failed) out.Item(), out.String(f);
     out.Close(']');
     out.Close('}');
-    out.Text() += '\n';
+    out.Put('\n');
 }
 }  // namespace
 
