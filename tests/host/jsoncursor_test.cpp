@@ -151,3 +151,33 @@ TEST(JsonCursorTest, TheCaseReaderReadsWhatTheFastPathDeclines) {
 }
 
 }  // namespace
+
+namespace {
+// The writer copies texts eight bytes at a time where it can: a byte that needs care is escaped
+// (or checked) wherever it stands, in either layout, and reads back as it was.
+TEST(JsonCursorTest, TextsWithABytesThatNeedCareAnywhereReadBackAsTheyWere) {
+    const std::string special[] = {"\"", "\\", "\n", "\x01", "\x1f", "\x7f", "\xc3\xa9", "\xf0\x9f\x98\x80"};
+    for (const std::string& c : special)
+        for (size_t at = 0; at <= 17; ++at)
+            for (int indent : {kCompactJson, kPrettyJsonIndent}) {
+                std::string text = std::string(17, 'a');
+                text.insert(at, c);
+                Case c1;
+                CTItem* item = new CTItem("S1", "ppMaterialStream");
+                item->AddRef();
+                c1.Add(item, 0);
+                item->Release();
+                CTValue* v = new CTValue;
+                item->AddVariable("Text", v);
+                v->SetValue(text.c_str());
+                const std::string written = WriteCaseJson(c1, CaseJsonHeader{"case", "c.json"}, indent);
+                EXPECT_EQ(written.find_first_of(std::string("\n\x01\x1f", 3)),
+                          indent == kCompactJson ? written.size() - 1 : written.find('\n'))
+                    << written;
+                Case back;
+                std::string error;
+                ASSERT_TRUE(ReadCaseJsonText(written, "c.json", back, &error)) << error;
+                EXPECT_EQ(back.FindByName("S1")->GetVariable("Text")->GetText(), text) << written;
+            }
+}
+}  // namespace

@@ -54,6 +54,16 @@ class JsonOut {
         char* w = start;
         *w++ = '"';
         for (size_t i = 0; i < size;) {
+            if (i + 8 <= size) {
+                std::uint64_t word;
+                std::memcpy(&word, data + i, 8);
+                if (Plain8(word)) {
+                    std::memcpy(w, &word, 8);
+                    w += 8;
+                    i += 8;
+                    continue;
+                }
+            }
             const unsigned char c = static_cast<unsigned char>(data[i]);
             if (kPlain[c]) {
                 *w++ = static_cast<char>(c);
@@ -149,6 +159,17 @@ class JsonOut {
         for (int c = 0x20; c < 0x80; ++c) plain[c] = c != '"' && c != '\\';
         return plain;
     }();
+
+    // True when none of the 8 bytes of `x` needs care: no control character, quote, backslash
+    // or byte of a UTF-8 sequence. (Each test is exact for "no such byte at all".)
+    static bool Plain8(std::uint64_t x) {
+        constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+        const std::uint64_t quote = x ^ (kOnes * '"'), backslash = x ^ (kOnes * '\\');
+        const std::uint64_t control = (x - kOnes * 0x20) & ~x;
+        const std::uint64_t hasQuote = (quote - kOnes) & ~quote;
+        const std::uint64_t hasBackslash = (backslash - kOnes) & ~backslash;
+        return ((x | control | hasQuote | hasBackslash) & kHigh) == 0;
+    }
 
     // Writes the escape of a control character at `w`; answers the end.
     static char* Control(char* w, unsigned char c) {
