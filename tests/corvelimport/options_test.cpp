@@ -159,7 +159,7 @@ TEST_F(OptionsTest, TheManualPageAndTheDocsMatchTheHelp) {
         ++options;
     }
     EXPECT_EQ(synopses, 5u);
-    EXPECT_EQ(options, 12u);
+    EXPECT_EQ(options, 13u);
 }
 
 // --quiet leaves only errors; --verbose adds the library's console lines, with the prefix.

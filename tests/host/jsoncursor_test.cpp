@@ -170,7 +170,7 @@ TEST(JsonCursorTest, TextsWithABytesThatNeedCareAnywhereReadBackAsTheyWere) {
                 CTValue* v = new CTValue;
                 item->AddVariable("Text", v);
                 v->SetValue(text.c_str());
-                const std::string written = WriteCaseJson(c1, CaseJsonHeader{"case", "c.json"}, indent);
+                const std::string written = WriteCaseJson(c1, CaseJsonHeader{"case", "c.json", false, "", {}}, indent);
                 EXPECT_EQ(written.find_first_of(std::string("\n\x01\x1f", 3)),
                           indent == kCompactJson ? written.size() - 1 : written.find('\n'))
                     << written;

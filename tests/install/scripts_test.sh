@@ -81,7 +81,7 @@ grep -q "cmake --build" "$log" || fail "run-example.sh did not build: $(cat "$lo
 # Relative paths are the caller's.
 cp "$source_dir/examples/network.xlsx" "$work/caller/mine.xlsx"
 got="$(cd "$work/caller" && FAKE_UID=0 PATH="$work/bin" bash "$work/root/scripts/run-example.sh" workbook mine.xlsx -q --json 2>/dev/null)"
-[[ "$got" == *'"file": "mine.xlsx"'* ]] || fail "run-example.sh workbook mine.xlsx: ${got:0:300}"
+[[ "$got" == *'"file":"mine.xlsx"'* ]] || fail "run-example.sh workbook mine.xlsx: ${got:0:300}"
 
 if [ "$failures" -ne 0 ]; then
   echo "scripts test: $failures failed"
