@@ -77,12 +77,18 @@ std::string StringItemText(pugi::xml_node item) {
     return text;
 }
 
-bool ReadSharedStrings(ZipPackage& package, const std::string& partName, std::vector<std::string>& strings,
-                       std::string& error) {
+bool ReadSharedStrings(ZipPackage& package, const std::string& partName, std::uint64_t maxStrings,
+                       std::vector<std::string>& strings, std::string& error) {
     strings.clear();
     std::string bytes;
     pugi::xml_document document;
-    if (!ReadXmlPart(package, partName, bytes, document, error)) return false;
+    auto listsTooMany = [&](std::string_view xml, std::string& why) {
+        if (CountElementsNamed(xml, "si", maxStrings) <= maxStrings) return true;
+        why = "the shared-string table lists more than " + std::to_string(maxStrings) +
+              " strings (the most this reader takes) in the part \"" + partName + "\"";
+        return false;
+    };
+    if (!ReadXmlPart(package, partName, bytes, document, error, listsTooMany)) return false;
     for (pugi::xml_node item : document.document_element().children())
         if (item.type() == pugi::node_element && LocalName(item.name()) == "si")
             strings.push_back(StringItemText(item));

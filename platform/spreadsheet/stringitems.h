@@ -6,6 +6,7 @@
 // those escapes are decoded into UTF-8, and "_x005F_" stands for a literal underscore.
 #pragma once
 
+#include <cstdint>
 #include <pugixml.hpp>
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@ std::string StringItemText(pugi::xml_node item);
 // Text with its "_xHHHH_" escapes decoded.
 std::string DecodeEscapedText(std::string_view text);
 
-// Reads the shared-string table of a workbook; false with `error` saying why.
-bool ReadSharedStrings(ZipPackage& package, const std::string& partName, std::vector<std::string>& strings,
-                       std::string& error);
+// Reads the shared-string table of a workbook; false with `error` saying why. A table of more
+// than `maxStrings` items is refused before it is parsed.
+bool ReadSharedStrings(ZipPackage& package, const std::string& partName, std::uint64_t maxStrings,
+                       std::vector<std::string>& strings, std::string& error);

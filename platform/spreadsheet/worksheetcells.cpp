@@ -172,35 +172,6 @@ void SheetReader::Formula(const CellNode& cell, const CellRef& ref) {
     cells.formulas.insert_or_assign(ref.Key(), std::move(formula));
 }
 
-// The <row> and <c> elements of a sheet's XML (by local name, in any namespace), counted on the
-// raw text: an upper bound of what the reader will walk, since a tag inside a comment or CDATA
-// counts too. Stops counting once both are past their limits.
-struct ListedCounts {
-    std::uint64_t rows = 0, cells = 0;
-};
-
-ListedCounts CountRowsAndCells(std::string_view xml, const ZipLimits& limits) {
-    ListedCounts counts;
-    for (std::size_t at = xml.find('<'); at != std::string_view::npos; at = xml.find('<', at + 1)) {
-        std::size_t start = at + 1, end = start;
-        while (end < xml.size() && xml[end] != '>' && xml[end] != '/' && xml[end] != ' ' &&
-               xml[end] != '\t' && xml[end] != '\r' && xml[end] != '\n')
-            ++end;
-        std::string_view name = xml.substr(start, end - start);
-        if (std::size_t colon = name.rfind(':'); colon != std::string_view::npos)
-            name.remove_prefix(colon + 1);
-        if (name == "c") {
-            ++counts.cells;
-        } else if (name == "row") {
-            ++counts.rows;
-        } else {
-            continue;
-        }
-        if (counts.rows > limits.maxSheetRows && counts.cells > limits.maxSheetCells) break;
-    }
-    return counts;
-}
-
 // Producers write cells in row order, so sorting is rarely needed; when it is, a stable sort
 // keeps the cells written twice in file order, and the last of each key wins.
 void SortByPosition(std::vector<std::pair<std::uint64_t, CellValue>>& values) {
@@ -233,10 +204,9 @@ bool ReadWorksheet(ZipPackage& package, const std::string& partName,
     // The limits are checked on the raw text first: a sheet of a million empty rows compresses to
     // a few kilobytes, and its tree alone would take hundreds of megabytes.
     auto listsTooMany = [&](std::string_view xml, std::string& why) {
-        ListedCounts counts = CountRowsAndCells(xml, limits);
-        if (counts.rows > limits.maxSheetRows)
+        if (CountElementsNamed(xml, "row", limits.maxSheetRows) > limits.maxSheetRows)
             why = "the sheet lists more than " + std::to_string(limits.maxSheetRows) + " rows";
-        else if (counts.cells > limits.maxSheetCells)
+        else if (CountElementsNamed(xml, "c", limits.maxSheetCells) > limits.maxSheetCells)
             why = "the sheet lists more than " + std::to_string(limits.maxSheetCells) + " cells";
         else
             return true;

@@ -77,7 +77,7 @@ bool XlsxWorkbook::Load(const std::string& path) {
     std::vector<std::string> sharedStrings;
     const PackageRelationship* strings = workbookRels.FirstOfType("sharedStrings");
     if (strings && !strings->target.empty() &&
-        !ReadSharedStrings(package, strings->target, sharedStrings, error_))
+        !ReadSharedStrings(package, strings->target, limits_.maxSharedStrings, sharedStrings, error_))
         return false;
     return ReadWorksheet(package, sheetPart, sharedStrings, limits_, cells_, error_);
 }

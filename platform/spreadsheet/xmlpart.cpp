@@ -126,6 +126,21 @@ pugi::xml_attribute AttributeByLocalName(pugi::xml_node node, std::string_view n
     return {};
 }
 
+std::uint64_t CountElementsNamed(std::string_view xml, std::string_view name, std::uint64_t enough) {
+    std::uint64_t count = 0;
+    for (std::size_t at = xml.find('<'); at != std::string_view::npos && count <= enough;
+         at = xml.find('<', at + 1)) {
+        std::size_t start = at + 1, end = start;
+        while (end < xml.size() && xml[end] != '>' && xml[end] != '/' && xml[end] != ' ' &&
+               xml[end] != '\t' && xml[end] != '\r' && xml[end] != '\n')
+            ++end;
+        std::string_view tag = xml.substr(start, end - start);
+        if (std::size_t colon = tag.rfind(':'); colon != std::string_view::npos) tag.remove_prefix(colon + 1);
+        if (tag == name) ++count;
+    }
+    return count;
+}
+
 bool ReadXmlPart(ZipPackage& package, const std::string& partName, std::string& bytes,
                  pugi::xml_document& document, std::string& error, const XmlPartCheck& check) {
     if (!package.ReadPart(partName, bytes)) {

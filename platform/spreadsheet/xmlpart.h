@@ -6,6 +6,7 @@
 // no workbook needs and which would make later walks costly.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <pugixml.hpp>
 #include <string>
@@ -23,6 +24,11 @@ class ZipPackage;
 // refused. The tree of a document costs some 64 bytes an element, so a reader that limits what a
 // part may list counts it here, where a part of tiny elements costs no more than its bytes.
 using XmlPartCheck = std::function<bool(std::string_view bytes, std::string& error)>;
+
+// How many elements of `xml` have the local name `name` (in any namespace), counted on the raw
+// text without parsing, so that a part can be refused before its tree is built. A tag inside a
+// comment or CDATA counts too, so this is an upper bound. Counting stops past `enough`.
+std::uint64_t CountElementsNamed(std::string_view xml, std::string_view name, std::uint64_t enough);
 
 // Reads the part out of the package, runs `check` on its bytes (when given) and parses it into
 // `document`; the part's bytes are kept in `bytes`, which must outlive `document`. False with

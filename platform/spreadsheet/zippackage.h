@@ -21,6 +21,8 @@ struct ZipLimits {
     // however well it compresses, makes the import build millions of items.
     std::uint64_t maxSheetRows = 250000;
     std::uint64_t maxSheetCells = 4000000;
+    // The shared-string table: no sheet can use more strings than it may hold cells.
+    std::uint64_t maxSharedStrings = 4000000;
 };
 
 class ZipPackage {

@@ -88,6 +88,27 @@ TEST(HostileFiles, LimitsCountTheBytesOfEveryPartRead) {
     }
 }
 
+TEST(HostileFiles, TheSharedStringTableIsLimited) {
+    ScratchFolder folder;
+    std::string path = folder.File("strings.xlsx");
+    ASSERT_TRUE(WriteXlsx(path, [](lxw_workbook* workbook) {
+        lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
+        for (lxw_row_t row = 0; row < 30; ++row)
+            worksheet_write_string(sheet, row, 0, ("text " + std::to_string(row)).c_str(), nullptr);
+    }));
+    ZipLimits limits;
+    limits.maxSharedStrings = 30;
+    XlsxWorkbook exactly(limits);
+    EXPECT_TRUE(exactly.Open(path)) << exactly.Error();
+    limits.maxSharedStrings = 29;
+    XlsxWorkbook beyond(limits);
+    EXPECT_FALSE(beyond.Open(path));
+    EXPECT_NE(beyond.Error().find("the shared-string table lists more than 29 strings (the most this reader "
+                                  "takes) in the part \"xl/sharedStrings.xml\""),
+              std::string::npos)
+        << beyond.Error();
+}
+
 TEST(HostileFiles, AFailedOpenLeavesNoWorkbookBehind) {
     ExcelCOMWrapper excel(1);
     std::string good = Fixture("crafted_rich.xlsx");
