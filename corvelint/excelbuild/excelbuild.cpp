@@ -32,6 +32,8 @@ ExcelBuild::Side ExcelBuild::ColdSide() {
             dictColdStreamHXs,
             dictColdSplitters,
             dictColdMixers,
+            dictColdStreamEnds,
+            dictColdEndMixers,
             itSortsColdStreamHXs};
 }
 
@@ -43,6 +45,8 @@ ExcelBuild::Side ExcelBuild::HotSide() {
             dictHotStreamHXs,
             dictHotSplitters,
             dictHotMixers,
+            dictHotStreamEnds,
+            dictHotEndMixers,
             itSortsHotStreamHXs};
 }
 

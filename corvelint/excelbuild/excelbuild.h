@@ -60,6 +60,11 @@ class ExcelBuild {
         CTDictionary& dictStreamHXs;
         CTDictionary& dictSplitters;
         CTDictionary& dictMixers;
+        // The "MIXER" ends, by process stream name: the first exchanger that sent its outlet there,
+        // and the mixer. They are kept apart from the destinations that name an exchanger, so that
+        // an exchanger named like a process stream is never taken for that stream's end.
+        CTDictionary& dictStreamEnds;
+        CTDictionary& dictEndMixers;
         CTCompareCallback compare;
     };
     // What a row's side needs from the row: the column letters and the temperatures read.
@@ -93,10 +98,11 @@ class ExcelBuild {
     void ReadNumber(char column, long nRow, VariableType type, double* pdValue);
 
     // Destinations and mixers (exceldestinations.cpp).
-    void RowDestination(CTItem* pExchanger, const char* szDestination, const char* szStream, double dOutlet,
-                        const Side& side, Case* pcase, Model* pmodel);
+    // `bStreamEnd`: the destination was "MIXER", and `szDestination` is the process stream name.
+    void RowDestination(CTItem* pExchanger, const char* szDestination, const char* szStream, bool bStreamEnd,
+                        double dOutlet, const Side& side, Case* pcase, Model* pmodel);
     CTItem* CreateDestinationMixer(CTItem* pFirst, const char* szDestination, const char* szStream,
-                                   const Side& side, Case* pcase, Model* pmodel);
+                                   bool bStreamEnd, const Side& side, Case* pcase, Model* pmodel);
     void CompleteDestinations();
     void CompleteDestinationSide(CTItem* pExchanger, const Side& side);
 
@@ -162,6 +168,10 @@ class ExcelBuild {
         std::string processStream;
     };
     std::unordered_map<std::string, StreamEntry> m_streamIndex;
+    CTDictionary dictColdStreamEnds{256};
+    CTDictionary dictHotStreamEnds{256};
+    CTDictionary dictColdEndMixers{256};
+    CTDictionary dictHotEndMixers{256};
     // The exchanger names of the workbook, to their rows; read before anything is built.
     std::unordered_map<std::string, long> m_exchangerRows;
 };

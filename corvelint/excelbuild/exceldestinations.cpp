@@ -1,7 +1,6 @@
 // Destinations: an exchanger's outlet sent to another exchanger (directly when one exchanger
 // names it, through a mixer when several do) or to "MIXER", a mixer at the end of its process
 // stream with its own outlet stream and product block.
-#include <cstring>
 #include <string>
 
 #include "corvelint/excelbuild/excelbuild.h"
@@ -11,17 +10,20 @@
 using namespace excelbuild;
 
 void ExcelBuild::RowDestination(CTItem* pExchanger, const char* szDestination, const char* szStream,
-                                double dOutlet, const Side& side, Case* pcase, Model* pmodel) {
-    if (!side.dictDestinations.ExistsKeyString(szDestination)) {
+                                bool bStreamEnd, double dOutlet, const Side& side, Case* pcase,
+                                Model* pmodel) {
+    CTDictionary& destinations = bStreamEnd ? side.dictStreamEnds : side.dictDestinations;
+    if (!destinations.ExistsKeyString(szDestination)) {
         // The first exchanger to name a destination waits: the completion step or a later row
         // decides where its outlet goes.
-        side.dictDestinations.AddKeyString(szDestination, pExchanger);
+        destinations.AddKeyString(szDestination, pExchanger);
         return;
     }
-    auto* mixer = static_cast<CTItem*>(side.dictMixers.FindKeyString(szDestination));
+    auto* mixer = static_cast<CTItem*>(
+        (bStreamEnd ? side.dictEndMixers : side.dictMixers).FindKeyString(szDestination));
     if (!mixer) {
-        auto* first = static_cast<CTItem*>(side.dictDestinations.FindKeyString(szDestination));
-        mixer = CreateDestinationMixer(first, szDestination, szStream, side, pcase, pmodel);
+        auto* first = static_cast<CTItem*>(destinations.FindKeyString(szDestination));
+        mixer = CreateDestinationMixer(first, szDestination, szStream, bStreamEnd, side, pcase, pmodel);
     }
     const std::string name = std::string(szStream) + "$" + pExchanger->_get_szName() + "Out";
     CTItem* outlet = CreateStream(name, szStream, pcase, pmodel);
@@ -33,7 +35,7 @@ void ExcelBuild::RowDestination(CTItem* pExchanger, const char* szDestination, c
 }
 
 CTItem* ExcelBuild::CreateDestinationMixer(CTItem* pFirst, const char* szDestination, const char* szStream,
-                                           const Side& side, Case* pcase, Model* pmodel) {
+                                           bool bStreamEnd, const Side& side, Case* pcase, Model* pmodel) {
     CTItem* mixer = CreateBlock(std::string(szDestination) + "Mixer", "ppMixer", side, pcase, pmodel);
 
     const std::string name = std::string(szStream) + "$" + pFirst->_get_szName() + "Out";
@@ -46,7 +48,7 @@ CTItem* ExcelBuild::CreateDestinationMixer(CTItem* pFirst, const char* szDestina
     Connect(first, mixer);
     first->Release();
 
-    if (std::strcmp(szDestination, szStream) == 0) {
+    if (bStreamEnd) {
         // "MIXER": the joined stream leaves the network here.
         CTItem* out = CreateStream(std::string(szStream) + "$Out", szStream, pcase, pmodel);
         Connect(mixer, out);
@@ -56,7 +58,7 @@ CTItem* ExcelBuild::CreateDestinationMixer(CTItem* pFirst, const char* szDestina
         block->Release();
         out->Release();
     }
-    side.dictMixers.AddKeyString(szDestination, mixer);
+    (bStreamEnd ? side.dictEndMixers : side.dictMixers).AddKeyString(szDestination, mixer);
     mixer->Release();  // the case keeps the mixer
     return mixer;
 }

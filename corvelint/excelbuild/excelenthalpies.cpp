@@ -223,7 +223,7 @@ void ExcelBuild::EndStream(CTItem* last, HeatWalk& walk) {
     if (!end) return;
     BranchGroup& group = walk.group;
     const char* stream = ProcessStreamOf(text);
-    auto* mixer = stream ? static_cast<CTItem*>(walk.side.dictMixers.FindKeyString(stream)) : nullptr;
+    auto* mixer = stream ? static_cast<CTItem*>(walk.side.dictEndMixers.FindKeyString(stream)) : nullptr;
     if (!mixer) {
         // Branches still open here never join: the last outlet keeps its own branch's heat.
         auto booked = group.open ? group.branchOf.find(last) : group.branchOf.end();

@@ -188,7 +188,7 @@ void ExcelBuild::AddBlocksOfStream(CTList* plist, const Side& side, Case* pcase,
     // A last exchanger whose outlet was never settled has no stream to close.
     if (!last || !VariableValueText(last, side.szProduct, q)) return;
     const char* stream = ProcessStreamOf(q);
-    if (stream && side.dictMixers.ExistsKeyString(stream)) return;  // ends in its "MIXER"
+    if (stream && side.dictEndMixers.ExistsKeyString(stream)) return;  // ends in its "MIXER"
     CTItem* product =
         CreateItem((std::string(q) + "_ProductBlock").c_str(), "ppFeedOrProductBlock", pcase, pmodel);
     AddEntry(product, "Inlets", q);

@@ -147,8 +147,9 @@ void ExcelBuild::ResetTables() {
     lstStreams.DestroyAll(nullptr);
     m_streamIndex.clear();
     m_exchangerRows.clear();
-    for (CTDictionary* d : {&dictColdDestinations, &dictHotDestinations, &dictColdSplitters,
-                            &dictHotSplitters, &dictColdMixers, &dictHotMixers})
+    for (CTDictionary* d :
+         {&dictColdDestinations, &dictHotDestinations, &dictColdSplitters, &dictHotSplitters, &dictColdMixers,
+          &dictHotMixers, &dictColdStreamEnds, &dictHotStreamEnds, &dictColdEndMixers, &dictHotEndMixers})
         d->DestroyAll(nullptr);
     dictColdStreamHXs.DestroyAll(itKillsStreamHXLists);
     dictHotStreamHXs.DestroyAll(itKillsStreamHXLists);
@@ -204,7 +205,8 @@ void ExcelBuild::ReadRowSide(CTItem* pExchanger, const char* szType, long nRow, 
 
     char destination[kTextSize];
     if (!ReadCellText(row.cDestination, nRow, destination)) destination[0] = '\0';
-    if (std::strcmp(destination, "MIXER") == 0) CopyBounded(destination, kTextSize, stream);
+    const bool streamEnd = std::strcmp(destination, "MIXER") == 0;
+    if (streamEnd) CopyBounded(destination, kTextSize, stream);
     if (CountsAsEmpty(destination)) {
         CTItem* outlet = CreateStream(base + "Out", stream, pcase, pmodel);
         SetText(pExchanger, side.szProduct, outlet->_get_szName());
@@ -212,7 +214,7 @@ void ExcelBuild::ReadRowSide(CTItem* pExchanger, const char* szType, long nRow, 
         SetNumber(outlet, "Temperature", *row.pdOut, "C");
         outlet->Release();
     } else {
-        RowDestination(pExchanger, destination, stream, *row.pdOut, side, pcase, pmodel);
+        RowDestination(pExchanger, destination, stream, streamEnd, *row.pdOut, side, pcase, pmodel);
     }
     AddPropertyTableEntry(pExchanger, inlet->_get_szName(), *row.pdIn, *row.pdOut);
     inlet->Release();

@@ -178,4 +178,30 @@ TEST_F(NetworkTest, AMixerOrSplitterNeverTakesTheNameOfAnExchanger) {
     EXPECT_EQ(SharedNames(), Strings{});
 }
 
+TEST_F(NetworkTest, AnExchangerNamedLikeAProcessStreamIsNeverThatStreamsMixerEnd) {
+    // Exchanger W heats V while stream W ends in its MIXER: W's mixer feeds W$Out alone.
+    NetworkSheet sheet;
+    sheet.Heat("A1", "W", 20, 60, 10, "MIXER");
+    sheet.Heat("A2", "W", 20, 40, 10, "MIXER");
+    sheet.Heat("W", "V", 20, 40, 10);
+    ASSERT_NE(Import(sheet), nullptr);
+    EXPECT_EQ(Entries("WMixer", "Outlets"), Strings{"W$Out"});
+    EXPECT_EQ(Entries("V$WIn", "Inlets"), Strings{"V$WIn_FeederBlock"});
+
+    // E1 and E2 of stream U send their outlets to the exchanger U of the same stream: a mixer in
+    // front of U, not the end of stream U, which ends behind U in a product block.
+    NetworkSheet named;
+    named.Heat("E1", "U", 20, 60, 10, "U");
+    named.Heat("E2", "U", 20, 50, 10, "U");
+    named.Heat("U", "U", 55, 90, 10);
+    ASSERT_NE(Import(named), nullptr);
+    EXPECT_EQ(Entries("UMixer", "Inlets"), (Strings{"U$E1Out", "U$E2Out"}));
+    EXPECT_EQ(Entries("UMixer", "Outlets"), Strings{"U$UIn"});
+    EXPECT_EQ(Item("U$Out"), nullptr);
+    EXPECT_EQ(Entries("U$UOut", "Outlets"), Strings{"U$UOut_ProductBlock"});
+    // The branches join in front of U: their fractions are weighted by the temperature rises.
+    EXPECT_EQ(Numbers("U$Splitter1", "Splits").size(), 2u);
+    EXPECT_EQ(Heat("U$UOut"), Heat("U$UIn") + 10);
+}
+
 }  // namespace
