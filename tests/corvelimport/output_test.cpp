@@ -128,6 +128,28 @@ TEST_F(OutputTest, APipeOrDeviceIsWrittenIntoNotReplaced) {
     EXPECT_EQ(ReadFile(dir / "got"), plain.out);
 }
 
+// A run ended by a signal while it imports (here waiting for its case file, a FIFO that nobody
+// writes) leaves the earlier output as it was and no temporary file beside it.
+TEST_F(OutputTest, AnInterruptedRunLeavesNoTemporaryFile) {
+    ASSERT_EQ(::mkfifo((dir / "case.json").c_str(), 0600), 0);
+    Write("view.json", "earlier");
+    for (const char* signal : {"TERM", "HUP"}) {
+        // The program is the background job itself (not a subshell), so that it gets the signal;
+        // a program that outlives it is killed after 10 s and the test fails instead of hanging.
+        std::string script =
+            "cd " + Quote(dir.string()) + "; env -u CORVELINT_REGISTRY " + Quote(CORVELIMPORT_EXE) +
+            " case case.json --json -o view.json 2>/dev/null & pid=$!; "
+            "for i in $(seq 100); do ls -a | grep -q corvelimport- && break; sleep 0.05; done; "
+            "kill -" +
+            std::string(signal) + " $pid; (sleep 10; kill -KILL $pid) & dog=$!; wait $pid; kill $dog";
+        std::system(("bash -c " + Quote(script) + " 2>/dev/null").c_str());
+        std::set<std::string> files;
+        for (const auto& entry : fs::directory_iterator(dir)) files.insert(entry.path().filename().string());
+        EXPECT_EQ(files, (std::set<std::string>{"case.json", "view.json"})) << signal;
+        EXPECT_EQ(ReadFile(dir / "view.json"), "earlier") << signal;
+    }
+}
+
 TEST_F(OutputTest, CsvFilesAreWrittenWholeAndNeverOverAnInput) {
     fs::path csv = dir / "csv";
     Result r = Corvelimport("workbook " + Example("network.xlsx") + " --csv " + Quote(csv.string()));

@@ -5,7 +5,8 @@
 // part. Without Commit() (a failed import, a failed write) the temporary file is removed and
 // the target is left as it was. A target that is a symbolic link stays one: the file it points
 // to is replaced. A target that is not a regular file (/dev/null, a pipe) is written to
-// directly, as the view is made.
+// directly, as the view is made. A signal that ends the program (SIGINT, SIGTERM, SIGHUP,
+// SIGPIPE) removes the temporary files of the OutputFiles not yet committed.
 #pragma once
 
 #include <fstream>
@@ -31,5 +32,6 @@ class OutputFile {
     std::string m_real;    // the file renamed over: the target, or the file a link names
     std::string m_temporary;
     bool m_direct = false;  // written in place: a device or a pipe
+    int m_slot = -1;        // where the signal handler finds the temporary file
     std::ofstream m_stream;
 };
