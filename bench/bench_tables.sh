@@ -5,13 +5,21 @@
 # points cost; it is given per table point (sides x 48 extra points), in time and in peak
 # memory, and should stay flat as the plant grows. The processor time (user + system) is given
 # beside the wall-clock time: on a shared machine it is the steadier of the two. Needs a built
-# default preset (build/).
+# default preset (build/). With --instructions each import also runs under valgrind's callgrind
+# and the user-space instructions per table point are given: a count that does not depend on
+# what else the machine runs (the 10,000-unit plant then takes some minutes).
 #
-#   bash bench/bench_tables.sh [SIZES...]
+#   bash bench/bench_tables.sh [--instructions] [SIZES...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 exe=build/bin/corvelimport
 [ -x "$exe" ] || { echo "build first: cmake --preset default && cmake --build --preset default" >&2; exit 1; }
+instructions=0
+if [ "${1:-}" = "--instructions" ]; then
+  instructions=1
+  shift
+  command -v valgrind >/dev/null || { echo "--instructions needs valgrind" >&2; exit 1; }
+fi
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(1000 3000 10000)
 work=$(mktemp -d)
@@ -31,8 +39,16 @@ print(seconds, cpu, peak)
 PY
 }
 
-printf '%7s %6s %9s %9s %9s %9s %12s %12s %12s\n' units sides "s (50)" "s (2)" "MB (50)" "MB (2)" "us/point" "cpu us/point" \
-  "bytes/point"
+count() {  # case file, output file -> instructions executed in user space
+  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$exe" case "$1" --json --output "$2" \
+    2>"$work/callgrind" >/dev/null || { cat "$work/callgrind" >&2; exit 1; }
+  sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/callgrind"
+}
+
+format='%7s %6s %9s %9s %9s %9s %12s %12s %12s'
+heading=(units sides "s (50)" "s (2)" "MB (50)" "MB (2)" "us/point" "cpu us/point" "bytes/point")
+[ $instructions = 0 ] || { format+=' %12s'; heading+=("instr/point"); }
+printf "$format\n" "${heading[@]}"
 for n in "${sizes[@]}"; do
   for points in 2 50; do
     python3 - "$n" "$points" "$work/case$points.json" <<'PY'
@@ -46,17 +62,24 @@ PY
   done
   read -r t2 c2 m2 < <(run 2 "$work/case2.json" "$work/out2.json")
   read -r t50 c50 m50 < <(run 50 "$work/case50.json" "$work/out50.json")
-  python3 - "$n" "$work/out50.json" "$t2" "$c2" "$m2" "$t50" "$c50" "$m50" <<'PY'
+  i2=0 i50=0
+  if [ $instructions = 1 ]; then
+    i2=$(count "$work/case2.json" "$work/out2.json")
+    i50=$(count "$work/case50.json" "$work/out50.json")
+  fi
+  python3 - "$n" "$work/out50.json" "$t2" "$c2" "$m2" "$t50" "$c50" "$m50" "$i2" "$i50" <<'PY'
 import json, sys
 n, out = int(sys.argv[1]), sys.argv[2]
 t2, c2, m2 = float(sys.argv[3]), float(sys.argv[4]), int(sys.argv[5])
 t50, c50, m50 = float(sys.argv[6]), float(sys.argv[7]), int(sys.argv[8])
+i2, i50 = int(sys.argv[9]), int(sys.argv[10])
 sides = 0
 for item in json.load(open(out))["items"]:
     table = item.get("variables", {}).get("PropertyTable", {})
     sides += len(table.get("subvalues", []))
 extra = sides * 48
 print(f"{n:7} {sides:6} {t50:9.2f} {t2:9.2f} {m50 / 1024:9.1f} {m2 / 1024:9.1f} "
-      f"{(t50 - t2) / extra * 1e6:12.3f} {(c50 - c2) / extra * 1e6:12.3f} {(m50 - m2) * 1024 / extra:12.1f}")
+      f"{(t50 - t2) / extra * 1e6:12.3f} {(c50 - c2) / extra * 1e6:12.3f} {(m50 - m2) * 1024 / extra:12.1f}"
+      + (f" {(i50 - i2) / extra:12.0f}" if i50 else ""))
 PY
 done
