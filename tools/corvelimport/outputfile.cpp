@@ -143,6 +143,16 @@ bool OutputFile::Commit(std::string* error) {
         Discard();
         return false;
     }
+    // On the disk before it replaces the target: a crash right after the rename must not leave
+    // an empty file where the earlier one was.
+    int fd = ::open(m_temporary.c_str(), O_RDONLY);
+    bool synced = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    if (!synced) {
+        *error = "cannot write " + m_target + ": " + std::strerror(errno);
+        Discard();
+        return false;
+    }
     if (::rename(m_temporary.c_str(), m_real.c_str()) != 0) {
         *error = "cannot write " + m_target + ": " + std::strerror(errno);
         Discard();

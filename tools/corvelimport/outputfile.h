@@ -1,12 +1,12 @@
 // A file that replaces its target only when it is complete.
 //
 // The text is written to a temporary file in the target's folder; Commit() renames it over the
-// target, so that the target holds either its earlier content or the whole new one, never a
-// part. Without Commit() (a failed import, a failed write) the temporary file is removed and
-// the target is left as it was. A target that is a symbolic link stays one: the file it points
-// to is replaced. A target that is not a regular file (/dev/null, a pipe) is written to
-// directly, as the view is made. A signal that ends the program (SIGINT, SIGTERM, SIGHUP,
-// SIGPIPE) removes the temporary files of the OutputFiles not yet committed.
+// target (after an fsync), so that the target holds either its earlier content or the whole new
+// one, never a part, even after a crash. Without Commit() (a failed import, a failed write) the
+// temporary file is removed and the target is left as it was. A target that is a symbolic link
+// stays one: the file it points to is replaced. A target that is not a regular file (/dev/null,
+// a pipe) is written to directly, as the view is made. A signal that ends the program (SIGINT,
+// SIGTERM, SIGHUP, SIGPIPE) removes the temporary files of the OutputFiles not yet committed.
 #pragma once
 
 #include <fstream>
