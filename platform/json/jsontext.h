@@ -10,7 +10,9 @@
 // - a number too large for a double ("1e400");
 // - a text or key holding the character U+0000 ("S1\u0000x"): names and texts become C strings
 //   further on, where the rest would be cut off silently and the name would merge with another.
-// The library's own exception texts never reach the caller. Parsing grows linearly with the text.
+// The library's own exception texts never reach the caller, and a piece of the file that a
+// message quotes is cut to 64 characters with its bytes that are not UTF-8 written "\xHH".
+// Parsing grows linearly with the text.
 #pragma once
 
 #include <cstdint>

@@ -35,6 +35,9 @@ TEST(HostileJson, ModelFile) {
     const Hostile cases[] = {
         {"number out of range", R"({"format": 1, "comment": 1e400})",
          "line 1, column 26: the number 1e400 is too large for a floating-point number"},
+        {"number of 5,000 digits", R"({"format": 1, "comment": 1)" + std::string(5000, '0') + "}",
+         "line 1, column 26: the number 1" + std::string(63, '0') +
+             "... is too large for a floating-point number"},
         {"format that wraps to 1", R"({"format": 4294967297})", "/format: must be 1"},
         {"format beyond 64 bits", R"({"format": 18446744073709551617})", "/format: must be 1"},
         {"class name holding U+0000",
@@ -61,6 +64,14 @@ TEST(HostileJson, SettingsFile) {
         {"syntax", "{\"VantorVersion\" 5}",
          "line 1, column 18: syntax error while parsing object separator - "
          "unexpected number literal; expected ':'"},
+        // The piece the message quotes is shown within 64 characters and as well-formed text.
+        {"byte that is no UTF-8", "{\"ProIIVersion\": \"10\xff\"}",
+         "line 1, column 21: syntax error while parsing value - invalid string: ill-formed UTF-8 byte; "
+         "last read: '\"10\\xff'"},
+        {"long text that breaks off", "{\"ProIIVersion\": \"" + std::string(5000, 'x') + "\\q\"}",
+         "line 1, column 5020: syntax error while parsing value - invalid string: forbidden character after "
+         "backslash; last read: '..." +
+             std::string(62, 'x') + "\\q'"},
     };
     const std::string path = ::testing::TempDir() + "hostile_settings.json";
     for (const Hostile& c : cases) {
