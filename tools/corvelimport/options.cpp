@@ -22,7 +22,7 @@ const OptionSpec kOptions[] = {
     {"pretty", 0, nullptr, kAll,
      "indent the JSON view, two spaces a level (default: compact, one line an import)", &Options::pretty},
     {"output", 'o', "FILE", kAll,
-     "write the view to FILE, replaced only once the import has succeeded (- is standard output)", nullptr,
+     "write the view to FILE (- is standard output), replaced only after a good import", nullptr,
      &Options::output},
     {"csv", 0, "DIR", kAll, "write one CSV file per item class into DIR", nullptr, &Options::csvDir},
     {"model", 0, "MODEL.json", kAll, "the model (default: the built-in model)", nullptr, &Options::model},
