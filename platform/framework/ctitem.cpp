@@ -80,6 +80,16 @@ bool Navigable::AdoptLayout(const VariableLayout* layout) {
     return true;
 }
 
+bool Navigable::TakeVariables(const VariableLayout* layout, const std::vector<CTValue*>& values) {
+    if (!layout || m_layout || !m_values.empty() || values.size() != layout->Size()) return false;
+    for (CTValue* v : values)
+        if (!v) return false;
+    m_layout = layout;
+    m_values = values;
+    for (CTValue* v : m_values) v->AddRef();
+    return true;
+}
+
 CTValue* Navigable::GetVariableByIndex(long index) {
     if (index < 0 || static_cast<size_t>(index) >= m_values.size()) return nullptr;
     return ValueAt(static_cast<size_t>(index));

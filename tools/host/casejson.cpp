@@ -10,10 +10,13 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string_view>
+#include <unordered_set>
 
 #include "platform/framework/case.h"
 #include "platform/framework/ctitem.h"
 #include "platform/framework/ctvalue.h"
+#include "platform/framework/interned.h"
+#include "platform/framework/variablelayout.h"
 #include "platform/json/jsoncursor.h"
 #include "platform/json/jsontext.h"
 #include "tools/host/textfile.h"
@@ -415,19 +418,56 @@ class FastCaseReader {
         return (seen & (kName | kClass)) == (kName | kClass);
     }
 
+    // The variables go into a layout shared by the items that have the same ones in the same
+    // order (the items of a class, in a view this program wrote): the names of an item are
+    // compared with the last layout's, and only a new order makes a new layout.
     bool ReadVariables(CTItem& item) {
         if (!m_in.EnterObject()) return false;
+        m_names.clear();
+        m_values.clear();
+        bool ok = ReadVariableValues();
+        const VariableLayout* layout = ok ? LayoutOfNames() : nullptr;
+        ok = layout && item.TakeVariables(layout, m_values);
+        for (CTValue* v : m_values) v->Release();  // the item holds them now, or nobody does
+        m_values.clear();
+        return ok;
+    }
+
+    bool ReadVariableValues() {
+        const VariableLayout* guess = m_lastLayout;
         for (;;) {
             std::string_view key;
             const JsonCursor::Step step = m_in.NextKey(key);
             if (step == JsonCursor::Step::End) return true;
             if (step == JsonCursor::Step::Error) return false;
+            const size_t at = m_names.size();
+            m_names.push_back(guess && at < guess->Size() && guess->Name(at) == key ? &guess->Name(at)
+                                                                                    : InternText(key));
             CTValue* value = new CTValue;
             value->AddRef();
-            const bool added = item.AddVariable(CText(key), value);
-            value->Release();  // the item holds it now, or nobody does and it is gone
-            if (!added || !ReadValue(*value)) return false;
+            m_values.push_back(value);
+            if (!ReadValue(*value)) return false;
         }
+    }
+
+    // The layout of the names just read, or null when a name is there twice.
+    const VariableLayout* LayoutOfNames() {
+        const VariableLayout* last = m_lastLayout;
+        if (last && last->Size() == m_names.size()) {
+            bool same = true;
+            for (size_t i = 0; same && i < m_names.size(); ++i) same = &last->Name(i) == m_names[i];
+            if (same) return last;
+        }
+        std::unordered_set<const std::string*> seen;
+        std::vector<VariableLayout::Slot> slots;
+        slots.reserve(m_names.size());
+        for (const std::string* name : m_names) {
+            if (!seen.insert(name).second) return nullptr;
+            slots.emplace_back(name, EmptyInternedText());
+        }
+        const VariableLayout* layout = VariableLayout::Extend(nullptr, slots);
+        if (layout) m_lastLayout = layout;
+        return layout;
     }
 
     bool ReadValue(CTValue& v) {
@@ -491,6 +531,9 @@ class FastCaseReader {
 
     JsonCursor m_in;
     std::string m_text;
+    std::vector<const std::string*> m_names;  // of the item being read
+    std::vector<CTValue*> m_values;
+    const VariableLayout* m_lastLayout = nullptr;
 };
 
 void WriteCase(JsonOut& out, const Case& c, const CaseJsonHeader& header) {
