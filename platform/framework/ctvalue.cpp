@@ -36,7 +36,7 @@ CTValue::CTValue() {
 
 CTValue::CTValue(SharedDefault, const std::string* units) : m_counted(false), m_units(units) {}
 
-static_assert(sizeof(CTValue) <= 40, "a value is kept to 40 bytes: see the header");
+static_assert(sizeof(CTValue) <= 48, "a value is kept to 48 bytes: see the header");
 static_assert(alignof(CTValue) <= alignof(double),
               "the value pool aligns its blocks for doubles and pointers");
 
@@ -44,7 +44,7 @@ CTValue::CTValue(const CTValue& other) : Createable(other) {
     ++g_liveValues;
     m_units = other.m_units;
     m_hasName = other.m_hasName;
-    if (other.m_more && other.m_more->name != EmptyInternedText()) TheMore().name = other.m_more->name;
+    m_name = other.m_name;
     CopyContentFrom(other);
 }
 
@@ -53,9 +53,15 @@ CTValue::More& CTValue::TheMore() {
     return *m_more;
 }
 
-const std::string& CTValue::GetText() const {
-    static const std::string empty;
-    return m_more ? m_more->text : empty;
+void CTValue::SetText(std::string_view text) {
+    if (text.size() <= sizeof m_short) {
+        if (!text.empty()) std::memmove(m_short, text.data(), text.size());
+        if (m_more) m_more->text.clear();
+        m_textLength = static_cast<std::uint8_t>(text.size());
+    } else {
+        TheMore().text.assign(text.data(), text.size());
+        m_textLength = kLongText;
+    }
 }
 
 CTValue::~CTValue() {
@@ -72,11 +78,6 @@ void CTValue::RemoveAllSubvalues() {
 }
 
 void CTValue::CopyContentFrom(const CTValue& other) {
-    m_kind = other.m_kind;
-    if (m_kind == Kind::Integer)
-        m_integer = other.m_integer;
-    else
-        m_number = other.m_number;
     std::vector<CTValue*> copies;
     if (other.m_more) {
         copies.reserve(other.m_more->subvalues.size());
@@ -86,10 +87,16 @@ void CTValue::CopyContentFrom(const CTValue& other) {
             copies.push_back(copy);
         }
     }
-    if (other.m_more && !other.m_more->text.empty())
-        TheMore().text = other.m_more->text;
-    else
+    if (other.m_kind == Kind::Text) {
+        SetText(other.GetText());
+    } else {
         ClearText();
+        if (other.m_kind == Kind::Integer)
+            m_integer = other.m_integer;
+        else
+            m_number = other.m_number;
+    }
+    m_kind = other.m_kind;
     RemoveAllSubvalues();
     if (!copies.empty()) TheMore().subvalues = std::move(copies);
 }
@@ -110,23 +117,20 @@ CTValue& CTValue::operator=(double number) {
 }
 
 void CTValue::SetValue(double number) {
+    ClearText();
     m_kind = Kind::Number;
     m_number = number;
-    ClearText();
 }
 
 void CTValue::SetValue(const char* text) {
+    SetText(text ? std::string_view(text) : std::string_view());
     m_kind = Kind::Text;
-    if (text && *text)
-        TheMore().text = text;
-    else
-        ClearText();
 }
 
 void CTValue::SetValue(long number, int) {
+    ClearText();
     m_kind = Kind::Integer;
     m_integer = number;
-    ClearText();
 }
 
 short CTValue::SetFromString(const char* text, int, int) {
@@ -149,10 +153,7 @@ void CTValue::AssignUnits(const char* units, int, int) {
 
 void CTValue::SetName(const char* name) {
     m_hasName = name != nullptr;
-    if (name && *name)
-        TheMore().name = InternText(name);
-    else if (m_more)
-        m_more->name = EmptyInternedText();
+    m_name = name && *name ? InternText(name) : EmptyInternedText();
 }
 
 CTValue* CTValue::AddSubvalue(double number, const char* name, int) {
@@ -179,7 +180,7 @@ CTValue* CTValue::GetSubvalueByName(const char* name) const {
     if (!name || !m_more) return nullptr;
     const std::vector<CTValue*>& subvalues = m_more->subvalues;
     for (auto it = subvalues.rbegin(); it != subvalues.rend(); ++it)
-        if ((*it)->m_hasName && (*it)->GetNameText() == name) return *it;
+        if ((*it)->m_hasName && *(*it)->m_name == name) return *it;
     return nullptr;
 }
 
@@ -196,7 +197,14 @@ double CTValue::GetAsDouble() const {
             return static_cast<double>(m_integer);
         case Kind::Text: {
             double number = 0.0;
-            return ParseWholeNumber(GetText().c_str(), &number) ? number : 0.0;
+            const std::string_view text = GetText();
+            char buffer[64];
+            if (text.size() < sizeof buffer) {
+                std::memcpy(buffer, text.data(), text.size());
+                buffer[text.size()] = '\0';
+                return ParseWholeNumber(buffer, &number) ? number : 0.0;
+            }
+            return ParseWholeNumber(std::string(text).c_str(), &number) ? number : 0.0;
         }
         case Kind::None:
             break;
@@ -218,7 +226,7 @@ std::string CTValue::GetAsString() const {
         case Kind::Integer:
             return std::to_string(m_integer);
         case Kind::Text:
-            return GetText();
+            return std::string(GetText());
         case Kind::None:
             break;
     }

@@ -9,16 +9,18 @@
 //   an earlier one (a corrected temperature, a reversed duty).
 // - Sub-values are owned by their parent (one reference each).
 //
-// A case holds millions of values, so a value is kept small (40 bytes): its units are an
-// interned text (see interned.h), its number and integer share their storage, and what most
-// values never have (a text, a name, sub-values) lives apart, made on first use. Values come
-// from a block pool (see blockpool.h) rather than one by one from the heap.
+// A case holds millions of values, so a value is kept small (48 bytes): its units and name are
+// interned texts (see interned.h); its number, its integer and a text of up to 8 bytes (a
+// stream's name, "<empty>") share one word; what most values never have (a longer text,
+// sub-values) lives apart, made on first use. Values come from a block pool (see blockpool.h)
+// rather than one by one from the heap.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/framework/createable.h"
@@ -59,10 +61,10 @@ class CTValue final : public Createable {
     void SetName(const char* name);
     bool HasName() const { return m_hasName; }
     // The name as an interned text, without a length count ("" when unnamed).
-    const std::string& GetNameText() const { return m_more ? *m_more->name : *EmptyInternedText(); }
+    const std::string& GetNameText() const { return *m_name; }
     // The units likewise.
     const std::string& GetUnitsText() const { return *m_units; }
-    const char* GetName() const { return m_more ? m_more->name->c_str() : ""; }
+    const char* GetName() const { return m_name->c_str(); }
 
     // Appends a sub-value and returns it (owned by this value). A null name: unnamed.
     CTValue* AddSubvalue(double number, const char* name, int flags);
@@ -86,8 +88,13 @@ class CTValue final : public Createable {
     long GetAsLong() const;
     // The scalar as text: a number in its shortest round-trip form, a text as it is, "" for none.
     std::string GetAsString() const;
-    // The text of a text value, without a copy ("" for any other kind).
-    const std::string& GetText() const;
+    // The text of a text value, without a copy ("" for any other kind), valid until the value
+    // changes.
+    std::string_view GetText() const {
+        if (m_kind != Kind::Text) return {};
+        return m_textLength == kLongText ? std::string_view(m_more->text)
+                                         : std::string_view(m_short, m_textLength);
+    }
     // The same, copied into `buffer` of `size` bytes, cut at a character boundary. The mode
     // argument is accepted for the framework's callers; every mode gives the plain text form.
     short GetAsString(char* buffer, int mode, size_t size) const;
@@ -107,26 +114,31 @@ class CTValue final : public Createable {
     struct SharedDefault {};
     CTValue(SharedDefault, const std::string* units);
 
-    // What a value has only when it is used: a text, a name, sub-values.
+    // What a value has only when it is used: a text longer than the word, sub-values.
     struct More {
         std::string text;
-        const std::string* name = EmptyInternedText();
         std::vector<CTValue*> subvalues;
     };
+    static constexpr std::uint8_t kLongText = 0xff;  // m_textLength: the text is m_more->text
     More& TheMore();
     void CopyContentFrom(const CTValue& other);
+    void SetText(std::string_view text);
     void ClearText() {
         if (m_more) m_more->text.clear();
+        m_textLength = 0;
     }
 
-    // These three share the word of the reference count.
+    // These four share the word of the reference count.
     Kind m_kind = Kind::None;
     bool m_hasName = false;
     bool m_counted = true;
+    std::uint8_t m_textLength = 0;  // of a text in m_short, or kLongText
     union {
         double m_number = 0.0;
         long m_integer;
+        char m_short[8];
     };
     const std::string* m_units = EmptyInternedText();
+    const std::string* m_name = EmptyInternedText();
     std::unique_ptr<More> m_more;
 };
