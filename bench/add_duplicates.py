@@ -20,4 +20,5 @@ for item in streams[::every]:
     dup["variables"]["BriscaName"] = {"value": item["name"]}
     extra.append(dup)
 doc["items"].extend(extra)
-json.dump(doc, open(sys.argv[2], "w"))
+# Written compact, as corvelimport writes its view.
+json.dump(doc, open(sys.argv[2], "w"), separators=(",", ":"))

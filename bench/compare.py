@@ -27,6 +27,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PYTHON = sys.executable or "python3"
@@ -35,19 +36,20 @@ PEER_PYTHON = "/usr/bin/python3"
 
 
 def measure(command):
-    """Runs a command under /usr/bin/time -v; answers (seconds, peak KiB)."""
+    """Runs a command under /usr/bin/time -v; answers (seconds, peak KiB). The seconds are the
+    whole process's wall-clock time as this script measures it (time's own figure has only two
+    decimals, too coarse for a floor of a few hundredths)."""
     with tempfile.NamedTemporaryFile(mode="r", suffix=".time") as log:
+        start = time.perf_counter()
         result = subprocess.run(["/usr/bin/time", "-v", "-o", log.name] + command,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        wall = time.perf_counter() - start
         if result.returncode != 0:
             sys.exit(f"failed ({result.returncode}): {' '.join(command)}\n{result.stderr}")
-        wall, peak = None, None
+        peak = None
         for line in log.read().splitlines():
             line = line.strip()
-            if line.startswith("Elapsed (wall clock) time"):
-                parts = [float(p) for p in line.rsplit(": ", 1)[1].split(":")]
-                wall = sum(p * 60 ** i for i, p in enumerate(reversed(parts)))
-            elif line.startswith("Maximum resident set size"):
+            if line.startswith("Maximum resident set size"):
                 peak = int(line.rsplit(": ", 1)[1])
         return wall, peak
 
@@ -86,16 +88,17 @@ def programs(build, work, n, peers):
         ("refresh", [exe, "case", case, "--refresh", dup, "--json", "--output", "/dev/null"]),
     ]
     if peers:
-        have_openpyxl = subprocess.run([PYTHON, "-c", "import openpyxl"], capture_output=True).returncode == 0
+        have_openpyxl = subprocess.run([PEER_PYTHON, "-c", "import openpyxl"], capture_output=True).returncode == 0
         if have_openpyxl:
-            jobs.append(("openpyxl", [PYTHON, "-c", "import sys, openpyxl; openpyxl.load_workbook(sys.argv[1])", book]))
-            jobs.append(("openpyxl_ro", [PYTHON, "-c",
+            jobs.append(("openpyxl", [PEER_PYTHON, "-c", "import sys, openpyxl; openpyxl.load_workbook(sys.argv[1])",
+                                      book]))
+            jobs.append(("openpyxl_ro", [PEER_PYTHON, "-c",
                                          "import sys, openpyxl\n"
                                          "wb = openpyxl.load_workbook(sys.argv[1], read_only=True)\n"
                                          "for row in wb.active.iter_rows(values_only=True): pass", book]))
         if shutil.which("xlsx2csv"):
             jobs.append(("xlsx2csv", ["sh", "-c", 'xlsx2csv "$0" > /dev/null', book]))
-        jobs.append(("json.load", [PYTHON, "-c", "import json, sys; json.load(open(sys.argv[1]))", case]))
+        jobs.append(("json.load", [PEER_PYTHON, "-c", "import json, sys; json.load(open(sys.argv[1]))", case]))
     return jobs
 
 

@@ -6,7 +6,7 @@ set -euo pipefail
 exec 1>&2
 packages=(build-essential cmake pkg-config libzip-dev libpugixml-dev nlohmann-json3-dev libgtest-dev
           libbenchmark-dev libxlsxwriter-dev)
-if [ "${1:-}" = "--bench" ]; then packages+=(python3 python3-openpyxl time); fi
+if [ "${1:-}" = "--bench" ]; then packages+=(python3 python3-openpyxl xlsx2csv time); fi
 # The fuzz targets (tests/fuzz/run.sh): clang and its runtime libraries (libFuzzer, sanitizers).
 if [ "${1:-}" = "--fuzz" ]; then packages+=(clang libclang-rt-14-dev); fi
 missing=()
