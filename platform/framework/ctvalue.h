@@ -56,6 +56,8 @@ class CTValue final : public Createable {
     void ClearScalar();
 
     void AssignUnits(const char* units, int flags, int options);
+    // The same with units already interned (InternText), for readers that intern each text once.
+    void AssignInternedUnits(const std::string* units) { m_units = units ? units : EmptyInternedText(); }
     const char* GetUnits() const { return m_units->c_str(); }
 
     void SetName(const char* name);

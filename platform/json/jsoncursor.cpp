@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/json/jsonbytes.h"
 #include "platform/json/jsontext.h"
 
 namespace {
@@ -156,6 +157,10 @@ bool JsonCursor::ReadKeyOrString(std::string_view& text, std::string& scratch) {
     const char* data = m_text.data();
     const size_t size = m_text.size();
     while (m_at < size) {
+        if (m_at + 8 <= size && JsonPlain8(JsonWordAt(data + m_at))) {
+            m_at += 8;
+            continue;
+        }
         const unsigned char c = static_cast<unsigned char>(data[m_at]);
         if (kPlain.plain[c]) {
             ++m_at;

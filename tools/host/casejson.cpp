@@ -17,6 +17,7 @@
 #include "platform/framework/ctvalue.h"
 #include "platform/framework/interned.h"
 #include "platform/framework/variablelayout.h"
+#include "platform/json/jsonbytes.h"
 #include "platform/json/jsoncursor.h"
 #include "platform/json/jsontext.h"
 #include "tools/host/textfile.h"
@@ -58,9 +59,8 @@ class JsonOut {
         *w++ = '"';
         for (size_t i = 0; i < size;) {
             if (i + 8 <= size) {
-                std::uint64_t word;
-                std::memcpy(&word, data + i, 8);
-                if (Plain8(word)) {
+                const std::uint64_t word = JsonWordAt(data + i);
+                if (JsonPlain8(word)) {
                     std::memcpy(w, &word, 8);
                     w += 8;
                     i += 8;
@@ -162,17 +162,6 @@ class JsonOut {
         for (int c = 0x20; c < 0x80; ++c) plain[c] = c != '"' && c != '\\';
         return plain;
     }();
-
-    // True when none of the 8 bytes of `x` needs care: no control character, quote, backslash
-    // or byte of a UTF-8 sequence. (Each test is exact for "no such byte at all".)
-    static bool Plain8(std::uint64_t x) {
-        constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
-        const std::uint64_t quote = x ^ (kOnes * '"'), backslash = x ^ (kOnes * '\\');
-        const std::uint64_t control = (x - kOnes * 0x20) & ~x;
-        const std::uint64_t hasQuote = (quote - kOnes) & ~quote;
-        const std::uint64_t hasBackslash = (backslash - kOnes) & ~backslash;
-        return ((x | control | hasQuote | hasBackslash) & kHigh) == 0;
-    }
 
     // Writes the escape of a control character at `w`; answers the end.
     static char* Control(char* w, unsigned char c) {
@@ -486,7 +475,7 @@ class FastCaseReader {
                 if (!Once(seen, kValue) || !ReadScalar(v)) return false;
             } else if (key == "units") {
                 if (!Once(seen, kUnits) || !m_in.ReadString(text)) return false;
-                v.AssignUnits(CText(text), 0, 0);
+                v.AssignInternedUnits(UnitsOf(text));
             } else if (key == "subvalues") {
                 if (!Once(seen, kSubvalues) || !m_in.EnterArray()) return false;
                 for (;;) {
@@ -501,6 +490,17 @@ class FastCaseReader {
                 return false;
             }
         }
+    }
+
+    // The interned units text: a view names a few units over and over, so the last ones are
+    // kept by their text.
+    const std::string* UnitsOf(std::string_view text) {
+        if (text.empty()) return EmptyInternedText();
+        for (const std::string* units : m_recentUnits)
+            if (units && *units == text) return units;
+        const std::string* units = InternText(text);
+        m_recentUnits[m_nextUnits++ % m_recentUnits.size()] = units;
+        return units;
     }
 
     bool ReadScalar(CTValue& v) {
@@ -534,6 +534,8 @@ class FastCaseReader {
     std::vector<const std::string*> m_names;  // of the item being read
     std::vector<CTValue*> m_values;
     const VariableLayout* m_lastLayout = nullptr;
+    std::array<const std::string*, 8> m_recentUnits{};
+    size_t m_nextUnits = 0;
 };
 
 void WriteCase(JsonOut& out, const Case& c, const CaseJsonHeader& header) {
