@@ -223,16 +223,15 @@ class JsonDocBuilder {
             member.m_key = std::string_view(keyText, keyLength);
             m_stack.push_back(member);
         }
-        // Members in the order of their keys; of a key written twice the last value counts.
+        // Members in the order of their keys; a key written twice is left to the full reader,
+        // which refuses it with its place.
         auto begin = m_stack.begin() + static_cast<std::ptrdiff_t>(first);
         std::stable_sort(begin, m_stack.end(),
                          [](const JsonValue& a, const JsonValue& b) { return a.m_key < b.m_key; });
-        auto out = begin;
-        for (auto in = begin; in != m_stack.end(); ++in) {
-            if (in + 1 != m_stack.end() && (in + 1)->m_key == in->m_key) continue;
-            *out++ = *in;
-        }
-        m_stack.erase(out, m_stack.end());
+        if (std::adjacent_find(begin, m_stack.end(), [](const JsonValue& a, const JsonValue& b) {
+                return a.m_key == b.m_key;
+            }) != m_stack.end())
+            return false;
         v.m_type = JsonValue::Type::Object;
         Close(v, first);
         return true;

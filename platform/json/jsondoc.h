@@ -5,7 +5,7 @@
 // pass by the pull reader (jsoncursor.h) into a few large blocks: a value takes 40 bytes, a text
 // without escapes stays in the document's text, and there is one allocation per thousands of
 // values instead of one per value. Objects behave as the library's: their members are visited in
-// the order of their keys (byte order), and a key written twice counts once, with its last value.
+// the order of their keys (byte order). A key written twice in one object is refused.
 //
 // ParseJsonDoc takes exactly what ParseJsonText takes and reports the same place and message
 // for what it refuses. The text must outlive the document (the document refers into it).

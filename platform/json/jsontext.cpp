@@ -3,8 +3,10 @@
 #include "platform/json/jsontext.h"
 
 #include <algorithm>
+#include <deque>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -136,6 +138,45 @@ class Locator : public nlohmann::json_sax<nlohmann::json> {
     }
 };
 
+// In a text the parse took: the second time a key is written in one object, which the library
+// would take silently with its last value (an earlier member, a whole list of items, would be
+// lost without a word). Keys compare as texts, after their escapes.
+std::optional<JsonTextProblem> FindKeyWrittenTwice(std::string_view text) {
+    struct Open {
+        bool object;
+        bool expectKey;
+        std::unordered_set<std::string_view> keys;
+    };
+    std::vector<Open> open;
+    std::deque<std::string> unescaped;  // keys written with escapes, as texts
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            const size_t start = i;
+            bool escaped = false;
+            for (++i; i < text.size() && text[i] != '"'; ++i)
+                if (text[i] == '\\') escaped = true, ++i;
+            if (open.empty() || !open.back().object || !open.back().expectKey) continue;
+            open.back().expectKey = false;
+            std::string_view key = text.substr(start + 1, i - start - 1);
+            if (escaped)
+                key = unescaped.emplace_back(
+                    nlohmann::json::parse(text.substr(start, i - start + 1)).get<std::string>());
+            if (!open.back().keys.insert(key).second)
+                return JsonTextProblem{
+                    JsonLineAndColumn(text, start),
+                    "the key \"" + Shown(key, false) + "\" is written twice in one object"};
+        } else if (c == '{' || c == '[') {
+            open.push_back({c == '{', c == '{', {}});
+        } else if ((c == '}' || c == ']') && !open.empty()) {
+            open.pop_back();
+        } else if (c == ',' && !open.empty() && open.back().object) {
+            open.back().expectKey = true;
+        }
+    }
+    return std::nullopt;
+}
+
 template <class Json>
 bool Parse(std::string_view text, Json& doc, JsonTextProblem& problem) {
     if (std::optional<JsonTextProblem> found = ScanText(text)) {
@@ -144,6 +185,10 @@ bool Parse(std::string_view text, Json& doc, JsonTextProblem& problem) {
     }
     try {
         doc = Json::parse(text.begin(), text.end());
+        if (std::optional<JsonTextProblem> twice = FindKeyWrittenTwice(text)) {
+            problem = std::move(*twice);
+            return false;
+        }
         return true;
     } catch (const nlohmann::json::parse_error& e) {
         // e.byte counts from 1 and points just past the offending character.

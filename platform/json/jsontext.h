@@ -8,6 +8,8 @@
 //   a deep file would exhaust the stack, and the written view would grow with the square of the
 //   depth);
 // - a number too large for a double ("1e400");
+// - a key written twice in one object (the library would keep the last value and drop the first
+//   without a word);
 // - a text or key holding the character U+0000 ("S1\u0000x"): names and texts become C strings
 //   further on, where the rest would be cut off silently and the name would merge with another.
 // The library's own exception texts never reach the caller, and a piece of the file that a

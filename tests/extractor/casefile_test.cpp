@@ -140,6 +140,10 @@ TEST_F(CaseFileTest, MalformedFilesFailWithPlaceAndProblem) {
         {"brackets inside texts do not nest",
          "{\"format\": 1, \"streams\": [{\"name\": \"" + std::string(200, '[') + "\", \"class\": \"X\"}]}",
          "/streams/0/class", "\"X\" is not MATERIALSTREAM"},
+        {"field written twice", "{\"format\": 1, \"format\": 1}", "line 1, column 15",
+         "the key \"format\" is written twice in one object"},
+        {"field written twice, once escaped", "{\"format\": 1, \"streams\": [], \"stre\\u0061ms\": []}",
+         "line 1, column 30", "the key \"streams\" is written twice in one object"},
         {"field name escaped in the pointer", "{\"format\": 1, \"a/b~c\": 1}", "/a~1b~0c", "unknown field"},
     };
     for (const Case& c : cases) {

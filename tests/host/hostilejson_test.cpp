@@ -39,6 +39,8 @@ TEST(HostileJson, ModelFile) {
          "line 1, column 26: the number 1" + std::string(63, '0') +
              "... is too large for a floating-point number"},
         {"format that wraps to 1", R"({"format": 4294967297})", "/format: must be 1"},
+        {"key written twice", R"({"format": 1, "classes": [], "classes": []})",
+         "line 1, column 30: the key \"classes\" is written twice in one object"},
         {"format beyond 64 bits", R"({"format": 18446744073709551617})", "/format: must be 1"},
         {"class name holding U+0000",
          "{\"format\": 1, \"classes\": [{\"name\": \"a\"}, {\"name\": \"a\\u0000b\"}]}",
@@ -61,6 +63,8 @@ TEST(HostileJson, SettingsFile) {
          "line 2, column 18: the number -1e400 is too large for a floating-point number"},
         {"key holding U+0000", "{\"Vantor\\u0000Version\": 5}",
          "line 1, column 9: a text holds the character U+0000 (\\u0000), which no name or text may hold"},
+        {"key written twice", R"({"VantorVersion": 5, "VantorVersion": 4})",
+         "line 1, column 22: the key \"VantorVersion\" is written twice in one object"},
         {"syntax", "{\"VantorVersion\" 5}",
          "line 1, column 18: syntax error while parsing object separator - "
          "unexpected number literal; expected ':'"},
@@ -99,6 +103,15 @@ TEST(HostileJson, RefreshFile) {
         {"item name holding U+0000", "{\"items\": [{\"name\": \"A\\u0000\", \"class\": \"x\"}]}",
          "line 1, column 23: a text holds the character U+0000 (\\u0000), which no name or text may hold"},
         {"20,000 levels", Deep(20000), "line 1, column 509: values are nested more than 64 levels deep"},
+        // A key written twice would keep its last value: a value, a variable, a whole list of items.
+        {"a value's key twice", item + R"({"T": {"value": 1.0, "value": 2.0}}}]})",
+         "line 1, column 74: the key \"value\" is written twice in one object"},
+        {"a variable twice", item + R"({"T": {}, "T": {}}}]})",
+         "line 1, column 63: the key \"T\" is written twice in one object"},
+        {"the items twice", R"({"items": [{"name": "S0", "class": "x"}], "items": []})",
+         "line 1, column 43: the key \"items\" is written twice in one object"},
+        {"another key twice", R"({"source": "case", "items": [], "source": "case"})",
+         "line 1, column 33: the key \"source\" is written twice in one object"},
     };
     const long values = CTValue::LiveCount();
     for (const Hostile& c : cases) {

@@ -120,23 +120,17 @@ TEST(JsonCursorTest, ReadsValuesExactly) {
     EXPECT_TRUE(in.AtEnd());
 }
 
-// What the fast path of the case reader declines, the full reader reads as before: a key written
-// twice counts with its last value, a byte-order mark is skipped.
+// What the fast path of the case reader declines, the full reader reads as before: a byte-order
+// mark is skipped. (A key written twice is refused by both, with its place.)
 TEST(JsonCursorTest, TheCaseReaderReadsWhatTheFastPathDeclines) {
     const struct {
         std::string text;
         double temperature;
     } cases[] = {
-        {R"({"items": [{"name": "S1", "class": "ppMaterialStream",
-                        "variables": {"T": {"value": 1.0, "value": 2.0}}}]})",
-         2.0},
         {"\xef\xbb\xbf"
          R"({"items": [{"name": "S1", "class": "ppMaterialStream",
                                        "variables": {"T": {"value": 3.0}}}]})",
          3.0},
-        {R"({"items": [{"name": "S0", "class": "x"}], "items": [{"name": "S1", "class": "ppMaterialStream",
-                        "variables": {"T": {"value": 4.0}}}]})",
-         4.0},
     };
     for (const auto& c : cases) {
         Case target;
@@ -170,7 +164,8 @@ TEST(JsonCursorTest, TextsWithABytesThatNeedCareAnywhereReadBackAsTheyWere) {
                 CTValue* v = new CTValue;
                 item->AddVariable("Text", v);
                 v->SetValue(text.c_str());
-                const std::string written = WriteCaseJson(c1, CaseJsonHeader{"case", "c.json", false, "", {}}, indent);
+                const std::string written =
+                    WriteCaseJson(c1, CaseJsonHeader{"case", "c.json", false, "", {}}, indent);
                 EXPECT_EQ(written.find_first_of(std::string("\n\x01\x1f", 3)),
                           indent == kCompactJson ? written.size() - 1 : written.find('\n'))
                     << written;

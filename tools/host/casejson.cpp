@@ -344,12 +344,15 @@ class FastCaseReader {
     bool Read(std::vector<CTItem*>& out) {
         if (!m_in.EnterObject()) return false;
         bool sawItems = false;
+        std::unordered_set<std::string> others;  // the other keys of the view ("source", "file" ...)
         for (;;) {
             std::string_view key;
             const JsonCursor::Step step = m_in.NextKey(key);
             if (step == JsonCursor::Step::End) break;
             if (step == JsonCursor::Step::Error) return false;
             if (key != "items") {
+                // A key written twice is the full reader's to refuse.
+                if (!others.emplace(key).second) return false;
                 if (!m_in.SkipValue()) return false;
                 continue;
             }
