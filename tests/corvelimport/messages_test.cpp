@@ -39,6 +39,28 @@ TEST_F(MessagesTest, AnUnreadableWorkbookSaysWhy) {
     }
 }
 
+// A file given to the command that does not read its kind is pointed at the one that does.
+TEST_F(MessagesTest, AFileOfAnotherKindIsPointedAtItsCommand) {
+    Write("my net.xlsx", ReadFile(fs::path(CORVEL_SOURCE_DIR) / "examples" / "network.xlsx"));
+    Write("old.xls", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + "rest");
+    Write("plant.json", ReadFile(fs::path(CORVEL_SOURCE_DIR) / "examples" / "case.json"));
+    const char* cases[][2] = {
+        {"case 'my net.xlsx'", "(my net.xlsx looks like a workbook: corvelimport workbook 'my net.xlsx')"},
+        {"proii 'my net.xlsx'", "(my net.xlsx looks like a workbook: corvelimport workbook 'my net.xlsx')"},
+        {"attach 'my net.xlsx' --version 38.0", "(my net.xlsx looks like a workbook: corvelimport workbook"},
+        {"workbook old.xls", "(old.xls is a binary workbook of the older format, .xls: save it as .xlsx)"},
+        {"workbook plant.json", "(plant.json looks like a case file: corvelimport case plant.json)"},
+    };
+    for (const auto& [args, says] : cases) {
+        Result r = Corvelimport(args, dir);
+        EXPECT_EQ(r.status, 1) << args;
+        EXPECT_NE(r.err.find(says), std::string::npos) << args << ": " << r.err;
+    }
+    // A file of the right kind that is broken gets no hint.
+    Result broken = Corvelimport("workbook " + Quote(Write("broken.xlsx", "PK\x03\x04 and no more")));
+    EXPECT_EQ(broken.err.find("looks like"), std::string::npos) << broken.err;
+}
+
 TEST_F(MessagesTest, AnUnknownFlowsheetIsNamedWithTheCaseFlowsheets) {
     Result r = Corvelimport("case " + Example("case.json") + " --flowsheet NOPE");
     EXPECT_EQ(r.status, 1);

@@ -11,6 +11,7 @@
 #include "corvelint/corvelwrapper.h"
 #include "corvelint/excelbuild/excelbuild.h"
 #include "failurereason.h"
+#include "filekind.h"
 #include "host.h"
 #include "platform/automation/oledispatchdriver.h"
 #include "platform/extraction/contract.h"
@@ -150,7 +151,7 @@ ImportResult SimulatorImport(Host& host, const Options& o, const std::string& sh
             return r;
         }
         if (!simulator.InvokeMethod<bool>(extraction::kDispSimulatorOpen, o.file.c_str())) {
-            ReportError("the simulator could not open " + shown);
+            ReportError("the simulator could not open " + shown + WrongKindHint(o.file, shown, "attach"));
             return r;
         }
         started = wrapper->InitiateCorvelDovaExtraction(simulator.m_lpDispatch, version.c_str(),
@@ -164,7 +165,7 @@ ImportResult SimulatorImport(Host& host, const Options& o, const std::string& sh
                                    "the PRO/II data-extraction component");
         else
             ExplainSimulatorStart(host.RegistryFile(), version);
-        ReportError("the extraction of " + shown + " did not start");
+        ReportError("the extraction of " + shown + " did not start" + WrongKindHint(o.file, shown, r.source));
         return r;
     }
     CTList failed;
@@ -208,7 +209,8 @@ ImportResult WorkbookImport(Host& host, const Options& o, const std::string& sho
     if (kind == 0) {
         // The reader's own reason: not found, not a zip archive, a missing part, bad XML, a limit.
         std::string why = build.GetExcelWrapper()->LastError();
-        ReportError(shown + " cannot be read as a workbook" + (why.empty() ? "" : ": " + why));
+        ReportError(shown + " cannot be read as a workbook" + (why.empty() ? "" : ": " + why) +
+                    WrongKindHint(o.file, shown, "workbook"));
         return r;
     }
     if (kind != 2) {
