@@ -139,7 +139,7 @@ TEST_F(OutputTest, AnInterruptedRunLeavesNoTemporaryFile) {
         std::string script =
             "cd " + Quote(dir.string()) + "; env -u CORVELINT_REGISTRY " + Quote(CORVELIMPORT_EXE) +
             " case case.json --json -o view.json 2>/dev/null & pid=$!; "
-            "for i in $(seq 100); do ls -a | grep -q corvelimport- && break; sleep 0.05; done; "
+            "for i in $(seq 400); do ls -a | grep -q corvelimport- && break; sleep 0.05; done; "
             "kill -" +
             std::string(signal) + " $pid; (sleep 10; kill -KILL $pid) & dog=$!; wait $pid; kill $dog";
         std::system(("bash -c " + Quote(script) + " 2>/dev/null").c_str());
