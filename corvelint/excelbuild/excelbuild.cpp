@@ -26,6 +26,7 @@ ExcelBuild::~ExcelBuild() {
 
 ExcelBuild::Side ExcelBuild::ColdSide() {
     return {"Cold",
+            'C',
             "TubeSideFeed",
             "TubeSideProduct",
             dictColdDestinations,
@@ -39,6 +40,7 @@ ExcelBuild::Side ExcelBuild::ColdSide() {
 
 ExcelBuild::Side ExcelBuild::HotSide() {
     return {"Hot",
+            'H',
             "ShellSideFeed",
             "ShellSideProduct",
             dictHotDestinations,

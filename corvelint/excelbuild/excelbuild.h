@@ -11,7 +11,10 @@
 // - Every name the import builds fits 255 bytes: a row whose names would not is refused, as is
 //   a workbook that names one exchanger twice (ReadExcelCase answers null, the case stays empty
 //   and the message "WorkbookError" names the cells), as is a row with one process stream on both
-//   sides. A splitter or mixer never takes a name the case already holds or an exchanger's name.
+//   sides. A splitter or mixer never takes a name the case already holds or an exchanger's name
+//   (nor does a splitter's inlet stream). Any other item name that two objects would share (a
+//   stream and an exchanger, two streams built through a "$", a block and an exchanger) refuses
+//   the workbook when the import meets it: the case is emptied and the message names both rows.
 //   No buffer is overrun; the caller's `text` buffer of ReadExcelCase must hold 256 bytes.
 // - The importer owns its spreadsheet object and its tables; the items belong to the case. The
 //   tables keep pointers to the items of the last translation until the next one starts.
@@ -54,6 +57,7 @@ class ExcelBuild {
     // The tables and variable names of one side (cold: tube side, hot: shell side).
     struct Side {
         const char* szSide;  // "Cold" or "Hot", added to a splitter or mixer name already taken
+        char cStream;        // the column of the side's process stream, for messages
         const char* szFeed;
         const char* szProduct;
         CTDictionary& dictDestinations;
@@ -99,9 +103,9 @@ class ExcelBuild {
 
     // Destinations and mixers (exceldestinations.cpp).
     // `bStreamEnd`: the destination was "MIXER", and `szDestination` is the process stream name.
-    void RowDestination(CTItem* pExchanger, const char* szDestination, const char* szStream, bool bStreamEnd,
-                        double dOutlet, const Side& side, Case* pcase, Model* pmodel);
-    CTItem* CreateDestinationMixer(CTItem* pFirst, const char* szDestination, const char* szStream,
+    void RowDestination(CTItem* pExchanger, long nRow, const char* szDestination, const char* szStream,
+                        bool bStreamEnd, double dOutlet, const Side& side, Case* pcase, Model* pmodel);
+    CTItem* CreateDestinationMixer(CTItem* pFirst, long nRow, const char* szDestination, const char* szStream,
                                    bool bStreamEnd, const Side& side, Case* pcase, Model* pmodel);
     void CompleteDestinations();
     void CompleteDestinationSide(CTItem* pExchanger, const Side& side);
@@ -131,12 +135,30 @@ class ExcelBuild {
     void EndStream(CTItem* last, HeatWalk& walk);
 
     // Items (excelitems.cpp).
-    CTItem* CreateItem(const char* szName, const char* szClass, Case* pcase, Model* pmodel);
+    // Where an item comes from, for a message: what it is and the cells of its row that name it
+    // (cell A, and the process stream's column unless `cStream` is 0).
+    struct Origin {
+        const char* szWhat;
+        long nRow;
+        char cStream;
+    };
+    // The cells of the exchanger's row and side, for an item made from them.
+    Origin OriginOf(const char* szWhat, CTItem* pExchanger, const Side& side) const;
+    // Creates the item and remembers its origin. A name that the case or an exchanger of the
+    // workbook already has is a clash: the first one is kept in m_clash, which refuses the workbook.
+    CTItem* CreateItem(const char* szName, const char* szClass, const Origin& origin, Case* pcase,
+                       Model* pmodel);
     // A "ppMaterialStream" of the process stream `szProcessStream`, which the import remembers.
-    CTItem* CreateStream(const std::string& name, const char* szProcessStream, Case* pcase, Model* pmodel);
+    CTItem* CreateStream(const std::string& name, const char* szProcessStream, const Origin& origin,
+                         Case* pcase, Model* pmodel);
     // A splitter or mixer named `base`, or, when the case has that name already, with the side in it.
-    CTItem* CreateBlock(const std::string& base, const char* szClass, const Side& side, Case* pcase,
-                        Model* pmodel);
+    // `szInletSuffix`: the block gets an inlet stream named after it with this suffix, which must
+    // be free as well.
+    CTItem* CreateBlock(const std::string& base, const char* szClass, const Side& side, const Origin& origin,
+                        Case* pcase, Model* pmodel, const char* szInletSuffix = nullptr);
+    bool NameTaken(const std::string& name, Case* pcase) const;
+    // The origin of an item the import has made (or of an exchanger of the workbook) by its name.
+    Origin OriginOfName(const std::string& name) const;
     void AddStream(CTItem* pstream);
     CTItem* FindStream(const char* szName) const;
     // The process stream a stream of the import belongs to; null for any other name.
@@ -166,6 +188,7 @@ class ExcelBuild {
     struct StreamEntry {
         long index;
         std::string processStream;
+        Origin origin;
     };
     std::unordered_map<std::string, StreamEntry> m_streamIndex;
     CTDictionary dictColdStreamEnds{256};
@@ -174,4 +197,8 @@ class ExcelBuild {
     CTDictionary dictHotEndMixers{256};
     // The exchanger names of the workbook, to their rows; read before anything is built.
     std::unordered_map<std::string, long> m_exchangerRows;
+    // The origins of the splitters, mixers and blocks (those of streams are in m_streamIndex).
+    std::unordered_map<std::string, Origin> m_itemOrigins;
+    // The first item name that two objects would share; the workbook is refused when it is set.
+    std::string m_clash;
 };

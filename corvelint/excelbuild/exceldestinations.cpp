@@ -9,9 +9,9 @@
 
 using namespace excelbuild;
 
-void ExcelBuild::RowDestination(CTItem* pExchanger, const char* szDestination, const char* szStream,
-                                bool bStreamEnd, double dOutlet, const Side& side, Case* pcase,
-                                Model* pmodel) {
+void ExcelBuild::RowDestination(CTItem* pExchanger, long nRow, const char* szDestination,
+                                const char* szStream, bool bStreamEnd, double dOutlet, const Side& side,
+                                Case* pcase, Model* pmodel) {
     CTDictionary& destinations = bStreamEnd ? side.dictStreamEnds : side.dictDestinations;
     if (!destinations.ExistsKeyString(szDestination)) {
         // The first exchanger to name a destination waits: the completion step or a later row
@@ -23,10 +23,10 @@ void ExcelBuild::RowDestination(CTItem* pExchanger, const char* szDestination, c
         (bStreamEnd ? side.dictEndMixers : side.dictMixers).FindKeyString(szDestination));
     if (!mixer) {
         auto* first = static_cast<CTItem*>(destinations.FindKeyString(szDestination));
-        mixer = CreateDestinationMixer(first, szDestination, szStream, bStreamEnd, side, pcase, pmodel);
+        mixer = CreateDestinationMixer(first, nRow, szDestination, szStream, bStreamEnd, side, pcase, pmodel);
     }
     const std::string name = std::string(szStream) + "$" + pExchanger->_get_szName() + "Out";
-    CTItem* outlet = CreateStream(name, szStream, pcase, pmodel);
+    CTItem* outlet = CreateStream(name, szStream, {"the outlet stream", nRow, side.cStream}, pcase, pmodel);
     SetText(pExchanger, side.szProduct, outlet->_get_szName());
     Connect(pExchanger, outlet);
     SetNumber(outlet, "Temperature", dOutlet, "C");
@@ -34,12 +34,14 @@ void ExcelBuild::RowDestination(CTItem* pExchanger, const char* szDestination, c
     outlet->Release();
 }
 
-CTItem* ExcelBuild::CreateDestinationMixer(CTItem* pFirst, const char* szDestination, const char* szStream,
-                                           bool bStreamEnd, const Side& side, Case* pcase, Model* pmodel) {
-    CTItem* mixer = CreateBlock(std::string(szDestination) + "Mixer", "ppMixer", side, pcase, pmodel);
+CTItem* ExcelBuild::CreateDestinationMixer(CTItem* pFirst, long nRow, const char* szDestination,
+                                           const char* szStream, bool bStreamEnd, const Side& side,
+                                           Case* pcase, Model* pmodel) {
+    CTItem* mixer = CreateBlock(std::string(szDestination) + "Mixer", "ppMixer", side,
+                                {"the mixer", nRow, side.cStream}, pcase, pmodel);
 
     const std::string name = std::string(szStream) + "$" + pFirst->_get_szName() + "Out";
-    CTItem* first = CreateStream(name, szStream, pcase, pmodel);
+    CTItem* first = CreateStream(name, szStream, OriginOf("the outlet stream", pFirst, side), pcase, pmodel);
     SetText(pFirst, side.szProduct, first->_get_szName());
     Connect(pFirst, first);
     double outletTemperature = 0.0;
@@ -50,10 +52,12 @@ CTItem* ExcelBuild::CreateDestinationMixer(CTItem* pFirst, const char* szDestina
 
     if (bStreamEnd) {
         // "MIXER": the joined stream leaves the network here.
-        CTItem* out = CreateStream(std::string(szStream) + "$Out", szStream, pcase, pmodel);
+        CTItem* out = CreateStream(std::string(szStream) + "$Out", szStream,
+                                   {"the MIXER's outlet stream", nRow, side.cStream}, pcase, pmodel);
         Connect(mixer, out);
-        CTItem* block = CreateItem((std::string(out->_get_szName()) + "_ProductBlock").c_str(),
-                                   "ppFeedOrProductBlock", pcase, pmodel);
+        CTItem* block =
+            CreateItem((std::string(out->_get_szName()) + "_ProductBlock").c_str(), "ppFeedOrProductBlock",
+                       {"the MIXER's product block", nRow, side.cStream}, pcase, pmodel);
         Connect(out, block);
         block->Release();
         out->Release();

@@ -1,6 +1,7 @@
 #include "corvelint/excelbuild/excelitems.h"
 
 #include <cstring>
+#include <utility>
 
 #include "platform/framework/ctitem.h"
 #include "platform/framework/ctvalue.h"
@@ -84,45 +85,95 @@ bool PropertyTemperature(CTItem* exchanger, const char* feed, long index, double
 
 using namespace excelbuild;
 
-CTItem* ExcelBuild::CreateItem(const char* szName, const char* szClass, Case* pcase, Model* pmodel) {
+namespace {
+std::string Describe(const char* what, long row, char stream) {
+    const std::string a = "A" + std::to_string(row);
+    if (row <= 0) return what;
+    return std::string(what) +
+           (stream ? " of cells " + a + " and " + std::string(1, stream) + std::to_string(row)
+                   : " of cell " + a);
+}
+}  // namespace
+
+ExcelBuild::Origin ExcelBuild::OriginOf(const char* szWhat, CTItem* pExchanger, const Side& side) const {
+    auto row = m_exchangerRows.find(pExchanger->_get_szName());
+    return {szWhat, row == m_exchangerRows.end() ? 0 : row->second, side.cStream};
+}
+
+bool ExcelBuild::NameTaken(const std::string& name, Case* pcase) const {
+    // A mixer is made while the rows are read, and a stream may be named like the exchanger of a
+    // later row, so the names of all exchangers of the workbook count as taken from the start.
+    return pcase->FindByName(name.c_str()) || m_exchangerRows.count(name) != 0;
+}
+
+ExcelBuild::Origin ExcelBuild::OriginOfName(const std::string& name) const {
+    if (auto row = m_exchangerRows.find(name); row != m_exchangerRows.end())
+        return {"the exchanger", row->second, 0};
+    if (auto stream = m_streamIndex.find(name); stream != m_streamIndex.end()) return stream->second.origin;
+    auto item = m_itemOrigins.find(name);
+    return item != m_itemOrigins.end() ? item->second : Origin{"an item", 0, 0};
+}
+
+CTItem* ExcelBuild::CreateItem(const char* szName, const char* szClass, const Origin& origin, Case* pcase,
+                               Model* pmodel) {
     char name[kTextSize];
     CopyBounded(name, sizeof name, szName ? szName : "");
+    const bool stream = std::strcmp(szClass, "ppMaterialStream") == 0;
+    if (NameTaken(name, pcase)) {
+        // Two objects of the workbook would be one item of the case: the first such name is kept
+        // and refuses the workbook once the import has stopped.
+        if (m_clash.empty()) {
+            Origin first = OriginOfName(name), second = origin;
+            if (second.nRow < first.nRow) std::swap(first, second);
+            const std::string rows = first.nRow == second.nRow
+                                         ? "row " + std::to_string(first.nRow) + " makes two items"
+                                         : "rows " + std::to_string(first.nRow) + " and " +
+                                               std::to_string(second.nRow) + " both make an item";
+            m_clash = rows + " named \"" + name + "\" (" + Describe(first.szWhat, first.nRow, first.cStream) +
+                      ", " + Describe(second.szWhat, second.nRow, second.cStream) +
+                      "); a case holds one item of a name";
+        }
+    } else if (!stream) {
+        m_itemOrigins.emplace(name, origin);
+    }
     CTItem* item = new CTItem;
     item->AddRef();
     item->_set_szName(name);
     item->_set_szClassName(szClass);
     pcase->Add(item, 0);
-    if (std::strcmp(szClass, "ppMaterialStream") == 0) AddStream(item);
+    if (stream) AddStream(item);
     pmodel->InvokeMethod(item, "Constructor", nullptr, nullptr);
     SetText(item, "MySubFlowsheet", "Case (Main)");
     return item;
 }
 
-CTItem* ExcelBuild::CreateStream(const std::string& name, const char* szProcessStream, Case* pcase,
-                                 Model* pmodel) {
-    CTItem* stream = CreateItem(name.c_str(), "ppMaterialStream", pcase, pmodel);
+CTItem* ExcelBuild::CreateStream(const std::string& name, const char* szProcessStream, const Origin& origin,
+                                 Case* pcase, Model* pmodel) {
+    CTItem* stream = CreateItem(name.c_str(), "ppMaterialStream", origin, pcase, pmodel);
     StreamEntry& entry = m_streamIndex.at(stream->_get_szName());
-    if (entry.index == lstStreams.Length() - 1) entry.processStream = szProcessStream;
+    if (entry.index == lstStreams.Length() - 1) {
+        entry.processStream = szProcessStream;
+        entry.origin = origin;
+    }
     return stream;
 }
 
-CTItem* ExcelBuild::CreateBlock(const std::string& base, const char* szClass, const Side& side, Case* pcase,
-                                Model* pmodel) {
+CTItem* ExcelBuild::CreateBlock(const std::string& base, const char* szClass, const Side& side,
+                                const Origin& origin, Case* pcase, Model* pmodel, const char* szInletSuffix) {
     // Splitters and mixers are named after exchangers, destinations and streams, which two sides
-    // (or another item) may share; the later one takes its side, and a number if need be. A mixer
-    // is made while the rows are read, so the names of the exchangers of later rows count as taken.
+    // (or another item) may share; the later one takes its side, and a number if need be.
     auto taken = [&](const std::string& n) {
-        return pcase->FindByName(n.c_str()) || m_exchangerRows.count(n) != 0;
+        return NameTaken(n, pcase) || (szInletSuffix && NameTaken(n + szInletSuffix, pcase));
     };
     std::string name = base;
     if (taken(name)) name = base + side.szSide;
     for (int n = 2; taken(name); ++n) name = base + side.szSide + std::to_string(n);
-    return CreateItem(name.c_str(), szClass, pcase, pmodel);
+    return CreateItem(name.c_str(), szClass, origin, pcase, pmodel);
 }
 
 void ExcelBuild::AddStream(CTItem* pstream) {
     lstStreams.Add(pstream);
-    m_streamIndex.try_emplace(pstream->_get_szName(), StreamEntry{lstStreams.Length() - 1, {}});
+    m_streamIndex.try_emplace(pstream->_get_szName(), StreamEntry{lstStreams.Length() - 1, {}, {}});
 }
 
 CTItem* ExcelBuild::FindStream(const char* szName) const {

@@ -124,8 +124,8 @@ void ExcelBuild::HangBehind(CTItem* first, CTItem* firstOutlet, CTItem* entry, S
     const Side& side = search.side;
     auto* splitter = static_cast<CTItem*>(side.dictSplitters.FindKeyString(first->_get_szName()));
     if (!splitter) {
-        splitter = CreateBlock(std::string(first->_get_szName()) + "Splitter", "ppTee", side, search.pcase,
-                               search.pmodel);
+        splitter = CreateBlock(std::string(first->_get_szName()) + "Splitter", "ppTee", side,
+                               OriginOf("the splitter", first, side), search.pcase, search.pmodel);
         Connect(firstOutlet, splitter);
         side.dictSplitters.AddKeyString(first->_get_szName(), splitter);
         splitter->Release();
@@ -144,8 +144,11 @@ void ExcelBuild::HangBeside(const char* firstFeed, CTItem* firstInlet, CTItem* e
     ++search.nextStartNumber;
     auto* splitter = static_cast<CTItem*>(side.dictSplitters.FindKeyString(firstFeed));
     if (!splitter) {
-        splitter = CreateBlock(name, "ppTee", side, search.pcase, search.pmodel);
+        // The splitter's inlet stream is named after it: both names must be free.
+        splitter = CreateBlock(name, "ppTee", side, OriginOf("the splitter", search.groupFirst, side),
+                               search.pcase, search.pmodel, "In");
         CTItem* in = CreateStream(std::string(splitter->_get_szName()) + "In", search.processStream,
+                                  OriginOf("the splitter's inlet stream", search.groupFirst, side),
                                   search.pcase, search.pmodel);
         SetNumber(in, "Temperature", temperature, "C");
         Connect(in, splitter);
@@ -176,8 +179,8 @@ void ExcelBuild::AddBlocksOfStream(CTList* plist, const Side& side, Case* pcase,
             if (CTValue* in = inlets ? inlets->GetSubvalueByIndex(0) : nullptr)
                 in->GetAsString(q, 6, kTextSize);
         }
-        CTItem* feeder =
-            CreateItem((std::string(q) + "_FeederBlock").c_str(), "ppFeedOrProductBlock", pcase, pmodel);
+        CTItem* feeder = CreateItem((std::string(q) + "_FeederBlock").c_str(), "ppFeedOrProductBlock",
+                                    OriginOf("the feeder block", first, side), pcase, pmodel);
         AddEntry(feeder, "Outlets", q);
         if (CTItem* stream = FindStream(q)) AddEntry(stream, "Inlets", feeder->_get_szName());
         feeder->Release();
@@ -189,8 +192,8 @@ void ExcelBuild::AddBlocksOfStream(CTList* plist, const Side& side, Case* pcase,
     if (!last || !VariableValueText(last, side.szProduct, q)) return;
     const char* stream = ProcessStreamOf(q);
     if (stream && side.dictEndMixers.ExistsKeyString(stream)) return;  // ends in its "MIXER"
-    CTItem* product =
-        CreateItem((std::string(q) + "_ProductBlock").c_str(), "ppFeedOrProductBlock", pcase, pmodel);
+    CTItem* product = CreateItem((std::string(q) + "_ProductBlock").c_str(), "ppFeedOrProductBlock",
+                                 OriginOf("the product block", last, side), pcase, pmodel);
     AddEntry(product, "Inlets", q);
     if (CTItem* stream = FindStream(q)) AddEntry(stream, "Outlets", product->_get_szName());
     product->Release();

@@ -65,7 +65,8 @@ short ExcelBuild::TranslateExcelCaseToTolvan(Case* pcase, Model* pmodel, char* t
     const RowSide hot{'H', 'I', 'K', 'L', "heater", &hotIn, &hotOut};
     const Side coldSide = ColdSide(), hotSide = HotSide();
 
-    for (long row = 3; !CountsAsEmpty(name);) {
+    // A clash of two objects' item names stops the rows: the workbook is refused.
+    for (long row = 3; !CountsAsEmpty(name) && m_clash.empty();) {
         char type[kTextSize];
         if (!ReadCellText('B', row, type)) type[0] = '\0';  // unreadable: an ordinary exchanger
         CTItem* exchanger = CreateExchangerRow(name, type, pcase, pmodel);
@@ -77,9 +78,16 @@ short ExcelBuild::TranslateExcelCaseToTolvan(Case* pcase, Model* pmodel, char* t
         if (!ReadCellText('A', row, name)) name[0] = '\0';
     }
 
-    BuildHeatExchangerNetwork(pcase, pmodel);
+    if (m_clash.empty()) BuildHeatExchangerNetwork(pcase, pmodel);
     dictColdStreamHXs.DestroyAll(itKillsStreamHXLists);
     dictHotStreamHXs.DestroyAll(itKillsStreamHXLists);
+    if (!m_clash.empty()) {
+        const std::string why = m_clash;
+        pcase->Clear(true);
+        ResetTables();
+        Refuse(why);
+        return 0;
+    }
 
     char s2[kTextSize];
     if (ReadCellText("S2", s2) && text) CopyBounded(text, kTextSize, CountsAsEmpty(s2) ? "Automatic" : s2);
@@ -147,6 +155,8 @@ void ExcelBuild::ResetTables() {
     lstStreams.DestroyAll(nullptr);
     m_streamIndex.clear();
     m_exchangerRows.clear();
+    m_itemOrigins.clear();
+    m_clash.clear();
     for (CTDictionary* d :
          {&dictColdDestinations, &dictHotDestinations, &dictColdSplitters, &dictHotSplitters, &dictColdMixers,
           &dictHotMixers, &dictColdStreamEnds, &dictHotStreamEnds, &dictColdEndMixers, &dictHotEndMixers})
@@ -196,7 +206,7 @@ void ExcelBuild::ReadRowSide(CTItem* pExchanger, const char* szType, long nRow, 
     exchangers->Add(pExchanger);
 
     const std::string base = std::string(stream) + "$" + pExchanger->_get_szName();
-    CTItem* inlet = CreateStream(base + "In", stream, pcase, pmodel);
+    CTItem* inlet = CreateStream(base + "In", stream, {"the inlet stream", nRow, row.cStream}, pcase, pmodel);
     SetText(pExchanger, side.szFeed, inlet->_get_szName());
     Connect(inlet, pExchanger);
     ReadNumber(row.cIn, nRow, kVarTypeTemperature, row.pdIn);
@@ -208,13 +218,14 @@ void ExcelBuild::ReadRowSide(CTItem* pExchanger, const char* szType, long nRow, 
     const bool streamEnd = std::strcmp(destination, "MIXER") == 0;
     if (streamEnd) CopyBounded(destination, kTextSize, stream);
     if (CountsAsEmpty(destination)) {
-        CTItem* outlet = CreateStream(base + "Out", stream, pcase, pmodel);
+        CTItem* outlet =
+            CreateStream(base + "Out", stream, {"the outlet stream", nRow, row.cStream}, pcase, pmodel);
         SetText(pExchanger, side.szProduct, outlet->_get_szName());
         Connect(pExchanger, outlet);
         SetNumber(outlet, "Temperature", *row.pdOut, "C");
         outlet->Release();
     } else {
-        RowDestination(pExchanger, destination, stream, streamEnd, *row.pdOut, side, pcase, pmodel);
+        RowDestination(pExchanger, nRow, destination, stream, streamEnd, *row.pdOut, side, pcase, pmodel);
     }
     AddPropertyTableEntry(pExchanger, inlet->_get_szName(), *row.pdIn, *row.pdOut);
     inlet->Release();

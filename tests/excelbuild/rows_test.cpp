@@ -215,6 +215,61 @@ TEST_F(RefusedWorkbookTest, TwoExchangerRowsOfOneNameRefuseTheWorkbook) {
         << text;
 }
 
+TEST_F(RefusedWorkbookTest, TwoObjectsThatWouldShareAnItemNameRefuseTheWorkbookNamingBothRows) {
+    struct Clash {
+        std::vector<HxRow> rows;
+        std::string refusal;  // empty: the workbook imports, every item with a name of its own
+    } clashes[] = {
+        // A "$" in a stream name and one in an exchanger name build the same inlet and outlet.
+        {{{"C", "heater", "A$B", 20, 60, "", "LP Steam", {}, {}, "", 10},
+          {"B$C", "heater", "A", 20, 60, "", "LP Steam", {}, {}, "", 10}},
+         "rows 3 and 4 both make an item named \"A$B$CIn\" (the inlet stream of cells A3 and C3, the inlet "
+         "stream of cells A4 and C4)"},
+        // An exchanger named like a stream built from another row, after it or before it.
+        {{{"E1", "heater", "W", 20, 60, "", "LP Steam", {}, {}, "", 10},
+          {"W$E1In", "heater", "V", 20, 60, "", "LP Steam", {}, {}, "", 10}},
+         "rows 3 and 4 both make an item named \"W$E1In\" (the inlet stream of cells A3 and C3, the "
+         "exchanger "
+         "of cell A4)"},
+        {{{"W$E1Out", "heater", "V", 20, 60, "", "LP Steam", {}, {}, "", 10},
+          {"E1", "cooler", "CW", {}, {}, "", "W", 150, 90, "", 10}},
+         "rows 3 and 4 both make an item named \"W$E1Out\" (the exchanger of cell A3, the outlet stream of "
+         "cells A4 and H4)"},
+        // ... or like a block, which the import makes once the rows are read.
+        {{{"E1", "heater", "W", 20, 60, "", "LP Steam", {}, {}, "", 10},
+          {"W$E1In_FeederBlock", "heater", "V", 20, 60, "", "LP Steam", {}, {}, "", 10}},
+         "rows 3 and 4 both make an item named \"W$E1In_FeederBlock\" (the feeder block of cells A3 and C3, "
+         "the exchanger of cell A4)"},
+        // An exchanger "Splitter1" has the inlet W$Splitter1In that W's splitter at its start would
+        // give its own inlet: the splitter takes its side, as a splitter whose name is taken does.
+        {{{"E1", "heater", "W", 20, 60, "", "LP Steam", {}, {}, "", 10},
+          {"E2", "heater", "W", 20, 40, "", "LP Steam", {}, {}, "", 10},
+          {"Splitter1", "heater", "W", 70, 80, "", "LP Steam", {}, {}, "", 5}},
+         ""},
+    };
+    for (const Clash& c : clashes) {
+        NetworkSheet sheet;
+        for (const HxRow& r : c.rows) sheet.Add(r);
+        if (!c.refusal.empty()) {
+            const std::string text = Refusal(sheet);
+            EXPECT_NE(text.find(c.refusal + "; a case holds one item of a name"), std::string::npos) << text;
+            continue;
+        }
+        ASSERT_NE(Import(sheet), nullptr);
+        EXPECT_EQ(SharedNames(), Strings{});
+        EXPECT_EQ(NamesOfClass("ppTee"), Strings{"W$Splitter1Cold"});
+        EXPECT_EQ(Entries("W$Splitter1Cold", "Inlets"), Strings{"W$Splitter1ColdIn"});
+        EXPECT_EQ(Entries("W$Splitter1Cold", "Outlets"), (Strings{"W$E1In", "W$E2In"}));
+        EXPECT_EQ(Entries("W$Splitter1ColdIn", "Inlets"), Strings{"W$Splitter1ColdIn_FeederBlock"});
+        EXPECT_EQ(Entries("W$Splitter1In", "Outlets"), Strings{"Splitter1"});
+    }
+    // The importer refuses nothing of a workbook without a clash afterwards.
+    NetworkSheet plain;
+    plain.Heat("E1", "W", 20, 60, 10);
+    ASSERT_NE(Import(plain), nullptr);
+    EXPECT_EQ(Names(), (Strings{"E1", "W$E1In", "W$E1Out", "W$E1In_FeederBlock", "W$E1Out_ProductBlock"}));
+}
+
 TEST_F(RefusedWorkbookTest, NamesThatWouldBeCutOrMergedRefuseTheWorkbookNamingTheCell) {
     std::string e;
     for (int i = 0; i < 127; ++i) e += "\xC3\xA9";  // é, two bytes each: 254 bytes
