@@ -110,6 +110,9 @@ TEST(HostileJson, RefreshFile) {
          "line 1, column 63: the key \"T\" is written twice in one object"},
         {"the items twice", R"({"items": [{"name": "S0", "class": "x"}], "items": []})",
          "line 1, column 43: the key \"items\" is written twice in one object"},
+        {"an item twice", R"({"items": [{"name": "A", "class": "x"}, {"name": "B", "class": "x"},
+                                         {"name": "A", "class": "x"}]})",
+         "/items/2: the item \"A\" of class \"x\" is written twice (first at /items/0)"},
         {"another key twice", R"({"source": "case", "items": [], "source": "case"})",
          "line 1, column 33: the key \"source\" is written twice in one object"},
     };
@@ -132,6 +135,12 @@ TEST(HostileJson, RefreshFile) {
         << error;
     EXPECT_EQ(target.GetItemByIndex(0)->GetVariable("T")->GetAsLong(), 9223372036854775807L);
     ASSERT_TRUE(ReadCaseJsonText(Deep(28), "r.json", target, &error)) << error;
+    // One name in two classes is two items (a stream and the mixer generated beside it).
+    Case two;
+    ASSERT_TRUE(ReadCaseJsonText(R"({"items": [{"name": "A", "class": "x"}, {"name": "A", "class": "y"}]})",
+                                 "r.json", two, &error))
+        << error;
+    EXPECT_EQ(two.GetItemCount(), 2);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/framework/case.h"
@@ -587,15 +588,43 @@ bool WriteCaseJson(const Case& c, const CaseJsonHeader& header, std::ostream& si
     return static_cast<bool>(sink);
 }
 
+namespace {
+// The second item of a name and class, which a refresh would take for the first: "/items/N" and
+// what is wrong; empty when every item is apart.
+std::pair<std::string, std::string> ItemWrittenTwice(const std::vector<CTItem*>& items) {
+    std::unordered_map<std::string, size_t> first;  // name, U+0000, class: a name holds no U+0000
+    for (size_t i = 0; i < items.size(); ++i) {
+        const char* name = items[i]->_get_szName();
+        const char* cls = items[i]->_get_szClassName();
+        std::string key = std::string(name ? name : "") + '\0' + (cls ? cls : "");
+        auto [at, isNew] = first.try_emplace(std::move(key), i);
+        if (!isNew)
+            return {"/items/" + std::to_string(i),
+                    "the item \"" + std::string(name ? name : "") + "\" of class \"" + (cls ? cls : "") +
+                        "\" is written twice (first at /items/" + std::to_string(at->second) + ")"};
+    }
+    return {};
+}
+
+// Adds the items to `target` unless two of them are one item; each item's reference is given up.
+bool AddItems(const std::vector<CTItem*>& items, const std::string& origin, Case& target,
+              std::string* error) {
+    const auto [place, what] = ItemWrittenTwice(items);
+    for (CTItem* item : items) {
+        if (place.empty()) target.Add(item, 0);
+        item->Release();
+    }
+    if (place.empty()) return true;
+    if (error) *error = origin + ": " + place + ": " + what;
+    return false;
+}
+}  // namespace
+
 bool ReadCaseJsonText(const std::string& text, const std::string& origin, Case& target, std::string* error) {
     {
         std::vector<CTItem*> items;
-        const bool read = FastCaseReader(text).Read(items);
-        for (CTItem* item : items) {
-            if (read) target.Add(item, 0);
-            item->Release();
-        }
-        if (read) return true;
+        if (FastCaseReader(text).Read(items)) return AddItems(items, origin, target, error);
+        for (CTItem* item : items) item->Release();
     }
     json doc;
     if (JsonTextProblem problem; !ParseJsonText(text, doc, problem)) {
@@ -603,12 +632,7 @@ bool ReadCaseJsonText(const std::string& text, const std::string& origin, Case& 
         return false;
     }
     try {
-        std::vector<CTItem*> items = ReadItems(doc);
-        for (CTItem* item : items) {
-            target.Add(item, 0);
-            item->Release();
-        }
-        return true;
+        return AddItems(ReadItems(doc), origin, target, error);
     } catch (const ReadError& e) {
         if (error) *error = origin + ": " + (e.place.empty() ? "/" : e.place) + ": " + e.what;
     }
