@@ -54,7 +54,11 @@ TEST(HostileFiles, LimitsCountTheBytesOfEveryPartRead) {
         lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
         for (lxw_row_t row = 0; row < 4000; ++row)
             for (lxw_col_t column = 0; column < 5; ++column)
-                worksheet_write_number(sheet, row, column, 1.0, nullptr);
+                if (column == 0 && row < 30)  // 30 shared strings
+                    worksheet_write_string(sheet, row, column, ("text " + std::to_string(row)).c_str(),
+                                           nullptr);
+                else
+                    worksheet_write_number(sheet, row, column, 1.0, nullptr);
     }));
     XlsxWorkbook unlimited;
     ASSERT_TRUE(unlimited.Open(path)) << unlimited.Error();
@@ -70,7 +74,8 @@ TEST(HostileFiles, LimitsCountTheBytesOfEveryPartRead) {
     EXPECT_NE(totalCapped.Error().find("the workbook is larger than 102400 bytes"), std::string::npos)
         << totalCapped.Error();
 
-    // The rows and cells a sheet lists are limited as well: exactly at a limit still reads.
+    // The rows and cells a sheet lists and the strings of the table are limited as well: exactly
+    // at a limit still reads.
     const struct {
         ZipLimits limits;
         const char* reason;
@@ -78,6 +83,10 @@ TEST(HostileFiles, LimitsCountTheBytesOfEveryPartRead) {
         {ZipLimits{64ull << 20, 128ull << 20, 4000, 20000}, nullptr},
         {ZipLimits{64ull << 20, 128ull << 20, 3999, 20000}, "the sheet lists more than 3999 rows"},
         {ZipLimits{64ull << 20, 128ull << 20, 4000, 19999}, "the sheet lists more than 19999 cells"},
+        {ZipLimits{64ull << 20, 128ull << 20, 4000, 20000, 30}, nullptr},
+        {ZipLimits{64ull << 20, 128ull << 20, 4000, 20000, 29},
+         "the shared-string table lists more than 29 strings (the most this reader takes) in the part "
+         "\"xl/sharedStrings.xml\""},
     };
     for (const auto& c : counted) {
         XlsxWorkbook workbook(c.limits);
@@ -86,27 +95,6 @@ TEST(HostileFiles, LimitsCountTheBytesOfEveryPartRead) {
             EXPECT_NE(workbook.Error().find(c.reason), std::string::npos) << workbook.Error();
         }
     }
-}
-
-TEST(HostileFiles, TheSharedStringTableIsLimited) {
-    ScratchFolder folder;
-    std::string path = folder.File("strings.xlsx");
-    ASSERT_TRUE(WriteXlsx(path, [](lxw_workbook* workbook) {
-        lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
-        for (lxw_row_t row = 0; row < 30; ++row)
-            worksheet_write_string(sheet, row, 0, ("text " + std::to_string(row)).c_str(), nullptr);
-    }));
-    ZipLimits limits;
-    limits.maxSharedStrings = 30;
-    XlsxWorkbook exactly(limits);
-    EXPECT_TRUE(exactly.Open(path)) << exactly.Error();
-    limits.maxSharedStrings = 29;
-    XlsxWorkbook beyond(limits);
-    EXPECT_FALSE(beyond.Open(path));
-    EXPECT_NE(beyond.Error().find("the shared-string table lists more than 29 strings (the most this reader "
-                                  "takes) in the part \"xl/sharedStrings.xml\""),
-              std::string::npos)
-        << beyond.Error();
 }
 
 TEST(HostileFiles, AFailedOpenLeavesNoWorkbookBehind) {
