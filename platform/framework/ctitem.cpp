@@ -82,11 +82,10 @@ bool Navigable::AdoptLayout(const VariableLayout* layout) {
 
 bool Navigable::TakeVariables(const VariableLayout* layout, const std::vector<CTValue*>& values) {
     if (!layout || m_layout || !m_values.empty() || values.size() != layout->Size()) return false;
-    for (CTValue* v : values)
-        if (!v) return false;
     m_layout = layout;
     m_values = values;
-    for (CTValue* v : m_values) v->AddRef();
+    for (CTValue* v : m_values)
+        if (v) v->AddRef();
     return true;
 }
 

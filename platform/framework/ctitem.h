@@ -48,9 +48,10 @@ class Navigable {
     // own beyond its layout; answers false and changes nothing otherwise.
     bool AdoptLayout(const VariableLayout* layout);
     // Gives an item without variables `layout` with `values` in its slots, in order (one
-    // reference taken on each): a reader that builds many items of the same variables shares
-    // one layout among them instead of naming each variable of each item. Answers false and
-    // changes nothing when the item has variables or the counts differ.
+    // reference taken on each; a null slot reads as the layout's empty default): a reader that
+    // builds many items of the same variables shares one layout among them instead of naming
+    // each variable of each item. Answers false and changes nothing when the item has variables
+    // or the counts differ.
     bool TakeVariables(const VariableLayout* layout, const std::vector<CTValue*>& values);
 
   protected:

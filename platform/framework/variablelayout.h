@@ -30,6 +30,7 @@ class VariableLayout {
 
     size_t Size() const { return m_slots.size(); }
     const std::string& Name(size_t slot) const { return *m_slots[slot].first; }
+    const std::string& Units(size_t slot) const { return *m_slots[slot].second; }
     // The slot of `name`, or -1.
     long Find(std::string_view name) const;
     // True when this layout is `other` or was built from it.

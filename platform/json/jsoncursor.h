@@ -56,8 +56,9 @@ class JsonCursor {
     // True when only whitespace is left.
     bool AtEnd();
 
-    // The whole text read.
+    // The whole text read, and how far the cursor has read it.
     std::string_view Text() const { return m_text; }
+    size_t Offset() const { return m_at; }
 
   private:
     void SkipSpace() {

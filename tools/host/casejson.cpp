@@ -1,13 +1,20 @@
 #include "tools/host/casejson.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <ostream>
 #include <string_view>
 #include <unordered_map>
@@ -339,7 +346,10 @@ namespace {
 // here in one pass at a fraction of the full reader's time and memory.
 class FastCaseReader {
   public:
-    explicit FastCaseReader(std::string_view text) : m_in(text) {}
+    // `done`, when given, hears after each item how far the text has been read: the text before
+    // that offset is not looked at again.
+    explicit FastCaseReader(std::string_view text, std::function<void(size_t)> done = nullptr)
+        : m_in(text), m_done(std::move(done)) {}
 
     // The items, each with one reference held for the caller, also when the answer is false.
     bool Read(std::vector<CTItem*>& out) {
@@ -363,6 +373,7 @@ class FastCaseReader {
                 const JsonCursor::Step next = m_in.NextElement();
                 if (next == JsonCursor::Step::End) break;
                 if (next == JsonCursor::Step::Error || !ReadItem(out)) return false;
+                if (m_done) m_done(m_in.Offset());
             }
         }
         return sawItems && m_in.AtEnd();
@@ -412,16 +423,20 @@ class FastCaseReader {
     }
 
     // The variables go into a layout shared by the items that have the same ones in the same
-    // order (the items of a class, in a view this program wrote): the names of an item are
-    // compared with the last layout's, and only a new order makes a new layout.
+    // order and units (the items of a class, in a view this program wrote): the names of an item
+    // are compared with the last layout's, and only a new order makes a new layout. A variable
+    // read empty takes no value of its own: it reads as the layout's default, as it did before
+    // the view was written.
     bool ReadVariables(CTItem& item) {
         if (!m_in.EnterObject()) return false;
         m_names.clear();
+        m_units.clear();
         m_values.clear();
         bool ok = ReadVariableValues();
         const VariableLayout* layout = ok ? LayoutOfNames() : nullptr;
         ok = layout && item.TakeVariables(layout, m_values);
-        for (CTValue* v : m_values) v->Release();  // the item holds them now, or nobody does
+        for (CTValue* v : m_values)
+            if (v) v->Release();  // the item holds them now, or nobody does
         m_values.clear();
         return ok;
     }
@@ -440,23 +455,30 @@ class FastCaseReader {
             value->AddRef();
             m_values.push_back(value);
             if (!ReadValue(*value)) return false;
+            // An empty value (units at most) is the layout's default: the slot keeps none of its own.
+            m_units.push_back(&value->GetUnitsText());
+            if (!value->HasValue() && !value->HasName() && value->GetSubvalueCount() == 0) {
+                value->Release();
+                m_values.back() = nullptr;
+            }
         }
     }
 
-    // The layout of the names just read, or null when a name is there twice.
+    // The layout of the names and units just read, or null when a name is there twice.
     const VariableLayout* LayoutOfNames() {
         const VariableLayout* last = m_lastLayout;
         if (last && last->Size() == m_names.size()) {
             bool same = true;
-            for (size_t i = 0; same && i < m_names.size(); ++i) same = &last->Name(i) == m_names[i];
+            for (size_t i = 0; same && i < m_names.size(); ++i)
+                same = &last->Name(i) == m_names[i] && &last->Units(i) == m_units[i];
             if (same) return last;
         }
         std::unordered_set<const std::string*> seen;
         std::vector<VariableLayout::Slot> slots;
         slots.reserve(m_names.size());
-        for (const std::string* name : m_names) {
-            if (!seen.insert(name).second) return nullptr;
-            slots.emplace_back(name, EmptyInternedText());
+        for (size_t i = 0; i < m_names.size(); ++i) {
+            if (!seen.insert(m_names[i]).second) return nullptr;
+            slots.emplace_back(m_names[i], m_units[i]);
         }
         const VariableLayout* layout = VariableLayout::Extend(nullptr, slots);
         if (layout) m_lastLayout = layout;
@@ -534,8 +556,10 @@ class FastCaseReader {
     }
 
     JsonCursor m_in;
+    std::function<void(size_t)> m_done;
     std::string m_text;
     std::vector<const std::string*> m_names;  // of the item being read
+    std::vector<const std::string*> m_units;  // of each of its variables
     std::vector<CTValue*> m_values;
     const VariableLayout* m_lastLayout = nullptr;
     std::array<const std::string*, 8> m_recentUnits{};
@@ -618,14 +642,62 @@ bool AddItems(const std::vector<CTItem*>& items, const std::string& origin, Case
     if (error) *error = origin + ": " + place + ": " + what;
     return false;
 }
+// The fast path over `text`: nothing when it leaves the text to the full reader, else whether
+// the items went into `target`.
+std::optional<bool> ReadFast(std::string_view text, const std::string& origin, Case& target,
+                             std::string* error, std::function<void(size_t)> done = nullptr) {
+    std::vector<CTItem*> items;
+    if (FastCaseReader(text, std::move(done)).Read(items)) return AddItems(items, origin, target, error);
+    for (CTItem* item : items) item->Release();
+    return std::nullopt;
+}
+
+// A file mapped for one pass from its start to its end: the pages behind the reader are given
+// back as it moves on, so that a view of 100,000 streams is never held whole in memory.
+class OnePassFile {
+  public:
+    explicit OnePassFile(const std::string& path) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return;
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+            void* p = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            if (p != MAP_FAILED) {
+                m_data = static_cast<const char*>(p);
+                m_size = static_cast<size_t>(st.st_size);
+                ::madvise(p, m_size, MADV_SEQUENTIAL);
+            }
+        }
+        ::close(fd);
+    }
+    ~OnePassFile() {
+        if (m_data) ::munmap(const_cast<char*>(m_data), m_size);
+    }
+    OnePassFile(const OnePassFile&) = delete;
+    OnePassFile& operator=(const OnePassFile&) = delete;
+
+    bool Mapped() const { return m_data != nullptr; }
+    std::string_view Text() const { return {m_data, m_size}; }
+    // The bytes before `offset` are read: whole pages of them are given back now and then. (They
+    // come back from the file, should anything look at them again.)
+    void ReadUpTo(size_t offset) {
+        static const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+        if (offset < m_released + kStep) return;
+        const size_t end = offset / page * page;
+        ::madvise(const_cast<char*>(m_data) + m_released, end - m_released, MADV_DONTNEED);
+        m_released = end;
+    }
+
+  private:
+    static constexpr size_t kStep = size_t{16} << 20;
+    const char* m_data = nullptr;
+    size_t m_size = 0;
+    size_t m_released = 0;
+};
 }  // namespace
 
 bool ReadCaseJsonText(const std::string& text, const std::string& origin, Case& target, std::string* error) {
-    {
-        std::vector<CTItem*> items;
-        if (FastCaseReader(text).Read(items)) return AddItems(items, origin, target, error);
-        for (CTItem* item : items) item->Release();
-    }
+    if (std::optional<bool> added = ReadFast(text, origin, target, error)) return *added;
     json doc;
     if (JsonTextProblem problem; !ParseJsonText(text, doc, problem)) {
         if (error) *error = origin + ": " + problem.place + ": " + problem.what;
@@ -640,6 +712,15 @@ bool ReadCaseJsonText(const std::string& text, const std::string& origin, Case& 
 }
 
 bool ReadCaseJson(const std::string& path, Case& target, std::string* error) {
+    {
+        OnePassFile file(path);
+        if (file.Mapped())
+            if (std::optional<bool> added = ReadFast(file.Text(), path, target, error,
+                                                     [&file](size_t offset) { file.ReadUpTo(offset); }))
+                return *added;
+    }
+    // Not a plain file, or a text the fast path leaves alone: read whole, with the full reader's
+    // messages.
     std::string text;
     if (!ReadTextFile(path, "case file", &text, error)) return false;
     return ReadCaseJsonText(text, path, target, error);
