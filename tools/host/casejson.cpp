@@ -642,6 +642,7 @@ bool AddItems(const std::vector<CTItem*>& items, const std::string& origin, Case
     if (error) *error = origin + ": " + place + ": " + what;
     return false;
 }
+
 // The fast path over `text`: nothing when it leaves the text to the full reader, else whether
 // the items went into `target`.
 std::optional<bool> ReadFast(std::string_view text, const std::string& origin, Case& target,
