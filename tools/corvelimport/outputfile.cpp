@@ -6,52 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <vector>
 
+#include "interrupt.h"
+
 namespace fs = std::filesystem;
-
-namespace {
-// The temporary files not yet committed, for a signal that ends the program (Ctrl-C, a kill):
-// the handler removes them, so an interrupted run leaves the folder as it was. A few slots
-// suffice: the view and one CSV file are open at once. The handler only reads the slots and
-// calls unlink(2) and raise(3), which are safe in a signal handler.
-constexpr int kSlots = 4;
-constexpr size_t kPathBytes = 4096;
-char g_pending[kSlots][kPathBytes];
-volatile std::sig_atomic_t g_used[kSlots];
-
-extern "C" void RemovePendingAndDie(int signal) {
-    for (int i = 0; i < kSlots; ++i)
-        if (g_used[i]) ::unlink(g_pending[i]);
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-}
-
-int Remember(const std::string& path) {
-    static const bool installed = [] {
-        // A signal the program was started to ignore (nohup, a background job) stays ignored.
-        for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
-            if (std::signal(signal, RemovePendingAndDie) == SIG_IGN) std::signal(signal, SIG_IGN);
-        return true;
-    }();
-    (void)installed;
-    if (path.size() >= kPathBytes) return -1;
-    for (int i = 0; i < kSlots; ++i)
-        if (!g_used[i]) {
-            std::memcpy(g_pending[i], path.c_str(), path.size() + 1);
-            g_used[i] = 1;
-            return i;
-        }
-    return -1;
-}
-
-void Forget(int slot) {
-    if (slot >= 0) g_used[slot] = 0;
-}
-}  // namespace
 
 OutputFile::~OutputFile() {
     Discard();
@@ -61,7 +22,7 @@ void OutputFile::Discard() {
     if (m_temporary.empty()) return;
     if (m_stream.is_open()) m_stream.close();
     ::unlink(m_temporary.c_str());
-    Forget(m_slot);
+    ForgetTemporaryFile(m_slot);
     m_slot = -1;
     m_temporary.clear();
 }
@@ -120,7 +81,7 @@ bool OutputFile::Open(const std::string& target, std::string* error) {
     m_target = target;
     m_real = path.string();
     m_temporary = name.data();
-    m_slot = Remember(m_temporary);
+    m_slot = RememberTemporaryFile(m_temporary);
     m_stream.open(m_temporary, std::ios::binary | std::ios::trunc);
     if (!m_stream) {
         *error = "cannot write " + target;
@@ -158,7 +119,7 @@ bool OutputFile::Commit(std::string* error) {
         Discard();
         return false;
     }
-    Forget(m_slot);
+    ForgetTemporaryFile(m_slot);
     m_slot = -1;
     m_temporary.clear();
     return true;

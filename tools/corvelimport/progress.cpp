@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "interrupt.h"
+
 namespace {
 ProgressLine* g_shown = nullptr;
 
@@ -46,6 +48,7 @@ void ProgressLine::Update(size_t done, size_t total) {
     std::fflush(stderr);
     m_drawn = true;
     g_shown = this;
+    SetProgressLineShown(true);
 }
 
 void ProgressLine::Clear() {
@@ -53,6 +56,7 @@ void ProgressLine::Clear() {
     std::fputs("\r\033[K", stderr);
     std::fflush(stderr);
     m_drawn = false;
+    SetProgressLineShown(false);
     if (g_shown == this) g_shown = nullptr;
 }
 
