@@ -9,3 +9,8 @@ bool ParseWholeNumber(const char* text, double* number);
 
 // The shortest decimal text that reads back as the same double.
 std::string ShortestNumberText(double number);
+
+// The same text written at `first` (at least 32 bytes of room): the characters std::to_chars
+// writes for `number` (finite), found without its general search for whole numbers below 2^53,
+// which views and tables hold by the million. Answers the end of the text.
+char* WriteShortestNumber(char* first, double number);

@@ -1,10 +1,14 @@
 // The framework's counted objects and values: the choices the library relies on.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/framework/ctstring.h"
 #include "platform/framework/ctvalue.h"
+#include "platform/framework/numbertext.h"
 
 namespace {
 TEST(CTValueTest, LastSubvalueOfANameWins) {
@@ -132,3 +136,49 @@ TEST(CTStringTest, NameBuilding) {
     EXPECT_FALSE(s == "W$Splitter1");
 }
 }  // namespace
+
+// The writer of numbers answers what to_chars answers, on whole numbers of every length and
+// number of trailing zeros (where the fixed and the scientific forms trade places) and on others.
+TEST(NumberTextTest, WriteShortestNumberIsToChars) {
+    std::vector<double> numbers = {1,
+                                   -1,
+                                   10,
+                                   100,
+                                   1000,
+                                   10000,
+                                   100000,
+                                   1e6,
+                                   -1e6,
+                                   1200000,
+                                   12000000,
+                                   1.2e7,
+                                   123456789,
+                                   1e15,
+                                   1e16,
+                                   1e17,
+                                   1e22,
+                                   9007199254740991.0,
+                                   9007199254740992.0,
+                                   -9007199254740991.0,
+                                   8143400,
+                                   20,
+                                   60,
+                                   0.5,
+                                   -0.0,
+                                   0.0,
+                                   1e-7,
+                                   0.1,
+                                   2.5e-300,
+                                   1.7976931348623157e308,
+                                   4.9e-324};
+    for (double scale = 1; scale < 1e16; scale *= 10)
+        for (double lead : {1.0, 2.0, 12.0, 123.0, 1234.0, 98765.0, 100001.0})
+            numbers.push_back(lead * scale), numbers.push_back(-lead * scale);
+    for (double n = -3000; n <= 3000; n += 1) numbers.push_back(n), numbers.push_back(n * 1000 + 7);
+    for (double n : numbers) {
+        char expected[64], got[64];
+        char* expectedEnd = std::to_chars(expected, expected + sizeof expected, n).ptr;
+        char* gotEnd = WriteShortestNumber(got, n);
+        EXPECT_EQ(std::string(got, gotEnd), std::string(expected, expectedEnd)) << n;
+    }
+}

@@ -24,6 +24,7 @@
 #include "platform/framework/ctitem.h"
 #include "platform/framework/ctvalue.h"
 #include "platform/framework/interned.h"
+#include "platform/framework/numbertext.h"
 #include "platform/framework/variablelayout.h"
 #include "platform/json/jsonbytes.h"
 #include "platform/json/jsoncursor.h"
@@ -106,7 +107,7 @@ class JsonOut {
             return;
         }
         char* const start = Reserve(64);
-        auto [end, ec] = std::to_chars(start, start + 62, d);
+        char* end = WriteShortestNumber(start, d);
         const std::string_view text(start, static_cast<size_t>(end - start));
         // A whole number still reads back as a number, not an integer.
         if (text.find_first_of(".eE") == std::string_view::npos) {
