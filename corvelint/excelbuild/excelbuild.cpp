@@ -27,6 +27,7 @@ ExcelBuild::~ExcelBuild() {
 ExcelBuild::Side ExcelBuild::ColdSide() {
     return {"Cold",
             'C',
+            "htCooler",
             "TubeSideFeed",
             "TubeSideProduct",
             dictColdDestinations,
@@ -41,6 +42,7 @@ ExcelBuild::Side ExcelBuild::ColdSide() {
 ExcelBuild::Side ExcelBuild::HotSide() {
     return {"Hot",
             'H',
+            "htHeater",
             "ShellSideFeed",
             "ShellSideProduct",
             dictHotDestinations,

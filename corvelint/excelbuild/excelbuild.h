@@ -58,6 +58,9 @@ class ExcelBuild {
     struct Side {
         const char* szSide;  // "Cold" or "Hot", added to a splitter or mixer name already taken
         char cStream;        // the column of the side's process stream, for messages
+        // The exchanger class with no process stream on this side: its feed variable holds the
+        // utility's cell text, which names no stream even when a stream has that name.
+        const char* szNoStreamClass;
         const char* szFeed;
         const char* szProduct;
         CTDictionary& dictDestinations;

@@ -1,6 +1,7 @@
 // Destinations: an exchanger's outlet sent to another exchanger (directly when one exchanger
 // names it, through a mixer when several do) or to "MIXER", a mixer at the end of its process
 // stream with its own outlet stream and product block.
+#include <cstring>
 #include <string>
 
 #include "corvelint/excelbuild/excelbuild.h"
@@ -77,6 +78,7 @@ void ExcelBuild::CompleteDestinations() {
 }
 
 void ExcelBuild::CompleteDestinationSide(CTItem* pExchanger, const Side& side) {
+    if (std::strcmp(pExchanger->_get_szClassName(), side.szNoStreamClass) == 0) return;
     char feed[kTextSize];
     if (!VariableText(pExchanger, side.szFeed, feed)) return;
     CTItem* inlet = FindStream(feed);

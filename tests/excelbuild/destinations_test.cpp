@@ -204,4 +204,20 @@ TEST_F(NetworkTest, AnExchangerNamedLikeAProcessStreamIsNeverThatStreamsMixerEnd
     EXPECT_EQ(Heat("U$UOut"), Heat("U$UIn") + 10);
 }
 
+TEST_F(NetworkTest, AUtilityTextNamedLikeAStreamIsNeverConnected) {
+    // The cooler X's C cell and the heater Y's H cell are utility texts that happen to read like
+    // E1's inlet stream; the exchangers that name X or Y on those sides are joined to nothing.
+    NetworkSheet sheet;
+    sheet.Heat("E1", "W", 20, 60, 10);
+    sheet.Heat("F", "V", 20, 60, 10, "X");
+    sheet.Add({"X", "cooler", "W$E1In", {}, {}, "", "H", 150, 90, "", 10});
+    sheet.Cool("G1", "U", 150, 90, 10, "Y");
+    sheet.Cool("G2", "U", 150, 80, 10, "Y");
+    sheet.Add({"Y", "heater", "T", 20, 60, "", "W$E1In", {}, {}, "", 10});
+    ASSERT_NE(Import(sheet), nullptr);
+    EXPECT_EQ(Entries("W$E1In", "Inlets"), Strings{"W$E1In_FeederBlock"});
+    EXPECT_EQ(Entries("F", "Outlets"), Strings{});
+    EXPECT_EQ(Entries("YMixer", "Outlets"), Strings{});
+}
+
 }  // namespace
