@@ -4,7 +4,9 @@
 // The caller walks the text in order: EnterObject/NextKey, EnterArray/NextElement, then reads
 // each value with the reader of its kind (Peek tells which). The cursor takes only what
 // ParseJsonText (jsontext.h) takes and no more: strict JSON, well-formed UTF-8, at most
-// kMaxJsonNesting levels, no U+0000 in a text, numbers that fit a double. It gives no reasons: a
+// kMaxJsonNesting levels, no U+0000 in a text, numbers that fit a double; the one thing it leaves
+// to its caller is a key written twice in one object, which the full reader refuses (a caller
+// that keeps members declines a repeated key). It gives no reasons: a
 // false answer means "not read here", and the caller reads the same text again with
 // ParseJsonText, which finds the place and says what is wrong (or, for the few texts the cursor
 // leaves alone although they are valid, such as a byte-order mark or an integer beyond 64 bits,
