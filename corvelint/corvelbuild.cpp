@@ -10,6 +10,7 @@
 #include "platform/framework/case.h"
 #include "platform/framework/ctcollection.h"
 #include "platform/framework/ctitem.h"
+#include "platform/framework/ctref.h"
 #include "platform/framework/ctstring.h"
 #include "platform/framework/ctvalue.h"
 #include "platform/framework/exceptions.h"
@@ -56,9 +57,7 @@ void FillFromMapSet(CorvelWrapper* wrapper, CTItem* item, const char* objectName
 
 void AppendFailedName(CTList* failedNames, const char* name) {
     if (!failedNames) return;
-    CTString* s = new CTString(name);
-    s->AddRef();
-    failedNames->Add(s);
+    failedNames->Add(CTRef<CTString>::Make(name).Hand());
 }
 
 // Removes exactly this item: when several items share its name, deleting by name alone would
@@ -70,14 +69,13 @@ void DeleteThisItem(Case* target, CTItem* item) {
         target->Remove(item);
 }
 
-// A new item named after the object, of the class "stream", added to the case; the caller
-// releases its own reference.
-CTItem* NewStreamItem(Case* target, const char* name) {
-    CTItem* item = new CTItem(nullptr, nullptr);
-    item->AddRef();
+// A new item named after the object, of the class "stream", added to the case, which keeps a
+// reference of its own.
+CTRef<CTItem> NewStreamItem(Case* target, const char* name) {
+    CTRef<CTItem> item = CTRef<CTItem>::Make(nullptr, nullptr);
     item->_set_szName(name);
     item->_set_szClassName(kNewItemClass);
-    target->Add(item, 0);
+    target->Add(item.Get(), 0);
     return item;
 }
 
@@ -119,13 +117,6 @@ short WalkObjects(CorvelWrapper* wrapper, Each each) {
     return status;
 }
 
-struct ScratchValue {
-    CTValue* value = new CTValue;
-    ScratchValue() { value->AddRef(); }
-    ~ScratchValue() { value->Release(); }
-    ScratchValue(const ScratchValue&) = delete;
-    ScratchValue& operator=(const ScratchValue&) = delete;
-};
 }  // namespace
 
 extern "C" short TranslateCorvelCaseToTolvan(CorvelWrapper* wrapper, Case* target, Model* model,
@@ -136,7 +127,7 @@ extern "C" short TranslateCorvelCaseToTolvan(CorvelWrapper* wrapper, Case* targe
     const bool refresh = target->GetCaseRefresh();
     if (!refresh) target->Clear(true);
     Tolvan2ExternalDataMap* map = model->_get_pdatamapThe();
-    ScratchValue scratch;
+    CTRef<CTValue> scratch = CTRef<CTValue>::Make();
     DuplicateTracker duplicates(target);
     return WalkObjects(wrapper, [&](const char* name, short category, const char* type) {
         const VariableMapping* current = nullptr;
@@ -147,7 +138,7 @@ extern "C" short TranslateCorvelCaseToTolvan(CorvelWrapper* wrapper, Case* targe
                 if (itemClass) {
                     if (MapSet* set =
                             map->RetrieveMapSet(MapSetName(itemClass, "TalkToCorvelRefresh").c_str()))
-                        FillFromMapSet(wrapper, item, name, category, set, scratch.value, &current);
+                        FillFromMapSet(wrapper, item, name, category, set, scratch.Get(), &current);
                 }
             } catch (int) {
                 // A refreshed item keeps what it had; the next object follows.
@@ -155,17 +146,16 @@ extern "C" short TranslateCorvelCaseToTolvan(CorvelWrapper* wrapper, Case* targe
             duplicates.AfterObject(name);
             return;
         }
-        CTItem* item = NewStreamItem(target, name);
+        CTRef<CTItem> item = NewStreamItem(target, name);
         try {
-            ClassAndFill(wrapper, model, map, item, name, category, type, "TalkToCorvel", scratch.value,
+            ClassAndFill(wrapper, model, map, item.Get(), name, category, type, "TalkToCorvel", scratch.Get(),
                          &current);
         } catch (int code) {
             if (code == 1) {
-                DeleteThisItem(target, item);
+                DeleteThisItem(target, item.Get());
                 AppendFailedName(failedNames, name);
             }
         }
-        item->Release();
     });
 }
 
@@ -176,12 +166,12 @@ extern "C" short TranslateProIICaseToTolvan(CorvelWrapper* wrapper, Case* target
     Require(wrapper, 585, "pawFrom");
     target->Clear(true);
     Tolvan2ExternalDataMap* map = model->_get_pdatamapThe();
-    ScratchValue scratch;
+    CTRef<CTValue> scratch = CTRef<CTValue>::Make();
     return WalkObjects(wrapper, [&](const char* name, short category, const char* type) {
         const VariableMapping* current = nullptr;
-        CTItem* item = NewStreamItem(target, name);
+        CTRef<CTItem> item = NewStreamItem(target, name);
         try {
-            ClassAndFill(wrapper, model, map, item, name, category, type, "TalkToProII", scratch.value,
+            ClassAndFill(wrapper, model, map, item.Get(), name, category, type, "TalkToProII", scratch.Get(),
                          &current);
         } catch (int code) {
             if (code == 1) {
@@ -193,7 +183,6 @@ extern "C" short TranslateProIICaseToTolvan(CorvelWrapper* wrapper, Case* target
                 }
             }
         }
-        item->Release();
     });
 }
 

@@ -11,6 +11,7 @@
 #include "platform/automation/oledispatchdriver.h"
 #include "platform/extraction/contract.h"
 #include "platform/framework/ctcollection.h"
+#include "platform/framework/ctref.h"
 #include "platform/framework/ctstring.h"
 #include "platform/framework/ctvalue.h"
 #include "platform/framework/errormsg.h"
@@ -25,9 +26,7 @@ int32_t NotNegative(int32_t n) {
 }  // namespace
 
 CorvelWrapper::CorvelWrapper()
-    : pRootDriver(nullptr),
-      pDataDriver(nullptr),
-      nCurrentIndex(0),
+    : nCurrentIndex(0),
       nFeeds(0),
       nProducts(0),
       nStreams(0),
@@ -41,21 +40,35 @@ CorvelWrapper::CorvelWrapper()
 }
 
 CorvelWrapper::~CorvelWrapper() {
+    EndExtraction();
+    std::free(pdPropertyVector);
+    std::free(szSearchPath);
+    DestroyTolvanTypes();
+}
+
+void CorvelWrapper::EndExtraction() {
     if (pRootDriver && pRootDriver->m_lpDispatch) {
-        // The component's close call. A destructor must not throw: a failing close is dropped,
-        // the interface is released all the same.
+        // The component's close call. It runs from the destructor, which must not throw: a
+        // failing close is dropped, the interface is released all the same.
         try {
             pRootDriver->InvokeMethod<void>(kDispCloseExtraction);
         } catch (...) {
         }
-        pRootDriver->ReleaseDispatch();
     }
-    delete pRootDriver;
-    if (pDataDriver) pDataDriver->ReleaseDispatch();
-    delete pDataDriver;
-    std::free(pdPropertyVector);
-    std::free(szSearchPath);
+    pRootDriver.reset();
+    pDataDriver.reset();
+}
+
+void CorvelWrapper::BeginExtraction() {
+    if (!pRootDriver && !pDataDriver) return;  // the first start: the tables are still empty
+    EndExtraction();
     DestroyTolvanTypes();
+    CreateTolvanTypes();
+    nCurrentIndex = nFeeds = nProducts = nStreams = nUtilityStreams = nUnitOps = 0;
+    nNewObjects = nMultiSectionColumns = 0;
+    std::free(pdPropertyVector);
+    pdPropertyVector = nullptr;
+    m_columnSections.clear();
 }
 
 void CorvelWrapper::CreateTolvanTypes() {
@@ -118,6 +131,10 @@ int CorvelWrapper::cndMatchString(void* element, void* key) {
 // ---- Walk ----------------------------------------------------------------------------------
 
 short CorvelWrapper::GetFirstObject(char* name) {
+    if (!pDataDriver) {  // never started, or the start failed before the data object came
+        if (name) *name = '\0';
+        return 0;
+    }
     nStreams = NotNegative(pDataDriver->InvokeMethod<int32_t>(kDispStreamCount));
     if (nStreams == 0) return 0;
     PopulateStreamsTolvanTypes();
@@ -192,9 +209,7 @@ void CorvelWrapper::GetNewObject(int i, char* name) {
 
 namespace {
 void AppendName(CTList* list, const char* name) {
-    CTString* s = new CTString(name ? name : "");
-    s->AddRef();
-    list->Add(s);
+    list->Add(CTRef<CTString>::Make(name ? name : "").Hand());
 }
 }  // namespace
 

@@ -6,13 +6,15 @@
 //
 // Promises: every CTString and CTValue put into its lists and dictionaries carries one
 // reference that the wrapper releases exactly once when it is destroyed; a caller's selection
-// list is only borrowed; a wrapper that was never started makes no automation call. Names are
+// list is only borrowed; a wrapper that was never started makes no automation call and walks
+// nothing. A second start closes the first extraction and begins afresh. Names are
 // 8-bit texts of at most 255 bytes; every name buffer handed to the wrapper holds 256 bytes and
 // longer names are cut at a character boundary. Automation errors of the component are not
 // caught (COleDispatchException reaches the host).
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -56,9 +58,9 @@ class CorvelWrapper {
     // names of unselected objects too, untyped: the translation loops leave those out.
     bool IsObjectSelected(const char* name);
 
-    // The fields, in their fixed order.
-    COleDispatchDriver* pRootDriver;
-    COleDispatchDriver* pDataDriver;
+    // The fields, in their fixed order. The wrapper owns both drivers.
+    std::unique_ptr<COleDispatchDriver> pRootDriver;
+    std::unique_ptr<COleDispatchDriver> pDataDriver;
     int32_t nCurrentIndex;
     int32_t nFeeds;
     int32_t nProducts;
@@ -98,6 +100,10 @@ class CorvelWrapper {
     void CreateTolvanTypes();
     void DestroyTolvanTypes();
     void SetSelectedFlowsheets(CTList* selection);
+    // Closes the component's extraction (when one was started) and lets both drivers go; a start
+    // after an earlier one also forgets what the earlier walk learned.
+    void EndExtraction();
+    void BeginExtraction();
     static void itReleaseString(void* element, void* context);
     static void itReleaseValue(void* element, void* context);
     static int cndMatchString(void* element, void* key);

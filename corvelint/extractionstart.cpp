@@ -9,6 +9,7 @@
 
 #include "corvelint/corvelwrapper.h"
 #include "platform/automation/com.h"
+#include "platform/automation/comref.h"
 #include "platform/automation/oledispatchdriver.h"
 #include "platform/extraction/contract.h"
 #include "platform/framework/console.h"
@@ -195,16 +196,11 @@ HRESULT CorvelWrapper::CreateClassInDLL(const char* libraryPath, const GUID& cls
     if (!library) return E_FAIL;
     auto getClassObject = reinterpret_cast<LPFNGETCLASSOBJECT>(GetProcAddress(library, "DllGetClassObject"));
     if (!getClassObject) return E_FAIL;
-    IClassFactory* factory = nullptr;
-    if (FAILED(getClassObject(clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory))) || !factory)
-        return E_FAIL;
-    IUnknown* unknown = nullptr;
-    HRESULT hr = factory->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(&unknown));
-    if (SUCCEEDED(hr) && unknown) {
-        hr = unknown->QueryInterface(iid, out);
-        unknown->Release();
-    }
-    factory->Release();
+    ComRef<IClassFactory> factory;
+    if (FAILED(getClassObject(clsid, IID_IClassFactory, factory.Receive())) || !factory) return E_FAIL;
+    ComRef<IUnknown> unknown;
+    HRESULT hr = factory->CreateInstance(nullptr, IID_IUnknown, unknown.Receive());
+    if (SUCCEEDED(hr) && unknown) hr = unknown->QueryInterface(iid, out);
     return hr;
 }
 
@@ -223,9 +219,8 @@ short CorvelWrapper::StartWithRoot(IDispatch* root, const char* fileName, CTList
         SelectionArray array(selection);
         status = pRootDriver->InvokeMethod<bool>(kDispExtractFlowsheets, !flag, array.Get());
     }
-    IDispatch* data = pRootDriver->InvokeMethod<IDispatch*>(kDispDataObject);
-    pDataDriver = new COleDispatchDriver;
-    pDataDriver->AttachDispatch(data, TRUE);
+    pDataDriver =
+        std::make_unique<COleDispatchDriver>(pRootDriver->InvokeMethod<IDispatch*>(kDispDataObject));
     SetSelectedFlowsheets(selection);
     return status ? 1 : 0;
 }
@@ -240,13 +235,14 @@ IDispatch* CorvelWrapper::CreateSimulatorComponent(char* version) {
                       (std::atoi(version) >= kFirstVersionWithOwnProgId ? version : kProIIVersion))
                          .c_str());
     if (FAILED(CLSIDFromProgID(progId.c_str(), &clsid))) return nullptr;
-    pRootDriver = new COleDispatchDriver;
+    pRootDriver = std::make_unique<COleDispatchDriver>();
     IDispatch* root = nullptr;
     CreateClassInDLL(libraryPath, clsid, IID_IDispatch, reinterpret_cast<void**>(&root));
     return root;
 }
 
 short CorvelWrapper::InitiateCorvelExtraction(const char* fileName, CTList* selection, bool flag) {
+    BeginExtraction();
     char version[kNameBufferSize] = "";
     GetVantorVersion(version);
     const DWORD start = GetTickCount();
@@ -260,6 +256,7 @@ short CorvelWrapper::InitiateCorvelExtraction(const char* fileName, CTList* sele
 
 short CorvelWrapper::InitiateCorvelDovaExtraction(IDispatch* simulator, const char* version,
                                                   CTList* selection, bool flag) {
+    BeginExtraction();
     char versionText[kNameBufferSize] = "";
     CopyBounded(versionText, sizeof versionText, version ? version : "");
     IDispatch* root = CreateSimulatorComponent(versionText);
@@ -268,7 +265,8 @@ short CorvelWrapper::InitiateCorvelDovaExtraction(IDispatch* simulator, const ch
 }
 
 short CorvelWrapper::InitiateProIIExtraction(const char* fileName) {
-    pRootDriver = new COleDispatchDriver;
+    BeginExtraction();
+    pRootDriver = std::make_unique<COleDispatchDriver>();
     if (!pRootDriver->CreateDispatch(kProIIProgId)) {
         MessageBoxA(nullptr, kNotRegisteredMessage, "corvelint", MB_OK);
         return 0;
@@ -281,8 +279,7 @@ short CorvelWrapper::InitiateProIIExtraction(const char* fileName) {
     pRootDriver->SetProperty(kDispProIIVersion, static_cast<const char*>(version));
     pRootDriver->SetProperty(kDispProIIFolder, static_cast<const char*>(folder));
     if (!pRootDriver->InvokeMethod<bool>(kDispExtractProII)) return 0;
-    IDispatch* data = pRootDriver->InvokeMethod<IDispatch*>(kDispDataObject);
-    pDataDriver = new COleDispatchDriver;
-    pDataDriver->AttachDispatch(data, TRUE);
+    pDataDriver =
+        std::make_unique<COleDispatchDriver>(pRootDriver->InvokeMethod<IDispatch*>(kDispDataObject));
     return 1;
 }

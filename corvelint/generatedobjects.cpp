@@ -6,15 +6,14 @@
 
 #include "corvelint/corvelwrapper.h"
 #include "platform/framework/ctcollection.h"
+#include "platform/framework/ctref.h"
 #include "platform/framework/ctstring.h"
 #include "platform/framework/ctvalue.h"
 #include "platform/win32/utf8.h"
 
 void CorvelWrapper::StoreText(CTDictionary* dict, const char* name, const char* text) {
     if (!dict || !name || !text) return;
-    CTString* s = new CTString(text);
-    s->AddRef();
-    dict->AddKeyString(name, s, nullptr);
+    dict->AddKeyString(name, CTRef<CTString>::Make(text).Hand(), nullptr);
 }
 
 short CorvelWrapper::CopyStoredText(CTDictionary* dict, const char* name, char* out) {
@@ -26,9 +25,7 @@ short CorvelWrapper::CopyStoredText(CTDictionary* dict, const char* name, char* 
 short CorvelWrapper::PopulateNewObjectsList(char* name) {
     // The hashed set answers exactly what a walk of the list with cndMatchString would.
     if (!name || !m_newNames.insert(name).second) return 0;
-    CTString* s = new CTString(name);
-    s->AddRef();
-    lstNewObjects->Add(s);
+    lstNewObjects->Add(CTRef<CTString>::Make(name).Hand());
     return 1;
 }
 
@@ -45,10 +42,9 @@ void CorvelWrapper::PopulateInfoDictionaries(const char* name, const char* inlet
     StoreText(dictOutlets, name, outlet);
     StoreEnergyStream(name, energyStream);
     if (stageIndex >= 0 && name) {
-        CTValue* v = new CTValue;
+        CTRef<CTValue> v = CTRef<CTValue>::Make();
         v->SetValue(static_cast<long>(stageIndex), 0);
-        v->AddRef();
-        dictStageIndexes->AddKeyString(name, v, nullptr);
+        dictStageIndexes->AddKeyString(name, v.Hand(), nullptr);
     }
     StoreText(dictPhases, name, phase);
     StoreText(dictPumpAroundIDs, name, pumpAroundID);
@@ -69,8 +65,7 @@ void CorvelWrapper::SetObjectProperty(const char* name, double* values, const ch
     if (!name || !values) return;
     auto* store = static_cast<CTValue*>(dictObjectProperties->FindKeyString(name, nullptr));
     if (!store) {
-        store = new CTValue;
-        store->AddRef();
+        store = CTRef<CTValue>::Make().Hand();
         dictObjectProperties->AddKeyString(name, store, nullptr);
     }
     if (count == 0) {

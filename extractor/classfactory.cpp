@@ -2,6 +2,7 @@
 #include "extractor/extrabridge.h"
 #include "extractor/rootobject.h"
 #include "extractor/simulator.h"
+#include "platform/automation/comref.h"
 
 namespace extrabridge {
 namespace {
@@ -14,10 +15,8 @@ class ClassFactory final : public ComObject<IClassFactory> {
         if (!out) return E_POINTER;
         *out = nullptr;
         if (outer) return CLASS_E_NOAGGREGATION;
-        IDispatch* object = m_make();
-        HRESULT hr = object->QueryInterface(iid, out);
-        object->Release();
-        return hr;
+        ComRef<IDispatch> object(m_make());
+        return object->QueryInterface(iid, out);
     }
     HRESULT LockServer(BOOL) override { return S_OK; }
 
@@ -45,10 +44,8 @@ HRESULT GetClassObject(REFCLSID clsid, REFIID iid, void** out) {
         make = CreateSimulator;
     else
         return CLASS_E_CLASSNOTAVAILABLE;
-    auto* factory = new ClassFactory(make);
-    HRESULT hr = factory->QueryInterface(iid, out);
-    factory->Release();
-    return hr;
+    ComRef<ClassFactory> factory(new ClassFactory(make));
+    return factory->QueryInterface(iid, out);
 }
 
 }  // namespace extrabridge

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "extractor/comref.h"
 #include "extractor/dataobject.h"
+#include "platform/automation/comref.h"
 #include "platform/automation/unknwn.h"
 
 namespace extrabridge {

@@ -40,9 +40,7 @@ void CorvelWrapper::PopulateFeedStreamTolvanTypes(const void* names) {
         if (!IsThisFlowSheetSelected(parent.data())) continue;
         ++blocks;
         const std::string block = MarkedName(kFeederPrefix + feed);
-        auto* listed = new CTString(block);
-        listed->AddRef();
-        lstFeedObjects->Add(listed);
+        PopulateFeedObjectsList(block.c_str());
         StoreText(dictStreamTypes, block.c_str(), "FEED");
         if (feed.find('.') != std::string::npos) StoreText(dictParents, block.c_str(), parent.c_str());
         StoreText(dictOutlets, block.c_str(), feed.c_str());
@@ -60,9 +58,7 @@ void CorvelWrapper::PopulateProductStreamTolvanTypes(const void* names) {
         if (!IsThisFlowSheetSelected(parent.data())) continue;
         ++blocks;
         const std::string block = MarkedName(kProductPrefix + product);
-        auto* listed = new CTString(block);
-        listed->AddRef();
-        lstProductObjects->Add(listed);
+        PopulateProductObjectsList(block.c_str());
         StoreText(dictStreamTypes, block.c_str(), "PRODUCT");
         if (product.find('.') != std::string::npos) StoreText(dictParents, block.c_str(), parent.c_str());
         StoreText(dictInlets, block.c_str(), product.c_str());

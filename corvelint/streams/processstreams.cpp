@@ -35,9 +35,7 @@ void CorvelWrapper::PopulateStreamsTolvanTypes() {
     for (int32_t i = 1; i <= nStreams; ++i) {
         const std::string delivered = pDataDriver->InvokeMethod<std::string>(kDispStreamName, i);
         const std::string name = BoundedName(delivered);
-        auto* listed = new CTString(name);
-        listed->AddRef();
-        lstProcessStreams->Add(listed);
+        PopulateStreamsList(name.c_str());
 
         std::string parent = GetParentName(name);
         // A stream of an unselected flowsheet stays listed but untyped; the streams after it may

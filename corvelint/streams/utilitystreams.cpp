@@ -117,9 +117,7 @@ void CorvelWrapper::PopulateUtilityStreamsTolvanTypes() {
     for (int32_t i = 0; i < nUtilityStreams; ++i) {
         const std::string delivered = pDataDriver->InvokeMethod<std::string>(kDispUtilityName, i);
         const std::string name = BoundedName(delivered);
-        auto* listed = new CTString(name);
-        listed->AddRef();
-        lstUtilityStreams->Add(listed);
+        PopulateUtilityStreamsList(name.c_str());
 
         UtilityReadings r = ReadUtility(*pDataDriver, delivered);
         SeparateEqualTemperatures(r);

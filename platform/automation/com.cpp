@@ -7,6 +7,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/automation/comref.h"
 #include "platform/win32/registry.h"
 #include "platform/win32/utf8.h"
 
@@ -160,14 +161,13 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID 
     if (!library) return CO_E_DLLNOTFOUND;
     auto getClassObject = reinterpret_cast<LPFNGETCLASSOBJECT>(GetProcAddress(library, "DllGetClassObject"));
     if (!getClassObject) return CO_E_ERRORINDLL;
-    IClassFactory* factory = nullptr;
-    HRESULT hr = getClassObject(clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory));
+    ComRef<IClassFactory> factory;
+    HRESULT hr = getClassObject(clsid, IID_IClassFactory, factory.Receive());
     if (FAILED(hr) || !factory) {
         SetLastLoadError("DllGetClassObject of " + path + " gave no factory: " + HResultText(hr));
         return FAILED(hr) ? hr : E_FAIL;
     }
     hr = factory->CreateInstance(outer, iid, out);
-    factory->Release();
     if (FAILED(hr)) SetLastLoadError("the factory of " + path + " answered " + HResultText(hr));
     return hr;
 }

@@ -74,7 +74,8 @@ class ColumnsTest : public ::testing::Test {
         extrabridge::CaseLoadResult loaded = extrabridge::ParseCaseText(text, "case.json");
         ASSERT_TRUE(loaded.data) << loaded.error;
         w = std::make_unique<CorvelWrapper>();
-        w->pDataDriver = new COleDispatchDriver(extrabridge::DataObject::Create(loaded.data), TRUE);
+        w->pDataDriver =
+            std::make_unique<COleDispatchDriver>(extrabridge::DataObject::Create(loaded.data), TRUE);
         w->nStreams = w->pDataDriver->InvokeMethod<int32_t>(extraction::kDispStreamCount);
         if (w->nStreams > 0) Access::PopulateStreamsTolvanTypes(*w);
     }

@@ -90,7 +90,8 @@ class ComponentTableTest : public testing::Test {
         root = std::make_unique<COleDispatchDriver>(extrabridge::CreateRoot());
         root->InvokeMethod(extraction::kDispSetUp, "", path);
         ASSERT_TRUE(root->InvokeMethod<bool>(extraction::kDispExtractAll)) << "the case file does not load";
-        w->pDataDriver = new COleDispatchDriver(root->InvokeMethod<IDispatch*>(extraction::kDispDataObject));
+        w->pDataDriver =
+            std::make_unique<COleDispatchDriver>(root->InvokeMethod<IDispatch*>(extraction::kDispDataObject));
         extrabridge::ClearCallLog();
     }
 

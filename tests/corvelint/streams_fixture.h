@@ -29,7 +29,7 @@ class StreamsTest : public ::testing::Test {
         w = std::make_unique<CorvelWrapper>();
         fake = new FakeStreamData;  // ours; the driver takes a second reference
         fake->AddRef();
-        w->pDataDriver = new COleDispatchDriver(fake, TRUE);
+        w->pDataDriver = std::make_unique<COleDispatchDriver>(fake, TRUE);
     }
 
     void TearDown() override {

@@ -150,6 +150,23 @@ TEST_F(TranslateTest, NullPointersAreReportedWithTheirLines) {
     }
 }
 
+// The exported loops take any wrapper a host made; one that was never started gives no items and
+// answers 0, for both loops.
+TEST_F(TranslateTest, UnstartedWrapperTranslatesNothing) {
+    for (bool proii : {false, true}) {
+        SCOPED_TRACE(proii ? "PRO/II loop" : "simulator loop");
+        CorvelWrapper* w = CreateObjectCorvelWrapper();
+        CTList failed;
+        short answer = proii ? TranslateProIICaseToTolvan(w, target.get(), &model, &failed)
+                             : TranslateCorvelCaseToTolvan(w, target.get(), &model, &failed);
+        ReleaseObjectCorvelWrapper(w);
+        EXPECT_EQ(answer, 0);
+        EXPECT_EQ(target->GetItemCount(), 0);
+        EXPECT_EQ(failed.Length(), 0);
+        EXPECT_TRUE(extrabridge::CallLog().empty());
+    }
+}
+
 TEST_F(TranslateTest, RefreshUpdatesInPlaceAndSkipsMissingObjects) {
     Translate(kSmallCase);
     CTItem* keep = new CTItem("NotInTheSimulation", "ppMaterialStream");

@@ -50,6 +50,43 @@ TEST_F(WalkTest, BandsAndCategories) {
     EXPECT_EQ(unitCalls[1].args.at(0).number, 1.0);
 }
 
+// A second start on the same wrapper closes the first extraction, lets its root and data objects
+// go (the fixture counts live COM objects) and walks only what the second one extracted.
+TEST_F(WalkTest, SecondStartClosesTheFirstAndWalksOnlyItsOwnObjects) {
+    auto* w = CreateObjectCorvelWrapper();
+    Start(*w, R"({"format": 1, "streams": [{"name": "OLD", "class": "MATERIALSTREAM", "massFlow": 1.0}]})");
+    ASSERT_EQ(WalkAll(*w).size(), 1u);
+    const LONG aliveAfterFirst = ComObjectsAlive();
+    Start(*w, kSmallCase);
+    EXPECT_EQ(extrabridge::CallCount(extraction::kDispCloseExtraction, extrabridge::Target::Root), 1u);
+    EXPECT_EQ(ComObjectsAlive(), aliveAfterFirst) << "the first root or data object is still held";
+    std::vector<std::string> names;
+    for (const Walked& each : WalkAll(*w)) names.push_back(each.name);
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"E-100", "HIER.P-1", "FeederBlock_S1", "S1", "HIER.S2", "S3"}));
+    ReleaseObjectCorvelWrapper(w);
+    EXPECT_EQ(extrabridge::CallCount(extraction::kDispCloseExtraction, extrabridge::Target::Root), 2u);
+}
+
+// A wrapper that was never started, or whose start failed before the data object came, walks
+// nothing and asks the component nothing.
+TEST_F(WalkTest, UnstartedWrapperWalksNothing) {
+    CorvelWrapper never;
+    char name[256] = "unchanged";
+    EXPECT_EQ(never.GetFirstObject(name), 0);
+    EXPECT_STREQ(name, "");
+    EXPECT_EQ(never.GetNextObject(name), 0);
+    EXPECT_TRUE(extrabridge::CallLog().empty());
+
+    extrabridge::SetOverride(extraction::kDispExtractProII, extrabridge::AnswerBool(false),
+                             extrabridge::Target::Root);
+    CorvelWrapper failed;
+    EXPECT_EQ(failed.InitiateProIIExtraction(WriteCase(kSmallCase).c_str()), 0);
+    extrabridge::ClearCallLog();
+    EXPECT_EQ(failed.GetFirstObject(name), 0);
+    EXPECT_TRUE(extrabridge::CallLog().empty());
+}
+
 TEST_F(WalkTest, NoProcessStreamWalksNothing) {
     CorvelWrapper w;
     Start(w, R"({"format": 1, "units": [{"name": "E-1", "type": "HEATER"}]})");

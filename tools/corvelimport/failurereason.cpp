@@ -2,10 +2,10 @@
 #include "failurereason.h"
 
 #include <cstring>
-#include <memory>
 
 #include "corvelint/corvelwrapper.h"
 #include "platform/framework/ctcollection.h"
+#include "platform/framework/ctref.h"
 #include "platform/framework/ctstring.h"
 #include "platform/framework/ctvalue.h"
 #include "platform/framework/datamap.h"
@@ -44,9 +44,8 @@ std::string FailureReason(CorvelWrapper& wrapper, Model& model, const std::strin
     MapSet* set = itemClass ? map->RetrieveMapSet((std::string(itemClass) + "::" + suffix).c_str()) : nullptr;
     if (!set) return unknown;
     // The value each attribute answers into, held for the loop (a framework value counts from 0).
-    CTValue* scratch = new CTValue;
-    scratch->AddRef();
-    std::unique_ptr<CTValue, void (*)(CTValue*)> held(scratch, [](CTValue* v) { v->Release(); });
+    CTRef<CTValue> held = CTRef<CTValue>::Make();
+    CTValue* scratch = held.Get();
     for (VariableMapping* m = set->GetFirstMapping(); m; m = set->GetNextMapping()) {
         const char* attribute = *m->szExternalName ? m->szExternalName : m->szVariablePath;
         if (!*attribute) continue;

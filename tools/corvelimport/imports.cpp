@@ -17,6 +17,7 @@
 #include "platform/extraction/contract.h"
 #include "platform/framework/ctcollection.h"
 #include "platform/framework/ctitem.h"
+#include "platform/framework/ctref.h"
 #include "platform/framework/ctstring.h"
 #include "platform/framework/settings.h"
 #include "platform/spreadsheet/excelwrapper.h"
@@ -74,9 +75,7 @@ class Selection {
   public:
     explicit Selection(const std::vector<std::string>& names) {
         for (const std::string& n : names) {
-            CTString* s = new CTString(n.c_str());
-            s->AddRef();
-            m_list.Add(s);
+            m_list.Add(CTRef<CTString>::Make(n.c_str()).Hand());
         }
     }
     ~Selection() {
