@@ -101,10 +101,10 @@ struct EnergyStreamData {
 };
 
 // The two sides and the shells of a heat exchanger. A text the file leaves out stays null in
-// DISPID 90 (no text), a number the missing-value marker.
+// kDispExchanger (no text), a number the missing-value marker.
 struct ExchangerData {
     std::optional<std::string> mode, tubeFeed, tubeProduct, shellFeed, shellProduct;
-    bool oneSided = false;  // one side is a utility: DISPID 90 then fills its third text
+    bool oneSided = false;  // one side is a utility: kDispExchanger then fills its third text
     double shellsInSeries = kMissingValue;
     double shellsInParallel = kMissingValue;
     double overallDirtyCoefficient = kMissingValue;  // W/(m2 K)
@@ -118,11 +118,11 @@ struct UnitData {
     std::vector<std::string> inlets;
     std::vector<std::string> outlets;
     std::vector<std::pair<std::string, std::string>> productOf;  // inlet -> its outlet
-    // The unit's energy streams (DISPIDs 25-35).
-    bool energyFromSimulation = false;  // DISPID 25
-    bool energyLinked = false;          // DISPID 26
+    // The unit's energy streams (kDispEnergyFromSimulation to kDispEnergySign).
+    bool energyFromSimulation = false;  // kDispEnergyFromSimulation
+    bool energyLinked = false;          // kDispEnergyLinked
     std::vector<EnergyStreamData> energyStreams;
-    bool hasExchanger = false;  // DISPID 90 answers TRUE
+    bool hasExchanger = false;  // kDispExchanger answers TRUE
     ExchangerData exchanger;
     std::shared_ptr<const ColumnData> column;  // a distillation column's sections, or null
 };

@@ -212,7 +212,7 @@ void ReadReboiler(const At& v, ColumnSection& s) {
 }
 
 // The tables the queries answer from: listed stages, pump-arounds and decanters by stage, the
-// profile, and each decanter stage as DISPID 53 hands it out (its number + 1).
+// profile, and each decanter stage as kDispDecanterStages hands it out (its number + 1).
 void Derive(const At& v, const ColumnData& column, ColumnSection& s) {
     const size_t k = s.stages.size();
     s.pumpAroundAt.assign(k, -1);

@@ -37,7 +37,8 @@ const ColumnStage* StageOf(const DataObject& data, const DispCall& call) {
     return s ? ColumnData::Stage(*s, call.I4(2)) : nullptr;
 }
 
-// The section code that DISPIDs 80, 81 and 85 take is the section's position, from 1.
+// The section code that kDispReboilerType, kDispThermosyphon and kDispProfile take is the section's position,
+// from 1.
 const ColumnSection* SectionOfCode(const DataObject& data, const DispCall& call) {
     return SectionOf(data, call, 1, 1);
 }

@@ -35,8 +35,8 @@ class DataObject final : public DispatchObject {
     const std::vector<CString>& ProductNames() const { return m_productNames; }
     // The arrays of the last curve answered, handed out by address (curvequeries.cpp).
     CurveArrays& CurveBuffer() const { return m_curve; }
-    // The mole fractions of the last mix (DISPIDs 79 and 55), handed out by address: valid
-    // until the next mixing call or the object's release.
+    // The mole fractions of the last mix (kDispMixByName and kDispMixFromConditions), handed out by address:
+    // valid until the next mixing call or the object's release.
     std::vector<double>& MixedComposition() const { return m_mixedComposition; }
 
   private:

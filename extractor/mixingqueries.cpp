@@ -1,6 +1,6 @@
-// The mixing queries of the data object: DISPID 79 mixes inlet streams known by name, DISPID 55
-// mixes from the inlet conditions the caller passes (its enthalpies, weights and compositions
-// come from the case by name). Both write the mixture's temperature, pressure, vapour fraction,
+// The mixing queries of the data object: kDispMixByName mixes inlet streams known by name,
+// kDispMixFromConditions mixes from the inlet conditions the caller passes (its enthalpies, weights and
+// compositions come from the case by name). Both write the mixture's temperature, pressure, vapour fraction,
 // mass enthalpy and mass flow, the component count and the address of the mole fractions, and
 // answer 1 when they mixed, else 0 with missing values, count 0 and a null address.
 #include "extractor/dataobject.h"

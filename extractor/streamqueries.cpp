@@ -1,4 +1,4 @@
-// The process-stream queries of the data object: count and names, the conditions of DISPID 86,
+// The process-stream queries of the data object: count and names, the conditions of kDispStreamConditions,
 // single values by name, the connections to units and the composition.
 #include "extractor/dataobject.h"
 #include "platform/automation/inproc.h"

@@ -1,5 +1,5 @@
 // The unit-operation queries of the data object: count and names, block type, duty and utility,
-// the connections to streams, the unit's own energy streams and the exchanger data of DISPID 90.
+// the connections to streams, the unit's own energy streams and the exchanger data of kDispExchanger.
 // A name the case does not hold answers as a unit with nothing: "", 0, FALSE or the
 // missing-value marker.
 #include <string_view>

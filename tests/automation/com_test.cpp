@@ -18,10 +18,13 @@ namespace {
 constexpr GUID kClsid = {0x8D3C5A10, 0x2B4E, 0x4F6A, {0x9C, 0x1D, 0x0E, 0x7F, 0x3A, 0x5B, 0x9C, 0x21}};
 constexpr const char* kLibraryPath = "C:\\Vantor\\xeq\\extrabridge.dll";
 
+// The one member of the test object: it answers TRUE.
+constexpr DISPID kAnswerTrue = 128;
+
 class Answer : public DispatchObject {
   public:
     HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS*, VARIANT* result, EXCEPINFO*, UINT*) override {
-        if (id != 128) return DISP_E_MEMBERNOTFOUND;
+        if (id != kAnswerTrue) return DISP_E_MEMBERNOTFOUND;
         result->vt = VT_BOOL;
         result->boolVal = VARIANT_TRUE;
         return S_OK;
@@ -112,7 +115,7 @@ TEST_F(ComTest, LoadsARegisteredInProcessLibraryLikeAFile) {
     factory->Release();
     unknown->Release();
     COleDispatchDriver root(dispatch);
-    EXPECT_TRUE(root.InvokeMethod<bool>(128));
+    EXPECT_TRUE(root.InvokeMethod<bool>(kAnswerTrue));
     CoFreeLibrary(library);
 }
 
@@ -123,7 +126,7 @@ TEST_F(ComTest, CreateDispatchRunsProgIdToClassToFactory) {
     ASSERT_TRUE(driver.CreateDispatch("DATAEXTRACT.OLEINTERFACE.38.0", &hr));
     EXPECT_EQ(hr, S_OK);
     EXPECT_EQ(g_getClassObjectCalls, calls + 1);
-    EXPECT_TRUE(driver.InvokeMethod<bool>(128));
+    EXPECT_TRUE(driver.InvokeMethod<bool>(kAnswerTrue));
     driver.ReleaseDispatch();
 
     EXPECT_FALSE(driver.CreateDispatch("DATAEXTRACT.OLEINTERFACE.12.1", &hr));

@@ -11,6 +11,19 @@
 
 namespace {
 
+// The members of the test object: shapes of the component's kind of calls, numbered for this test.
+enum ProbeMember : DISPID {
+    kProbeFails = 3,        // fails with a description
+    kProbeText = 4,         // -> BSTR
+    kProbeNumber = 7,       // -> R8
+    kProbeSlots = 59,       // in-process arrays through slots of another type -> I4
+    kProbeConditions = 86,  // text, BSTR*, R8*, I4* -> BOOL
+    kProbeChild = 129,      // -> IDispatch* of a new probe
+    kProbeProperty = 133,   // a text property
+    kProbeSelection = 165,  // BOOL, VARIANT* holding a SAFEARRAY of BSTR -> BOOL
+    kProbeUnknown = 999,    // served by nobody
+};
+
 class Probe : public DispatchObject {
   public:
     std::vector<std::string> log;  // what the object saw, one entry per call
@@ -23,29 +36,29 @@ class Probe : public DispatchObject {
     HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* p, VARIANT* result, EXCEPINFO* info,
                    UINT* argErr) override {
         switch (id) {
-            case 86:
+            case kProbeConditions:
                 return StreamConditions(p, result, argErr);
-            case 165:
+            case kProbeSelection:
                 return ExtractFlowsheets(p, result);
-            case 3:
+            case kProbeFails:
                 info->bstrSource = BstrFromUtf8("extrabridge");
                 info->bstrDescription = BstrFromUtf8("no stream named S9");
                 return DISP_E_EXCEPTION;
-            case 4:
+            case kProbeText:
                 result->vt = VT_BSTR;
                 result->bstrVal = BstrFromUtf8("Benz\xC3\xA8ne");
                 return S_OK;
-            case 129:
+            case kProbeChild:
                 result->vt = VT_DISPATCH;
                 result->pdispVal = new Probe;
                 return S_OK;
-            case 133:
+            case kProbeProperty:
                 return Property(flags, p, result);
-            case 7:
+            case kProbeNumber:
                 result->vt = VT_R8;
                 result->dblVal = 1.5;
                 return S_OK;
-            case 59:
+            case kProbeSlots:
                 return SlotArrays(p, result);
             default:
                 return DISP_E_MEMBERNOTFOUND;
@@ -147,7 +160,7 @@ TEST_F(DispatchDriverTest, ByReferenceArgumentsArriveInReverseOrderAndComeBack) 
     double massFlow = 0;
     int32_t count = 5;
     for (const char* name : {"HIER.S1", "S2"}) {  // the same slots on every call
-        bool ok = driver.InvokeMethod<bool>(86, name, &classText, &massFlow, &count);
+        bool ok = driver.InvokeMethod<bool>(kProbeConditions, name, &classText, &massFlow, &count);
         EXPECT_TRUE(ok);
     }
     ASSERT_EQ(probe->log.size(), 2u);
@@ -172,59 +185,61 @@ TEST_F(DispatchDriverTest, SafeArrayInAVariantByReference) {
     VariantInit(&selection);
     selection.vt = VT_ARRAY | VT_BSTR;
     selection.parray = list;
-    EXPECT_TRUE(driver.InvokeMethod<bool>(165, true, &selection));
+    EXPECT_TRUE(driver.InvokeMethod<bool>(kProbeSelection, true, &selection));
     EXPECT_EQ(probe->log.at(0), "flag=-1 lb=1");
     EXPECT_EQ(probe->flowsheets, (std::vector<std::string>{"Main", "COL-1"}));
     VariantClear(&selection);
 }
 
 TEST_F(DispatchDriverTest, ResultsConvertAndTransferOwnership) {
-    EXPECT_EQ(driver.InvokeMethod<std::string>(4), "Benz\xC3\xA8ne");
-    EXPECT_EQ(driver.InvokeMethod<double>(7), 1.5);
-    IDispatch* data = driver.InvokeMethod<IDispatch*>(129);
+    EXPECT_EQ(driver.InvokeMethod<std::string>(kProbeText), "Benz\xC3\xA8ne");
+    EXPECT_EQ(driver.InvokeMethod<double>(kProbeNumber), 1.5);
+    IDispatch* data = driver.InvokeMethod<IDispatch*>(kProbeChild);
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(ComObjectsAlive(), alive + 2);
     COleDispatchDriver dataDriver;
     dataDriver.AttachDispatch(data);  // takes the reference the call handed over
-    EXPECT_EQ(dataDriver.InvokeMethod<std::string>(4), "Benz\xC3\xA8ne");
+    EXPECT_EQ(dataDriver.InvokeMethod<std::string>(kProbeText), "Benz\xC3\xA8ne");
     dataDriver.ReleaseDispatch();
     EXPECT_EQ(ComObjectsAlive(), alive + 1);
 
-    driver.SetProperty(133, "12.1");
+    driver.SetProperty(kProbeProperty, "12.1");
     EXPECT_EQ(probe->stored, "12.1");
-    driver.SetProperty(133, std::string("C:\\PROII\\System"));
-    EXPECT_EQ(driver.GetProperty<std::string>(133), "C:\\PROII\\System");
+    driver.SetProperty(kProbeProperty, std::string("C:\\PROII\\System"));
+    EXPECT_EQ(driver.GetProperty<std::string>(kProbeProperty), "C:\\PROII\\System");
 }
 
 TEST_F(DispatchDriverTest, FailuresThrowWithHResultAndDescription) {
     try {
-        driver.InvokeMethod(3, "S9");
+        driver.InvokeMethod(kProbeFails, "S9");
         FAIL() << "no exception";
     } catch (const COleDispatchException& e) {
         EXPECT_EQ(e.GetHResult(), DISP_E_EXCEPTION);
-        EXPECT_EQ(e.GetDispid(), 3);
+        EXPECT_EQ(e.GetDispid(), kProbeFails);
         EXPECT_EQ(e.GetDescription(), "extrabridge: no stream named S9");
     }
     try {
-        driver.InvokeMethod<int32_t>(999);
+        driver.InvokeMethod<int32_t>(kProbeUnknown);
         FAIL() << "no exception";
     } catch (const COleDispatchException& e) {
         EXPECT_EQ(e.GetHResult(), DISP_E_MEMBERNOTFOUND);
         EXPECT_NE(std::string(e.what()).find("999"), std::string::npos);
     }
-    EXPECT_THROW(driver.InvokeMethod<int32_t>(7), COleDispatchException);     // an R8 is not an I4
-    EXPECT_THROW(driver.InvokeMethod<IDispatch*>(4), COleDispatchException);  // the BSTR is freed, not leaked
+    EXPECT_THROW(driver.InvokeMethod<int32_t>(kProbeNumber), COleDispatchException);  // an R8 is not an I4
+    EXPECT_THROW(driver.InvokeMethod<IDispatch*>(kProbeText),
+                 COleDispatchException);  // the BSTR is freed, not leaked
     int32_t wrong = 0;
     double massFlow = 0;
     try {
-        driver.InvokeMethod<bool>(86, "S1", &wrong, &massFlow, &wrong);  // argument 2 should be a BSTR*
+        driver.InvokeMethod<bool>(kProbeConditions, "S1", &wrong, &massFlow,
+                                  &wrong);  // argument 2 should be a BSTR*
         FAIL() << "no exception";
     } catch (const COleDispatchException& e) {
         EXPECT_EQ(e.GetHResult(), DISP_E_TYPEMISMATCH);
         EXPECT_EQ(e.GetDescription(), "argument 2 of 4");
     }
     COleDispatchDriver empty;
-    EXPECT_THROW(empty.InvokeMethod(128), COleDispatchException);
+    EXPECT_THROW(empty.InvokeMethod(kProbeNumber), COleDispatchException);
 }
 
 TEST_F(DispatchDriverTest, InProcessArraysTravelThroughSlotsOfAnotherType) {
@@ -232,7 +247,9 @@ TEST_F(DispatchDriverTest, InProcessArraysTravelThroughSlotsOfAnotherType) {
     int32_t count = 0;
     double fractionsSlot = 0;
     PointerSlot stagesSlot;
-    EXPECT_EQ(driver.InvokeMethod<int32_t>(59, &namesSlot, &count, &fractionsSlot, stagesSlot.AsI4Ref()), 1);
+    EXPECT_EQ(
+        driver.InvokeMethod<int32_t>(kProbeSlots, &namesSlot, &count, &fractionsSlot, stagesSlot.AsI4Ref()),
+        1);
 
     const CString* names = TakeStringArrayFromBstrSlot(&namesSlot);
     EXPECT_EQ(namesSlot, nullptr);   // nothing left that a SysFreeString could hit

@@ -128,7 +128,7 @@ TEST_F(ColumnsTest, SectionWithoutListedStagesStillGetsItsDecanters) {
     EXPECT_EQ(NewObjects(), expected);
     EXPECT_EQ(extrabridge::CallCount(extraction::kDispProfile), 0u)
         << "no condenser or reboiler is looked for";
-    // DISPID 53 hands out stage number + 1; the decanter is asked for with the number.
+    // kDispDecanterStages hands out stage number + 1; the decanter is asked for with the number.
     const auto calls = CallsOf(extraction::kDispDecanterData);
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].args[2].number, 4);

@@ -78,8 +78,8 @@ TEST_F(GeneratedTableTest, CondenserCurveIsAskedFromTheProductUpAndStoredOnItsSt
     const auto calls = CallsOf(extraction::kDispColumnCurve);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].args[0].text, "C-1");
-    EXPECT_EQ(calls[0].args[1].number, 1);   // one section: DISPID 36 is not asked
-    EXPECT_EQ(calls[0].args[2].number, 12);  // the stage DISPID 42 gave
+    EXPECT_EQ(calls[0].args[1].number, 1);   // one section: kDispSectionCount is not asked
+    EXPECT_EQ(calls[0].args[2].number, 12);  // the stage kDispStageNumber gave
     EXPECT_EQ(calls[0].args[3].text, "V");
     EXPECT_EQ(calls[0].args[4].number, -1);
     EXPECT_EQ(calls[0].args[5].text, "");

@@ -119,7 +119,7 @@ TEST_F(StreamAttributesTest, MaterialNamesConnectionsAndMissingValues) {
     EXPECT_EQ(fake->CallsOf(extraction::kDispInlets), 1);
     EXPECT_EQ(fake->CallsOf(extraction::kDispOutlets), 2);
     for (const auto& call : fake->calls) {
-        if (call.dispid != 8) continue;
+        if (call.dispid != extraction::kDispInlets) continue;
         EXPECT_EQ(call.text, "HIER.S2");
     }
 }
@@ -191,7 +191,9 @@ TEST_F(StreamAttributesTest, PureWaterAsksTheComponentForFlowAndEnthalpy) {
     // HeatFlow asks for the enthalpy first, then the flow.
     std::vector<DISPID> order;
     for (const auto& call : fake->calls) order.push_back(call.dispid);
-    EXPECT_EQ(order, (std::vector<DISPID>{6, 7, 6, 7, 13}));
+    using namespace extraction;
+    EXPECT_EQ(order, (std::vector<DISPID>{kDispMassFlow, kDispMassEnthalpy, kDispMassFlow, kDispMassEnthalpy,
+                                          kDispMolecularWeight}));
 
     Answer sub;
     Ask(Access::GetPureWaterStreamAttribute, "W1", "MySubFlowsheet", sub);

@@ -35,9 +35,10 @@ class FakeStreamData : public DispatchObject {
 
     std::vector<Stream> streams;     // kDispStreamName (1-based), kDispStreamConditions
     std::vector<Utility> utilities;  // kDispUtilityName (0-based), kDispUtilityData
-    std::map<std::string, double> waterFlow, waterEnthalpy, waterWeight;  // kDispWater...
-    std::map<std::string, std::string> inletText, outletText;             // kDispInlets, kDispOutlets
-    std::vector<double> fractions;                                        // kDispComposition: the array
+    std::map<std::string, double> waterFlow, waterEnthalpy,
+        waterWeight;  // kDispMassFlow, kDispMassEnthalpy, kDispMolecularWeight
+    std::map<std::string, std::string> inletText, outletText;  // kDispInlets, kDispOutlets
+    std::vector<double> fractions;                             // kDispComposition: the array
     int32_t compositionCount = -1;  // kDispComposition: the count (-1: fractions.size())
     int32_t compositionStatus = 1;
 

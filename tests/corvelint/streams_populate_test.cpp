@@ -22,7 +22,7 @@ TEST_F(StreamsTest, StoresTheEightConditionsInOrderWithTheDerivedValues) {
         {"MassFlow", 4},         {"HeatFlow", 2},   {"MassEnthalpy", 500},    {"MolarEnthalpy", 9}};
     EXPECT_EQ(Stored("S1"), expected);
     ASSERT_EQ(fake->calls.size(), 2u);
-    EXPECT_EQ(fake->calls[1].dispid, 86);
+    EXPECT_EQ(fake->calls[1].dispid, extraction::kDispStreamConditions);
     EXPECT_EQ(fake->calls[1].text, "S1");
 }
 

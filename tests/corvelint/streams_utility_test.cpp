@@ -126,8 +126,8 @@ TEST_F(StreamsTest, EveryUtilityStreamIsReadWithAFreshMode) {
     EXPECT_EQ(Names(w->lstUtilityStreams), (std::vector<std::string>{"U", "CW"}));
     EXPECT_EQ(TextIn(w->dictStreamTypes, "CW"), "UTILITYSTREAM");
     ASSERT_EQ(fake->calls.size(), 4u);
-    EXPECT_EQ(fake->calls[0].dispid, 63);
-    EXPECT_EQ(fake->calls[1].dispid, 88);
+    EXPECT_EQ(fake->calls[0].dispid, extraction::kDispUtilityName);
+    EXPECT_EQ(fake->calls[1].dispid, extraction::kDispUtilityData);
     EXPECT_EQ(fake->calls[3].text, "CW");
     // The fixture's fake reports a mode slot that was not empty before a call.
 }

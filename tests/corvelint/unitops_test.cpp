@@ -141,7 +141,7 @@ TEST_F(UnitsTest, TwoSidedAndOneSidedExchangers) {
     EXPECT_EQ(status, 0);
     Ask("E-3", "NShellsParallel");
     EXPECT_EQ(status, 0);
-    // DISPID 90 is asked for exchangers only.
+    // kDispExchanger is asked for exchangers only.
     EXPECT_EQ(extrabridge::CallCount(extraction::kDispExchanger), 3u);
 }
 
@@ -256,7 +256,7 @@ TEST_F(UnitsTest, EnergyStreamNamesSignsAndDirections) {
     EXPECT_EQ(List("B1HEAT", "Outlets"), (std::vector<std::string>{"B1"}));
     EXPECT_EQ(List("B1", "Inlets"), (std::vector<std::string>{"B1HEAT", "Q-kept"}));
     EXPECT_EQ(List("B1", "Outlets"), (std::vector<std::string>{}));
-    // Energy leaving (a work stream, through DISPID 26): an inlet entry, under the unit's "Outlets".
+    // Energy leaving (a work stream, through kDispEnergyLinked): an inlet entry, under the unit's "Outlets".
     EXPECT_EQ(types["W-1"], "WORKSTREAM");
     EXPECT_EQ(List("W-1", "Inlets"), (std::vector<std::string>{"P1"}));
     EXPECT_EQ(List("P1", "Outlets"), (std::vector<std::string>{"W-1"}));
@@ -312,7 +312,8 @@ TEST_F(UnitsTest, UnitWithTwoInletsGetsAVirtualMixerAndMixedStream) {
 }
 
 TEST_F(UnitsTest, ConditionsMixingOnlyWhenNameMixingFails) {
-    // 79 answers 0 with fractions 2, 1, 1; 55 then mixes from the inlet conditions.
+    // kDispMixByName answers 0 with fractions 2, 1, 1; kDispMixFromConditions then mixes from the inlet
+    // conditions.
     static double fractions[] = {2, 1, 1};
     extrabridge::SetOverride(extraction::kDispMixByName, extrabridge::AnswerI4(0));
     extrabridge::SetOverride(extraction::kDispMixFromConditions, [](DISPPARAMS* p, VARIANT* result) {
@@ -334,7 +335,7 @@ TEST_F(UnitsTest, ConditionsMixingOnlyWhenNameMixingFails) {
 }
 
 TEST_F(UnitsTest, ConditionsPassedToMixingCarryTheMissingMark) {
-    // What DISPID 55 received for the inlet the wrapper stored nothing for.
+    // What kDispMixFromConditions received for the inlet the wrapper stored nothing for.
     static std::vector<double> seen;
     extrabridge::SetOverride(extraction::kDispMixByName,
                              extrabridge::AnswerI4(2));  // not 1: the conditions are mixed
@@ -352,7 +353,7 @@ TEST_F(UnitsTest, ConditionsPassedToMixingCarryTheMissingMark) {
     EXPECT_EQ(seen[0], kMissing);  // temperature
     EXPECT_EQ(seen[1], kMissing);  // pressure
     EXPECT_EQ(seen[2], kMissing);  // vapour fraction
-    EXPECT_EQ(seen[3], kMissing);  // mass flow, as DISPID 6 answers it
+    EXPECT_EQ(seen[3], kMissing);  // mass flow, as kDispMassFlow answers it
     EXPECT_EQ(seen[4], 300);       // the known inlet's temperature
     // Both mixes failed: the objects and connections exist, the stream has no values.
     EXPECT_TRUE(WasWalked("B7_Feed"));

@@ -172,7 +172,9 @@ TEST_F(CaseFileTest, MissingFileAndFolderAndNoFileAreReported) {
 
 TEST_F(CaseFileTest, MinimalCaseAndAbsentListsServeNothing) {
     ASSERT_TRUE(Extract(WriteCase("{\"format\": 1}")));
-    for (DISPID count : {1, 61, 14}) EXPECT_EQ(data->InvokeMethod<int32_t>(count), 0);
+    for (DISPID count :
+         {extraction::kDispStreamCount, extraction::kDispUtilityCount, extraction::kDispUnitOpCount})
+        EXPECT_EQ(data->InvokeMethod<int32_t>(count), 0);
     EXPECT_TRUE(messages.empty());
 }
 

@@ -7,9 +7,6 @@
 
 namespace {
 
-// A DISPID that neither the component nor the contract knows.
-constexpr DISPID kUnservedDispid = 9999;
-
 using extrabridge::kMissingValue;
 
 class DataObjectTest : public ComponentTest {
@@ -265,7 +262,7 @@ TEST_F(DataObjectTest, EveryCallIsLoggedInTheCallersOrder) {
     ASSERT_EQ(log.size(), 2u);
     const auto& call = log[0];
     EXPECT_EQ(call.target, extrabridge::Target::Data);
-    EXPECT_EQ(call.dispid, 59);
+    EXPECT_EQ(call.dispid, extraction::kDispComposition);
     EXPECT_EQ(call.flags, DISPATCH_METHOD);
     ASSERT_EQ(call.args.size(), 3u);
     EXPECT_EQ(call.args[0].vt, VT_BSTR);

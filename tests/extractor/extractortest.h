@@ -21,6 +21,9 @@
 #include "platform/framework/errormsg.h"
 #include "platform/win32/utf8.h"
 
+// A DISPID that neither the component nor the contract knows.
+inline constexpr DISPID kUnservedDispid = 9999;
+
 class ComponentTest : public testing::Test {
   protected:
     void SetUp() override {
@@ -54,7 +57,7 @@ class ComponentTest : public testing::Test {
 
     static std::string Fixture(const char* name) { return std::string(CORVEL_TEST_DATA) + "/" + name; }
 
-    // 127 then 128; attaches the data object to `data`.
+    // The set-up call, then the extraction; attaches the data object to `data`.
     bool Extract(const std::string& path) {
         root->InvokeMethod(extraction::kDispSetUp, "C:\\sim\\xeq", path);
         bool ok = root->InvokeMethod<bool>(extraction::kDispExtractAll);

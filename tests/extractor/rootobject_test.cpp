@@ -8,7 +8,7 @@ using extrabridge::Target;
 
 class RootObjectTest : public ComponentTest {
   protected:
-    // A VARIANT holding a SAFEARRAY of BSTR, as the library passes it to DISPID 165.
+    // A VARIANT holding a SAFEARRAY of BSTR, as the library passes it to kDispExtractFlowsheets.
     struct FlowsheetArray {
         FlowsheetArray(std::initializer_list<const char*> names, LONG lowerBound = 1) {
             VariantInit(&holder);
@@ -176,11 +176,12 @@ TEST_F(RootObjectTest, RootArgumentChecks) {
     VARIANT result;
     VariantInit(&result);
     IDispatch* r = root->m_lpDispatch;
-    EXPECT_EQ(RawInvoke(r, 127, DISPATCH_METHOD, {I4(1), I4(2)}, &result), DISP_E_TYPEMISMATCH);
-    EXPECT_EQ(RawInvoke(r, 127, DISPATCH_METHOD, {}, &result), DISP_E_BADPARAMCOUNT);
-    EXPECT_EQ(RawInvoke(r, 128, DISPATCH_METHOD, {I4(1)}, &result), DISP_E_BADPARAMCOUNT);
-    EXPECT_EQ(RawInvoke(r, 130, DISPATCH_METHOD, {I4(0)}, &result), DISP_E_TYPEMISMATCH);
-    EXPECT_EQ(RawInvoke(r, 131, DISPATCH_METHOD, {}, &result), DISP_E_MEMBERNOTFOUND);
+    using namespace extraction;
+    EXPECT_EQ(RawInvoke(r, kDispSetUp, DISPATCH_METHOD, {I4(1), I4(2)}, &result), DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(RawInvoke(r, kDispSetUp, DISPATCH_METHOD, {}, &result), DISP_E_BADPARAMCOUNT);
+    EXPECT_EQ(RawInvoke(r, kDispExtractAll, DISPATCH_METHOD, {I4(1)}, &result), DISP_E_BADPARAMCOUNT);
+    EXPECT_EQ(RawInvoke(r, kDispAttach, DISPATCH_METHOD, {I4(0)}, &result), DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(RawInvoke(r, kUnservedDispid, DISPATCH_METHOD, {}, &result), DISP_E_MEMBERNOTFOUND);
     EXPECT_EQ(result.vt, VT_EMPTY);
 }
 
