@@ -10,10 +10,11 @@ constexpr char32_t kReplacement = 0xFFFD;
 // Decodes the character at text[pos]; returns its code point (U+FFFD for an invalid sequence)
 // and the bytes it spans. An invalid sequence spans the bytes up to the first that cannot
 // continue it, so that a valid character after it is never swallowed.
-char32_t DecodeOne(std::string_view text, size_t pos, size_t* length) {
+char32_t DecodeOne(std::string_view text, size_t pos, size_t* length, bool* valid = nullptr) {
     const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
     unsigned char lead = byte(pos);
     *length = 1;
+    if (valid) *valid = lead < 0x80;
     if (lead < 0x80) return lead;
     size_t need;
     char32_t cp;
@@ -36,10 +37,19 @@ char32_t DecodeOne(std::string_view text, size_t pos, size_t* length) {
     }
     *length = need + 1;
     if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return kReplacement;
+    if (valid) *valid = true;
     return cp;
 }
 
 }  // namespace
+
+size_t Utf8SequenceLength(std::string_view text, size_t pos) {
+    if (pos >= text.size()) return 0;
+    size_t length = 0;
+    bool valid = false;
+    DecodeOne(text, pos, &length, &valid);
+    return valid ? length : 0;
+}
 
 void AppendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {

@@ -10,6 +10,11 @@
 #include <string>
 #include <string_view>
 
+// The length (1 to 4) of the well-formed UTF-8 character that starts at text[pos], or 0 when the
+// bytes there are none: a continuation byte, a lead byte C0, C1 or F5 to FF, an overlong form, a
+// surrogate, a value above U+10FFFF, or a sequence cut short. The one UTF-8 check of the tree.
+size_t Utf8SequenceLength(std::string_view text, size_t pos);
+
 // Appends the UTF-8 form of one code point (a valid scalar value: no surrogate, at most U+10FFFF).
 void AppendUtf8(std::string& out, char32_t codePoint);
 

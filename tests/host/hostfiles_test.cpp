@@ -7,6 +7,7 @@
 
 #include "platform/framework/case.h"
 #include "platform/framework/ctitem.h"
+#include "platform/framework/ctref.h"
 #include "platform/framework/model.h"
 #include "tools/host/casejson.h"
 #include "tools/host/modelfile.h"
@@ -146,6 +147,32 @@ TEST(CaseJsonTest, TextsAreEscapedAndInvalidBytesReplaced) {
     std::string error;
     ASSERT_TRUE(ReadCaseJsonText(text, "x", back, &error)) << error << "\n" << text;
     EXPECT_STREQ(back.GetItemByIndex(0)->_get_szName(), "Q\"uote\\ tab\t ctl\x01 \xc3\xa4 bad\xef\xbf\xbd");
+}
+
+// Every byte that does not begin a well-formed character is written as U+FFFD, so that the view
+// is always valid UTF-8 and reads back; well-formed characters pass as they are.
+TEST(CaseJsonTest, OnlyWellFormedUtf8PassesTheWriter) {
+    const std::string r = "\xef\xbf\xbd";  // U+FFFD
+    const std::pair<std::string, std::string> cases[] = {
+        {"\xf8\x80\x80", r + r + r},          // a lead byte beyond F4
+        {"\xc0\xaf", r + r},                  // an overlong "/"
+        {"\xed\xa0\x80", r + r + r},          // a surrogate
+        {"\xf4\x90\x80\x80", r + r + r + r},  // above U+10FFFF
+        {"a\xe2\x82", "a" + r + r},           // cut short at the end
+        {"\x80z", r + "z"},                   // a stray continuation byte
+        {"\xe2\x82\xac\xf0\x9f\x98\x80" + r,  // the euro sign, an emoji, U+FFFD itself
+         "\xe2\x82\xac\xf0\x9f\x98\x80" + r},
+    };
+    for (const auto& [written, read] : cases) {
+        Case c;
+        CTRef<CTItem> item = CTRef<CTItem>::Make(written.c_str(), "x");
+        c.Add(item.Get(), 0);
+        const std::string text = WriteCaseJson(c, CaseJsonHeader{});
+        Case back;
+        std::string error;
+        ASSERT_TRUE(ReadCaseJsonText(text, "x", back, &error)) << error << "\n" << text;
+        EXPECT_EQ(std::string(back.GetItemByIndex(0)->_get_szName()), read) << text;
+    }
 }
 
 TEST(CaseJsonTest, BadDocumentsAddNothing) {

@@ -29,6 +29,7 @@
 #include "platform/json/jsonbytes.h"
 #include "platform/json/jsoncursor.h"
 #include "platform/json/jsontext.h"
+#include "platform/win32/utf8.h"
 #include "tools/host/textfile.h"
 
 namespace {
@@ -190,18 +191,6 @@ class JsonOut {
         return w + 6;
     }
 
-    static size_t Utf8SequenceLength(std::string_view s, size_t i) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        size_t n = c >= 0xf0 && c <= 0xf4 ? 4 : c >= 0xe0 ? 3 : c >= 0xc2 && c < 0xe0 ? 2 : 0;
-        if (n == 0 || i + n > s.size()) return 0;
-        for (size_t k = 1; k < n; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xc0) != 0x80) return 0;
-        unsigned char c1 = static_cast<unsigned char>(s[i + 1]);
-        if ((c == 0xe0 && c1 < 0xa0) || (c == 0xed && c1 >= 0xa0) || (c == 0xf0 && c1 < 0x90) ||
-            (c == 0xf4 && c1 >= 0x90))
-            return 0;  // overlong forms, surrogates, beyond U+10FFFF
-        return n;
-    }
     void NewLine() {
         if (m_indent < 0) return;
         const size_t n = m_first.size() * static_cast<size_t>(m_indent);
