@@ -1,3 +1,4 @@
+// Duplicate stream items kept in step with their source items during a refresh.
 #include "corvelint/duplicates.h"
 
 #include <unordered_set>

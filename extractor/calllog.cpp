@@ -1,3 +1,4 @@
+// The component's call log and the answers a test puts in place of its own.
 #include "extractor/calllog.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The data object: the queries on an extracted case, dispatched through its table.
 #include "extractor/dataobject.h"
 
 namespace extrabridge {

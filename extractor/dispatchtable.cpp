@@ -1,3 +1,4 @@
+// Dispatch by table: the invoke-kind check and the lookup of a DISPID's handler.
 #include "extractor/dispatchtable.h"
 
 namespace extrabridge {

@@ -1,3 +1,4 @@
+// One Invoke seen from the component: argument checks and the writers of out-parameters and results.
 #include "extractor/dispcall.h"
 
 #include "platform/automation/unknwn.h"

@@ -1,3 +1,4 @@
+// The component's root object: set-up, extraction from a file, a flowsheet or a running simulator.
 #include "extractor/rootobject.h"
 
 #include "extractor/caseloader.h"

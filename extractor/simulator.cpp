@@ -1,3 +1,4 @@
+// The stand-in of a running simulator: an automation object holding an opened case file.
 #include "extractor/simulator.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// The workbook import's item helpers: variables read and written by name, items made, streams joined.
 #include "corvelint/excelbuild/excelitems.h"
 
 #include <cstring>

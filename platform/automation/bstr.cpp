@@ -1,3 +1,4 @@
+// BSTR: length-prefixed UTF-16 strings, their allocation and their UTF-8 conversions.
 #include <cstdlib>
 #include <cstring>
 

@@ -1,3 +1,4 @@
+// The COM runtime: task memory, ProgID resolution, component libraries and class creation.
 #include "platform/automation/com.h"
 
 #include <dlfcn.h>

@@ -1,3 +1,4 @@
+// The live-object count of the automation objects, which tests read to prove nothing leaks.
 #include <atomic>
 
 #include "platform/automation/unknwn.h"

@@ -1,3 +1,4 @@
+// GUIDs read from and written as their braced text form.
 #include <cstdio>
 
 #include "platform/automation/oleauto.h"

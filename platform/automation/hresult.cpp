@@ -1,3 +1,4 @@
+// HRESULTs as text: the code in hexadecimal and its meaning where it is known.
 #include <cstdio>
 
 #include "platform/automation/oleauto.h"

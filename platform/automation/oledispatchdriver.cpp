@@ -1,3 +1,4 @@
+// COleDispatchDriver: one IDispatch pointer and its type-safe calls by DISPID.
 #include "platform/automation/oledispatchdriver.h"
 
 #include "platform/automation/com.h"

@@ -1,3 +1,4 @@
+// SAFEARRAY: creation, element access, bounds and release.
 #include <cstdlib>
 #include <cstring>
 

@@ -1,3 +1,4 @@
+// VARIANT: initialisation, clearing and copying with the ownership rules of COM.
 #include "platform/automation/oleauto.h"
 #include "platform/automation/unknwn.h"
 

@@ -1,3 +1,4 @@
+// Case: the host's ordered set of items, with hashed lookups by name.
 #include "platform/framework/case.h"
 
 #include <algorithm>

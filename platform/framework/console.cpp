@@ -1,3 +1,4 @@
+// The framework console: one line of text at a time to the host's sink.
 #include "platform/framework/console.h"
 
 #include <cstdio>

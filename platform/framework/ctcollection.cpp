@@ -1,3 +1,4 @@
+// CTList and CTDictionary, the framework's collections.
 #include "platform/framework/ctcollection.h"
 
 #include <algorithm>

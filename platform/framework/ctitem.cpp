@@ -1,3 +1,4 @@
+// CTItem: a case item's name, class and variables, reference-counted.
 #include "platform/framework/ctitem.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// CTString: the framework's reference-counted UTF-8 text and its name-building helpers.
 #include "platform/framework/ctstring.h"
 
 #include <cstring>

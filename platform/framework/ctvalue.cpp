@@ -1,3 +1,4 @@
+// CTValue: the framework's value with its scalar, units, name and sub-values.
 #include "platform/framework/ctvalue.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// The model's data map: item mappings by object type and the map sets of each class.
 #include "platform/framework/datamap.h"
 
 #include "platform/win32/utf8.h"

@@ -1,3 +1,4 @@
+// Error messages: keys turned into texts through the message table and handed to the host's sink.
 #include "platform/framework/errormsg.h"
 
 #include <cstdio>

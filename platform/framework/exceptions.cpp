@@ -1,3 +1,4 @@
+// FailIfNIL and the framework's exception reporter.
 #include "platform/framework/exceptions.h"
 
 #include "platform/framework/errormsg.h"

@@ -1,3 +1,4 @@
+// Model: the host's class catalogue and its data map.
 #include "platform/framework/model.h"
 
 #include <cstring>

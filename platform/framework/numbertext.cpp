@@ -1,3 +1,4 @@
+// Numbers as text: the one reader and writer of decimal numbers.
 #include "platform/framework/numbertext.h"
 
 #include <cctype>

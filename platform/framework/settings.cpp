@@ -1,3 +1,4 @@
+// The host settings store and GetConfigData / GetConfigString over it.
 #include "platform/framework/settings.h"
 
 #include <map>

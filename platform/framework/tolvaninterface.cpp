@@ -1,3 +1,4 @@
+// TolvanInterface: the host's interface object, its default case and the model of a case.
 #include "platform/framework/tolvaninterface.h"
 
 #include "platform/framework/case.h"

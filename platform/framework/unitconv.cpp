@@ -1,3 +1,4 @@
+// Unit conversion from named units into the framework's internal units.
 #include "platform/framework/unitconv.h"
 
 #include <cctype>

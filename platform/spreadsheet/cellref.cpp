@@ -1,3 +1,4 @@
+// Cell references ("B3", "XFD1048576") read into row and column numbers.
 #include "platform/spreadsheet/cellref.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// A worksheet cell's value and the rules by which it reads as a number or as text.
 #include "platform/spreadsheet/cellvalue.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// ExcelCOMWrapper: the spreadsheet automation object over workbook files on disk.
 #include "platform/spreadsheet/excelcomwrapper.h"
 
 #include <cstdint>

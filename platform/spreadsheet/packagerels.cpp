@@ -1,3 +1,4 @@
+// A package part's relationships and the resolution of their targets.
 #include "platform/spreadsheet/packagerels.h"
 
 #include "platform/spreadsheet/xmlpart.h"

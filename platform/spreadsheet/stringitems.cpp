@@ -1,3 +1,4 @@
+// Workbook texts: shared-string items, inline strings and their escapes.
 #include "platform/spreadsheet/stringitems.h"
 
 #include <optional>

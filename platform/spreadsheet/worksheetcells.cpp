@@ -1,3 +1,4 @@
+// One worksheet's cells read from its part into a table sorted by position.
 #include "platform/spreadsheet/worksheetcells.h"
 
 #include <algorithm>

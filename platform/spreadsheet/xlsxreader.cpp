@@ -1,3 +1,4 @@
+// A workbook file read into memory: the cells of its active sheet.
 #include "platform/spreadsheet/xlsxreader.h"
 
 #include <charconv>

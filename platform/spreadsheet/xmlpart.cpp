@@ -1,3 +1,4 @@
+// XML parts of a workbook package: a bounded parse and lookups by local name.
 #include "platform/spreadsheet/xmlpart.h"
 
 #include <algorithm>

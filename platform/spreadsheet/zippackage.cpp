@@ -1,3 +1,4 @@
+// The parts of a zip package, each read whole within the size limits.
 #include "platform/spreadsheet/zippackage.h"
 
 #include <zip.h>

@@ -1,3 +1,4 @@
+// CString, the platform's 8-bit string class of one pointer.
 #include "platform/win32/cstring.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The process environment with case-insensitive names over the real one.
 #include "platform/win32/environment.h"
 
 #include <unistd.h>

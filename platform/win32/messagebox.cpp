@@ -1,3 +1,4 @@
+// The message box: its text to the installed sink or to standard error.
 #include "platform/win32/messagebox.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The read-only registry: the store loaded from its file and the Reg* functions over it.
 #include "platform/win32/registry.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// The parser of the registry editor's text format.
 #include "platform/win32/regparse.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// The 32-bit tick counter over a monotonic clock.
 #include "platform/win32/tickcount.h"
 
 #include <chrono>

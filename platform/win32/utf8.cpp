@@ -1,3 +1,4 @@
+// UTF-8 and UTF-16 conversion and bounded copies of 8-bit text.
 #include "platform/win32/utf8.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// W32String, a UTF-16 string holder, and the UTF-16 copies that COM calls take.
 #include "platform/win32/w32string.h"
 
 #include <cstring>

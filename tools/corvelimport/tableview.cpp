@@ -1,3 +1,4 @@
+// The table view of a case: items grouped by class, with their values and connections.
 #include "tableview.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// The case as JSON: the writer of the view and the reader a refresh uses.
 #include "tools/host/casejson.h"
 
 #include <fcntl.h>

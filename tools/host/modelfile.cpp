@@ -1,3 +1,4 @@
+// The model file: its strict reader into the model's classes, item mappings and map sets.
 #include "tools/host/modelfile.h"
 
 #include <memory>

@@ -1,3 +1,4 @@
+// Reading a whole text file for the host's loaders.
 #include "tools/host/textfile.h"
 
 #include <fstream>
