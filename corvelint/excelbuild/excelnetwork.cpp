@@ -190,8 +190,8 @@ void ExcelBuild::AddBlocksOfStream(CTList* plist, const Side& side, Case* pcase,
     auto* last = static_cast<CTItem*>(plist->Retrieve());
     // A last exchanger whose outlet was never settled has no stream to close.
     if (!last || !VariableValueText(last, side.szProduct, q)) return;
-    const char* stream = ProcessStreamOf(q);
-    if (stream && side.dictEndMixers.ExistsKeyString(stream)) return;  // ends in its "MIXER"
+    const char* processStream = ProcessStreamOf(q);
+    if (processStream && side.dictEndMixers.ExistsKeyString(processStream)) return;  // ends in its "MIXER"
     CTItem* product = CreateItem((std::string(q) + "_ProductBlock").c_str(), "ppFeedOrProductBlock",
                                  OriginOf("the product block", last, side), pcase, pmodel);
     AddEntry(product, "Inlets", q);
