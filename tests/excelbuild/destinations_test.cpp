@@ -91,7 +91,7 @@ TEST_P(MixerEnd, AThirdMIXERExchangerOnlyAddsItsOutlet) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sides, MixerEnd, ::testing::Values(SideCase{"cold", false}, SideCase{"hot", true}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& test) { return std::string(test.param.label); });
 
 TEST_F(NetworkTest, ASingleMIXERExchangerStaysUnconnectedOnThatSide) {
     NetworkSheet sheet;
