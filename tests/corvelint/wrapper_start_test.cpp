@@ -55,12 +55,18 @@ TEST_F(PipelineTest, CallerVersion11NeedsNoSolverAndHasNoLibraryPath) {
 }
 
 TEST_F(PipelineTest, SolverVersionThresholds) {
+    // Each solver version from the first version number that reaches it, and the last one below
+    // the next: a threshold moved by one hundredth of a version fails one of these rows.
     struct Case {
         const char* version;
         const char* solver;
-    } cases[] = {{"40.0", "38.0"}, {"38.0", "38.0"}, {"36.5", "36.0"}, {"33.5", "32.0"}, {"32.0", "32.0"}};
+    } cases[] = {{"32.0", "32.0"},  {"33.5", "32.0"}, {"33.99", "32.0"}, {"34.0", "34.0"},
+                 {"34.99", "34.0"}, {"35.0", "35.0"}, {"35.99", "35.0"}, {"36.0", "36.0"},
+                 {"36.99", "36.0"}, {"37.0", "37.0"}, {"37.99", "37.0"}, {"38.0", "38.0"},
+                 {"40.0", "38.0"}};
     for (const auto& c : cases) {
-        UseRegistry(InstallationRegistry({c.version}, {"38.0", "36.0", "32.0"}, {c.version}));
+        UseRegistry(
+            InstallationRegistry({c.version}, {"32.0", "34.0", "35.0", "36.0", "37.0", "38.0"}, {c.version}));
         char library[260] = "";
         char version[256];
         std::strcpy(version, c.version);
@@ -70,7 +76,19 @@ TEST_F(PipelineTest, SolverVersionThresholds) {
         EXPECT_EQ(std::string(w.szSearchPath), "/virtual/vantor\\xeq;/virtual/pralux\\xeq;/virtual/nerix" +
                                                    std::string(c.solver) + "\\xeq;" + m_path)
             << c.version;
+        EXPECT_TRUE(messages.empty()) << c.version;
     }
+    // Below the first threshold there is no solver version: the version is reported and the
+    // solver's folder is looked for without one, where this installation has none.
+    UseRegistry(InstallationRegistry({"31.99"}, {"32.0", "34.0", "35.0", "36.0", "37.0", "38.0"}, {"31.99"}));
+    char library[260] = "";
+    char version[256] = "31.99";
+    CorvelWrapper w;
+    EXPECT_EQ(Access::SetUpCorvelPaths(w, library, version), 0);
+    EXPECT_STREQ(library, "");
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].key, "IncorrectVantorVersion");
+    EXPECT_EQ(messages[0].argument, "31.99");
 }
 
 TEST_F(PipelineTest, VersionNumbers) {
