@@ -1,5 +1,7 @@
 // End-to-end: corvelimport on the examples and on files the tests write, through the real
 // registry file, the loadable component and the workbook reader.
+#include <algorithm>
+
 #include "clifixture.h"
 
 namespace {
@@ -62,6 +64,39 @@ TEST_F(CliTest, RefreshReadsTheJsonBack) {
         Corvelimport("case " + Example("case.json") + " --refresh " + Quote(Write("bad.json", "{")));
     EXPECT_EQ(broken.status, 1);
     EXPECT_NE(broken.err.find("bad.json"), std::string::npos) << broken.err;
+}
+
+TEST_F(CliTest, RefreshUpdatesTheHostsItemsAndNothingElse) {
+    Result first = Corvelimport("case " + Example("case.json") + " --json");
+    ASSERT_EQ(first.status, 0) << first.err;
+    const json fresh = json::parse(first.out);
+    // The host's case since the import: S1's temperature edited (the refresh asks for it), its
+    // BriscaName edited (the refresh does not ask for it) and S2 deleted.
+    json host = fresh;
+    json& items = host["items"];
+    for (json& item : items)
+        if (item["name"] == "S1") {
+            item["variables"]["Temperature"]["value"] = 999.0;
+            item["variables"]["BriscaName"]["value"] = "kept by the host";
+        }
+    const size_t count = items.size();
+    items.erase(std::remove_if(items.begin(), items.end(), [](const json& i) { return i["name"] == "S2"; }),
+                items.end());
+    ASSERT_EQ(items.size(), count - 1);
+    Result again = Corvelimport("case " + Example("case.json") + " --json --refresh " +
+                                Quote(Write("host.json", host.dump())));
+    ASSERT_EQ(again.status, 0) << again.err;
+    const json after = json::parse(again.out);
+    // S1 at 298.15 K in the case file: 25 C again; everything else as the host had it.
+    const json* s1 = FindItem(after, "S1");
+    ASSERT_NE(s1, nullptr);
+    EXPECT_EQ((*s1)["variables"]["Temperature"]["value"].get<double>(), 25.0);
+    EXPECT_EQ((*s1)["variables"]["BriscaName"]["value"], "kept by the host");
+    EXPECT_EQ(FindItem(after, "S2"), nullptr);
+    json expected = host;
+    for (json& item : expected["items"])
+        if (item["name"] == "S1") item["variables"]["Temperature"]["value"] = 25.0;
+    EXPECT_EQ(after["items"], expected["items"]);
 }
 
 TEST_F(CliTest, FlowsheetSelection) {
