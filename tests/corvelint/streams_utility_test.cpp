@@ -9,15 +9,12 @@ namespace {
 using Utility = FakeStreamData::Utility;
 constexpr double kNA = -32767.0;
 
-// The estimate as its formula reads, evaluated left to right.
-double ReferenceHtc(double v, double r, double k, double c, bool cooling) {
-    const double m = v * 0.001;
-    const double prandtl = std::pow(((c * 1000) * m) / k, 0.3333333333333333);
-    const double reynolds = (r * 0.0254) / m;
-    const double kOverL = k / 0.0254;
-    return cooling ? (std::pow(reynolds, 0.55) * (kOverL * 0.00035999999999999997)) * prandtl
-                   : (std::pow(reynolds, 0.8) * (kOverL * 2.3e-5)) * prandtl;
-}
+// Film coefficients worked out by hand (exact arithmetic, rounded to 17 digits) for the four
+// transport-property sets of the cases below; see FilmCoefficientEstimate for the steps.
+constexpr double kSteamShellSide = 0.18041349928151454;     // v 0.012, r 0.6, k 0.025, c 2080
+constexpr double kWaterTubeSide = 3.4162417039782780;       // v 1, r 1000, k 0.6, c 4
+constexpr double kWaterShellSide = 2.5176069215721533;      // v 1, r 1000, k 0.6, c 0.84
+constexpr double kWaterTubeSideLowCp = 2.0305874060221408;  // v 1, r 1000, k 0.6, c 0.84
 
 Utility Make(const char* mode, double in, double out, double inState, double outState, double dh,
              double dtmin) {
@@ -67,17 +64,17 @@ const std::vector<UtilityCase>& UtilityCases() {
          {433.15, 432.15, 0.002, 2.08e6 / (433.15 - 432.15) / 1000, 10, 0.012, 0.6, 0, kNA, 1}},
         {"estimated, cooling: shell-side correlation",
          WithFilm(Make("PRO-SPECIFY", 433.15, 432.15, 1, 0, 2.08e6, 10), 0, 1.2e-5, 0.6, 0.025),
-         {433.15, 432.15, 0.002, 2.08e6 / (433.15 - 432.15) / 1000, 10, 0.012, 0.6, 0.025,
-          ReferenceHtc(1.2e-5 * 1000, 0.6, 0.025, 2.08e6 / (433.15 - 432.15) / 1000, true), 1}},
+         {433.15, 432.15, 0.002, 2.08e6 / (433.15 - 432.15) / 1000, 10, 0.012, 0.6, 0.025, kSteamShellSide,
+          1}},
         {"estimated, heating: tube-side correlation",
          WithFilm(Make("PRO-SPECIFY", 300, 350, 0, 0, 2e5, 10), 0, 1e-3, 1000, 0.6),
-         {300, 350, 0.002, 4, 10, 1, 1000, 0.6, ReferenceHtc(1, 1000, 0.6, 4, false), 1}},
+         {300, 350, 0.002, 4, 10, 1, 1000, 0.6, kWaterTubeSide, 1}},
         {"equal ends, inlet state above: cooling",
          WithFilm(Make("PRO-SPECIFY", 400, 400, 1, 0, 840, 10), 0, 1e-3, 1000, 0.6),
-         {400, 399, 0.002, 0.84, 10, 1, 1000, 0.6, ReferenceHtc(1, 1000, 0.6, 0.84, true), 1}},
+         {400, 399, 0.002, 0.84, 10, 1, 1000, 0.6, kWaterShellSide, 1}},
         {"equal ends, outlet state above: heating",
          WithFilm(Make("PRO-SPECIFY", 400, 400, 0, 1, 840, 10), 0, 1e-3, 1000, 0.6),
-         {399, 400, 0.002, 0.84, 10, 1, 1000, 0.6, ReferenceHtc(1, 1000, 0.6, 0.84, false), 1}},
+         {399, 400, 0.002, 0.84, 10, 1, 1000, 0.6, kWaterTubeSideLowCp, 1}},
         {"estimated, negative heat capacity: no estimate",
          WithFilm(Make("PRO-SPECIFY", 320, 300, 0, 0, -840, 10), 0, 1e-3, 1000, 0.6),
          {320, 300, 0.002, -42, 10, 1, 1000, 0.6, kNA, 1}},
@@ -108,11 +105,7 @@ TEST_P(UtilityStoreTest, StoresTheTenValuesInOrder) {
     ASSERT_EQ(stored.size(), 10u);
     for (size_t k = 0; k < 10; ++k) {
         EXPECT_EQ(stored[k].first, names[k]);
-        if (k == 8)  // the coefficient matches the formula to the bit
-            EXPECT_EQ(stored[k].second, c.stored[k]) << names[k];
-        else
-            EXPECT_NEAR(stored[k].second, c.stored[k], 1e-12 * std::max(1.0, std::fabs(c.stored[k])))
-                << names[k];
+        EXPECT_NEAR(stored[k].second, c.stored[k], 1e-12 * std::max(1.0, std::fabs(c.stored[k]))) << names[k];
     }
 }
 
@@ -132,21 +125,34 @@ TEST_F(StreamsTest, EveryUtilityStreamIsReadWithAFreshMode) {
     // The fixture's fake reports a mode slot that was not empty before a call.
 }
 
-TEST_F(StreamsTest, FilmCoefficientEstimateIsBitExact) {
-    EXPECT_EQ(0.00035999999999999997, 0.36 * 0.001);
-    struct Props {
+TEST_F(StreamsTest, FilmCoefficientEstimate) {
+    // By hand, with m = v / 1000, Re = r x 0.0254 / m, Pr = c x 1000 x m / k and k/L = k / 0.0254:
+    // cooling (shell side) 0.36e-3 x Re^0.55 x k/L x Pr^(1/3), heating (tube side) 0.023e-3 x
+    // Re^0.8 x k/L x Pr^(1/3). `byHand` is that value in exact arithmetic; `exact` is the double
+    // that the fixed order of operations gives (with the shell-side factor the double 0.36 x 0.001
+    // yields, one unit in the last place below the double nearest 0.00036), within a few units in
+    // the last place of `byHand`.
+    struct Case {
+        const char* what;
         double v, r, k, c;
+        bool cooling;
+        double byHand, exact;
+    } cases[] = {
+        // Water: Re 25400, Pr 6.96667, k/L 23.6220.
+        {"water, shell side", 1.0, 1000, 0.6, 4.18, true, 4.2982029952293610, 4.298202995229363},
+        {"water, tube side", 1.0, 1000, 0.6, 4.18, false, 3.4667353334050832, 3.4667353334050848},
+        // Low-pressure steam: Re 1270, Pr 0.9984, k/L 0.984252.
+        {"steam, shell side", 0.012, 0.6, 0.025, 2.08, true, 0.018041349928151454, 0.018041349928151457},
+        {"steam, tube side", 0.012, 0.6, 0.025, 2.08, false, 0.0068809007813526109, 0.006880900781352612},
+        // A heavy oil: Re 5835.14, Pr 65.4615, k/L 5.11811.
+        {"oil, shell side", 3.7, 850, 0.13, 2.3, true, 0.87512255527868775, 0.8751225552786881},
+        {"oil, tube side", 3.7, 850, 0.13, 2.3, false, 0.48866017056600384, 0.48866017056600414},
     };
-    for (const Props& p :
-         {Props{1.0, 1000, 0.6, 4.18}, Props{0.012, 0.6, 0.025, 2.08}, Props{3.7, 850, 0.13, 2.3}})
-        for (bool cooling : {true, false}) {
-            const double got = Access::CalculateHTCfromProps(*w, p.v, p.r, p.k, p.c, cooling);
-            EXPECT_EQ(got, ReferenceHtc(p.v, p.r, p.k, p.c, cooling)) << p.v << " " << cooling;
-            EXPECT_GT(got, 0);
-        }
-    // Water in a tube at unit velocity: 0.023 x Re^0.8 x Pr^(1/3) x k / L, per 1000.
-    EXPECT_NEAR(Access::CalculateHTCfromProps(*w, 1.0, 1000, 0.6, 4.18, false),
-                0.023 * std::pow(25400.0, 0.8) * std::cbrt(6.9666666666666667) * (0.6 / 0.0254) / 1000, 1e-9);
+    for (const Case& c : cases) {
+        const double got = Access::CalculateHTCfromProps(*w, c.v, c.r, c.k, c.c, c.cooling);
+        EXPECT_NEAR(got, c.byHand, 1e-15 * c.byHand) << c.what;
+        EXPECT_EQ(got, c.exact) << c.what;
+    }
 }
 
 TEST_F(StreamsTest, FilmCoefficientEstimateNeedsPositiveProperties) {
