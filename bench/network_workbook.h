@@ -41,7 +41,9 @@ inline bool WriteNetworkWorkbook(const std::string& path, long exchangers) {
         ++row;
     };
     const double none = -2e9;
-    for (long u = 0; row - 2 < exchangers; ++u) {
+    // Each pass writes seven exchangers; `put` advances `row`.
+    for (long u = 0;; ++u) {
+        if (row - 2 >= exchangers) break;
         const std::string p = "E" + std::to_string(u), c = "C" + std::to_string(u);
         const std::string h = "H" + std::to_string(u / 40);
         const double t = 900.0 - 6.0 * static_cast<double>(u % 40);  // hot chain: each exchanger 2 C lower
