@@ -6,9 +6,16 @@ set -euo pipefail
 exec 1>&2
 packages=(build-essential cmake pkg-config libzip-dev libpugixml-dev nlohmann-json3-dev libgtest-dev
           libbenchmark-dev libxlsxwriter-dev)
-if [ "${1:-}" = "--bench" ]; then packages+=(python3 python3-openpyxl xlsx2csv time); fi
-# The fuzz targets (tests/fuzz/run.sh): clang and its runtime libraries (libFuzzer, sanitizers).
-if [ "${1:-}" = "--fuzz" ]; then packages+=(clang libclang-rt-14-dev); fi
+for extra in "$@"; do
+  case "$extra" in
+    --bench) packages+=(python3 python3-openpyxl xlsx2csv time) ;;
+    # The fuzz targets (tests/fuzz/run.sh): clang and its runtime libraries (libFuzzer, sanitizers).
+    --fuzz) packages+=(clang libclang-rt-14-dev) ;;
+    # The checks of .ci/run: the clang build with warnings as errors and the formatting check.
+    --ci) packages+=(clang clang-format-14 git) ;;
+    *) echo "install-deps.sh: unknown option $extra (known: --bench, --fuzz, --ci)"; exit 2 ;;
+  esac
+done
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
