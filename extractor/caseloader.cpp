@@ -6,14 +6,13 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
-#include <sstream>
 #include <unordered_set>
 
 #include "extractor/columnloader.h"
 #include "platform/json/jsondoc.h"
 #include "platform/win32/utf8.h"
+#include "platform/win32/wholefile.h"
 
 namespace extrabridge {
 namespace {
@@ -592,17 +591,9 @@ CaseLoadResult ParseCaseText(std::string_view text, const std::string& fileLabel
 }
 
 CaseLoadResult LoadCaseFile(const std::string& path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return {nullptr, path + ": cannot be read: it is a folder"};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        int error = errno;
-        return {nullptr, path + ": cannot be opened: " + std::strerror(error)};
-    }
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) return {nullptr, path + ": cannot be read"};
-    return ParseCaseText(content.str(), path);
+    std::string text, why;
+    if (!ReadWholeFile(path, &text, &why)) return {nullptr, path + ": " + why};
+    return ParseCaseText(text, path);
 }
 
 }  // namespace extrabridge

@@ -5,25 +5,12 @@
 #include <charconv>
 #include <cstring>
 
+#include "platform/win32/plaintext.h"
+
 bool ParseWholeNumber(const char* text, double* number) {
-    if (!text) return false;
-    const char* begin = text;
-    const char* end = text + std::strlen(text);
-    while (begin < end && std::isspace(static_cast<unsigned char>(*begin))) ++begin;
-    while (end > begin && std::isspace(static_cast<unsigned char>(end[-1]))) --end;
-    if (begin == end) return false;
-    if (*begin == '+') {  // from_chars refuses a leading plus
-        ++begin;
-        if (begin < end && (*begin == '-' || *begin == '+')) return false;
-    }
-    const char* digits = (begin < end && *begin == '-') ? begin + 1 : begin;
-    if (digits == end || !(std::isdigit(static_cast<unsigned char>(*digits)) || *digits == '.'))
-        return false;  // no sign twice, no "inf" or "nan"
-    double value = 0.0;
-    auto [ptr, ec] = std::from_chars(begin, end, value, std::chars_format::general);
-    if (ec != std::errc() || ptr != end) return false;
-    if (number) *number = value;
-    return true;
+    std::optional<double> parsed = ParseDecimalNumber(text ? text : "");
+    if (parsed && number) *number = *parsed;
+    return parsed.has_value();
 }
 
 std::string ShortestNumberText(double number) {

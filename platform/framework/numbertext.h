@@ -3,8 +3,8 @@
 
 #include <string>
 
-// True when `text`, after trimming white space, is wholly a decimal number (as strtod reads it,
-// without hexadecimal forms, infinities or NaN); the number goes to `number`.
+// True when `text`, less leading and trailing blanks, is wholly a decimal number
+// (ParseDecimalNumber of platform/win32/plaintext.h); the number goes to `number`.
 bool ParseWholeNumber(const char* text, double* number);
 
 // The shortest decimal text that reads back as the same double.

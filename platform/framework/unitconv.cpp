@@ -1,7 +1,7 @@
 // Unit conversion from named units into the framework's internal units.
 #include "platform/framework/unitconv.h"
 
-#include <cctype>
+#include "platform/win32/plaintext.h"
 
 namespace {
 const std::vector<UnitConv>& TemperatureUnits() {
@@ -43,13 +43,6 @@ const std::vector<UnitConv>& NoUnits() {
     return none;
 }
 
-std::string Trim(const char* text) {
-    std::string s = text ? text : "";
-    size_t b = 0, e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-    return s.substr(b, e - b);
-}
 }  // namespace
 
 int GetUnitConvTypeFromVarType(VariableType type) {
@@ -63,7 +56,7 @@ int GetUnitConvTypeFromVarType(VariableType type) {
     }
 }
 
-Text::Text(const char* text) : m_text(Trim(text)) {}
+Text::Text(const char* text) : m_text(TrimBlanks(text ? text : "")) {}
 
 UnitConvList::UnitConvList(int convType)
     : m_units(convType == ucTemperature ? &TemperatureUnits()

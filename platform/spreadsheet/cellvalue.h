@@ -29,8 +29,5 @@ std::optional<double> CellNumber(const CellValue& value);
 // The text a cell reads as.
 std::string CellText(const CellValue& value);
 
-// The number a text stands for when the whole trimmed text is one finite number.
-std::optional<double> ParseNumberText(std::string_view text);
-
 // The shortest round-trip decimal form of a number.
 std::string NumberText(double number);

@@ -10,6 +10,7 @@
 #include "platform/spreadsheet/stringitems.h"
 #include "platform/spreadsheet/xmlpart.h"
 #include "platform/spreadsheet/zippackage.h"
+#include "platform/win32/plaintext.h"
 
 namespace {
 
@@ -65,13 +66,6 @@ std::optional<std::uint64_t> ParseUnsigned(std::string_view text) {
     std::uint64_t number = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
     if (ec != std::errc{} || end != text.data() + text.size() || text.empty()) return std::nullopt;
-    return number;
-}
-
-std::optional<double> ParseStoredNumber(std::string_view text) {
-    double number = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
-    if (ec != std::errc{} || end != text.data() + text.size() || !std::isfinite(number)) return std::nullopt;
     return number;
 }
 
@@ -140,7 +134,7 @@ bool SheetReader::Value(const CellNode& cell, const CellRef& ref, CellValue& val
     auto where = [&ref] { return " of the cell " + FormatCellRef(ref.row, ref.column); };
     if (type.empty() || type == "n") {
         if (text.empty()) return true;
-        std::optional<double> number = ParseStoredNumber(text);
+        std::optional<double> number = ParseDecimalNumber(text);
         if (!number) return Fail("the number " + Quoted(text) + where() + " is not valid");
         value = *number;
     } else if (type == "s") {

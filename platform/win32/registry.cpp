@@ -3,14 +3,13 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <mutex>
-#include <sstream>
 #include <unordered_map>
 
 #include "platform/win32/regparse.h"
 #include "platform/win32/utf8.h"
+#include "platform/win32/wholefile.h"
 
 // A key handle: the canonical path it names and the rights it was opened with.
 struct HKEY__ {
@@ -67,11 +66,9 @@ class RegistryStore {
         m_error.clear();
         const char* file = std::getenv("CORVELINT_REGISTRY");
         if (!file || !*file) return;
-        std::ifstream in(file, std::ios::binary);
-        if (!in) return;  // no file: every key is missing
-        std::ostringstream text;
-        text << in.rdbuf();
-        std::string content = DecodeFileText(text.str());
+        std::string raw;
+        if (!ReadWholeFile(file, &raw, nullptr)) return;  // no file: every key is missing
+        std::string content = DecodeFileText(raw);
         std::string why;
         if (!ParseRegistryText(content, &m_keys, &why)) m_error = std::string(file) + ": " + why;
     }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "platform/win32/plaintext.h"
 #include "platform/win32/utf8.h"
 
 namespace {
@@ -15,12 +16,6 @@ constexpr std::string_view kClassesRoot = "hkey_classes_root";
 struct ParseError {
     std::string what;
 };
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-    return s;
-}
 
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
     return s.size() >= prefix.size() && RegLowerAscii(s.substr(0, prefix.size())) == prefix;
@@ -59,13 +54,13 @@ std::vector<uint8_t> TextData(std::string_view text) {
 
 std::vector<uint8_t> ParseHexBytes(std::string_view list) {
     std::vector<uint8_t> bytes;
-    list = Trim(list);
+    list = TrimBlanks(list);
     if (list.empty()) return bytes;
     size_t start = 0;
     while (true) {
         size_t comma = list.find(',', start);
         std::string_view item =
-            Trim(list.substr(start, comma == std::string_view::npos ? comma : comma - start));
+            TrimBlanks(list.substr(start, comma == std::string_view::npos ? comma : comma - start));
         if (item.size() != 2 || HexDigit(item[0]) < 0 || HexDigit(item[1]) < 0)
             throw ParseError{"bad hex byte '" + std::string(item) + "'"};
         bytes.push_back(static_cast<uint8_t>(HexDigit(item[0]) * 16 + HexDigit(item[1])));
@@ -96,10 +91,10 @@ RegValue HexValue(DWORD type, std::vector<uint8_t> bytes) {
 }
 
 RegValue ParseData(std::string_view s) {
-    s = Trim(s);
+    s = TrimBlanks(s);
     if (!s.empty() && s.front() == '"') {
         std::string text = TakeQuoted(s);
-        if (!Trim(s).empty()) throw ParseError{"text after the quoted value"};
+        if (!TrimBlanks(s).empty()) throw ParseError{"text after the quoted value"};
         return {1, TextData(text)};
     }
     if (StartsWithNoCase(s, "dword:")) {
@@ -131,7 +126,7 @@ class Parser {
     explicit Parser(RegKeyTree* keys) : m_keys(keys) {}
 
     void Line(std::string_view line) {
-        line = Trim(line);
+        line = TrimBlanks(line);
         if (line.empty() || line.front() == ';') return;
         if (line.front() == '[') return Section(line);
         if (!m_current && !m_skipping) throw ParseError{"a value before the first [key]"};
@@ -161,10 +156,10 @@ class Parser {
         } else {
             name = TakeQuoted(line);
         }
-        line = Trim(line);
+        line = TrimBlanks(line);
         if (line.empty() || line.front() != '=') throw ParseError{"expected '=' after the value name"};
         line.remove_prefix(1);
-        if (Trim(line) == "-") {
+        if (TrimBlanks(line) == "-") {
             if (m_current) m_current->values.erase(RegLowerAscii(name));
             return;
         }
@@ -277,11 +272,11 @@ bool ParseRegistryText(std::string_view text, RegKeyTree* keys, std::string* err
             pos = end == std::string_view::npos ? text.size() + 1 : end + 1;
             ++lineNo;
             if (lineNo == 1) {
-                if (Trim(line) != kHeader)
+                if (TrimBlanks(line) != kHeader)
                     throw ParseError{"the first line must be \"" + std::string(kHeader) + "\""};
                 continue;
             }
-            std::string_view trimmed = Trim(line);
+            std::string_view trimmed = TrimBlanks(line);
             bool continues = !trimmed.empty() && trimmed.back() == '\\';
             if (continues) trimmed.remove_suffix(1);
             if (!logical.empty()) {

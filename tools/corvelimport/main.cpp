@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <new>
 
 #include "csvview.h"
 #include "host.h"
@@ -196,8 +197,12 @@ int main(int argc, char** argv) {
         ReportError(std::string("the data-extraction component failed: ") + e.what());
     } catch (const FrameworkError& e) {
         ReportError(e.what());
-    } catch (const std::exception& e) {
-        ReportError(e.what());
+    } catch (const std::bad_alloc&) {
+        ReportError("the import needs more memory than this machine gave it");
+    } catch (const std::exception&) {
+        // The text of a standard-library or third-party exception speaks of the code, not of the
+        // user's files; every error the user can mend is reported with its own message before this.
+        ReportError("the import stopped on an internal error");
     }
     return 1;
 }

@@ -5,6 +5,7 @@
 
 #include "platform/framework/unitconv.h"
 #include "platform/spreadsheet/excelwrapper.h"
+#include "platform/win32/plaintext.h"
 #include "platform/win32/w32string.h"
 
 namespace {
@@ -42,11 +43,6 @@ bool CountsAsEmpty(const std::string& text) {
     return text.empty() || text == "\"\"" || text == "<empty>";
 }
 
-std::string Trimmed(const std::string& text) {
-    size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
 }  // namespace
 
 size_t ExchangerRowCount(ExcelWrapper& workbook) {
@@ -62,7 +58,7 @@ std::vector<std::string> WorkbookNotes(ExcelWrapper& workbook) {
     for (const NumericColumn& c : kColumns) {
         std::string unit;
         std::string cell = CellName(c.column, 2);
-        if (!CellText(workbook, cell, &unit) || Trimmed(unit).empty()) continue;
+        if (!CellText(workbook, cell, &unit) || TrimBlanks(unit).empty()) continue;
         UnitConvList conversions(GetUnitConvTypeFromVarType(c.type));
         if (!conversions.GetUnitConv(Text(unit.c_str())))
             notes.push_back("cell " + cell + ": the unit \"" + unit +

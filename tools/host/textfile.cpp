@@ -1,17 +1,11 @@
-// Reading a whole text file for the host's loaders.
+// Reading one of the host's files (model, settings, case JSON), with the file named in the error.
 #include "tools/host/textfile.h"
 
-#include <fstream>
-#include <sstream>
+#include "platform/win32/wholefile.h"
 
 bool ReadTextFile(const std::string& path, const char* what, std::string* text, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = path + ": cannot open the " + what;
-        return false;
-    }
-    std::ostringstream content;
-    content << in.rdbuf();
-    *text = content.str();
-    return true;
+    std::string why;
+    if (ReadWholeFile(path, text, &why)) return true;
+    if (error) *error = path + ": the " + what + " " + why;
+    return false;
 }
