@@ -249,18 +249,18 @@ std::string CorvelWrapper::GetParentName(const std::string& name) {
 
 short CorvelWrapper::CategoryOfCurrentObject() const {
     const int64_t u = nUnitOps, w = u + nFeeds + nProducts + nStreams + nUtilityStreams;
-    if (nCurrentIndex <= u) return 2;
-    if (nCurrentIndex <= w) return 1;
-    return 3;
+    if (nCurrentIndex <= u) return kUnitOpCategory;
+    if (nCurrentIndex <= w) return kStreamCategory;
+    return kGeneratedCategory;
 }
 
 CTDictionary* CorvelWrapper::TypeDictionaryOf(short category) const {
     switch (category) {
-        case 1:
+        case kStreamCategory:
             return dictStreamTypes;
-        case 2:
+        case kUnitOpCategory:
             return dictUnitOpTypes;
-        case 3:
+        case kGeneratedCategory:
             return dictNewObjectTypes;
         default:
             return nullptr;

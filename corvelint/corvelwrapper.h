@@ -33,6 +33,14 @@ namespace corvel_streams {
 struct StoredRule;
 }
 
+// The category of an object, from its place in the walk: what GetObjectType reports and
+// GetAttribute takes, and which type dictionary holds the object's type.
+enum : short {
+    kStreamCategory = 1,     // a feed, product, process or utility stream
+    kUnitOpCategory = 2,     // a unit operation of the simulator
+    kGeneratedCategory = 3,  // an object the wrapper generates itself
+};
+
 class CorvelWrapper {
   public:
     CorvelWrapper();

@@ -152,9 +152,6 @@ void ClearCallLog() {
 void SetCallLogEnabled(bool enabled) {
     State().enabled = enabled;
 }
-bool CallLogEnabled() {
-    return State().enabled;
-}
 
 std::vector<CallRecord> CallsOf(DISPID dispid, Target target) {
     std::vector<CallRecord> out;

@@ -43,7 +43,6 @@ const std::vector<CallRecord>& CallLog();
 void ClearCallLog();
 // Recording is on at start; a benchmark over a large case may switch it off.
 void SetCallLogEnabled(bool enabled);
-bool CallLogEnabled();
 
 // The records for one DISPID of one object kind, oldest first.
 std::vector<CallRecord> CallsOf(DISPID dispid, Target target = Target::Data);

@@ -42,12 +42,12 @@ void CorvelWrapper::CheckForUnitOpMultipleInlets(const char* unitName) {
 
     if (PopulateNewObjectsList(mixer.data())) {
         ++nNewObjects;
-        PopulateDefDictionaries(mixer.c_str(), "VIRTUALMIXER", 3,
+        PopulateDefDictionaries(mixer.c_str(), "VIRTUALMIXER", kGeneratedCategory,
                                 unit.find('.') != std::string::npos ? GetParentName(unit).c_str() : nullptr);
     }
     if (PopulateNewObjectsList(feed.data())) {
         ++nNewObjects;
-        PopulateDefDictionaries(feed.c_str(), "VIRTUALSTREAM", 3,
+        PopulateDefDictionaries(feed.c_str(), "VIRTUALSTREAM", kGeneratedCategory,
                                 feed.find('.') != std::string::npos ? GetParentName(feed).c_str() : nullptr);
     }
     StoreText(dictInlets, feed.c_str(), mixer.c_str());

@@ -38,7 +38,7 @@ bool CorvelWrapper::RegisterColumnObject(const std::string& name, const char* ty
     std::string listed = name;
     if (!PopulateNewObjectsList(listed.data())) return false;
     ++nNewObjects;
-    PopulateDefDictionaries(name.c_str(), type, 3, column.c_str());
+    PopulateDefDictionaries(name.c_str(), type, kGeneratedCategory, column.c_str());
     return true;
 }
 

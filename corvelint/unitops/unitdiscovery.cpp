@@ -70,7 +70,7 @@ void CorvelWrapper::GetUnitOpObject(int i, char* name) {
 
     const char* recorded = oneSided ? "HX1SIDE" : type.c_str();
     if (unit.find('.') != std::string::npos)
-        PopulateDefDictionaries(u, recorded, 2, parent.c_str());
+        PopulateDefDictionaries(u, recorded, kUnitOpCategory, parent.c_str());
     else
         StoreText(dictUnitOpTypes, u, recorded);
 

@@ -33,8 +33,6 @@ class ComRef {
         Reset();
         return reinterpret_cast<void**>(&m_p);
     }
-    // Gives the reference up to a new owner; the handle is empty after it.
-    [[nodiscard]] T* Detach() { return std::exchange(m_p, nullptr); }
 
     T* Get() const { return m_p; }
     T* operator->() const { return m_p; }

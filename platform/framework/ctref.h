@@ -2,10 +2,8 @@
 // held for as long as the handle lives.
 //
 // Framework objects start with count 0 (createable.h): whoever makes one takes the first
-// reference. `Make` does that, `Share` adds a reference to an object someone else holds, and
-// `Adopt` takes over a reference the caller already took (a function that hands out a new object
-// with one reference). The handle releases its reference when it goes; `Hand` gives it up to a
-// new owner, such as a list whose release callback drops it. Not for COM objects, which start at
+// reference, and `Make` does that. The handle releases its reference when it goes; `Hand` gives
+// it up to a new owner, such as a list whose release callback drops it. Not for COM objects, which start at
 // 1 (platform/automation/comref.h). A handle is as thread-bound as the object it holds.
 #pragma once
 
@@ -27,15 +25,10 @@ class CTRef {
     // A new object, with the handle's reference as its first.
     template <class... Args>
     static CTRef Make(Args&&... args) {
-        return Share(new T(std::forward<Args>(args)...));
-    }
-    // A reference of the handle's own to an object that may be held elsewhere too (null: none).
-    static CTRef Share(T* object) {
-        if (object) object->AddRef();
+        T* object = new T(std::forward<Args>(args)...);
+        object->AddRef();
         return CTRef(object);
     }
-    // Takes over a reference the caller already holds.
-    static CTRef Adopt(T* object) { return CTRef(object); }
 
     // Gives the reference up to a new owner; the handle is empty after it.
     [[nodiscard]] T* Hand() { return std::exchange(m_p, nullptr); }
