@@ -11,6 +11,7 @@
 
 #include "extractor/columnloader.h"
 #include "platform/json/jsondoc.h"
+#include "platform/win32/fileerror.h"
 #include "platform/win32/utf8.h"
 #include "platform/win32/wholefile.h"
 
@@ -18,12 +19,6 @@ namespace extrabridge {
 namespace {
 
 using json = JsonValue;
-
-// A problem found at a place of the document.
-struct CaseError {
-    std::string place;
-    std::string what;
-};
 
 // RFC 6901 escaping of one reference token.
 std::string PointerToken(std::string_view key) {
@@ -46,8 +41,10 @@ std::string Child(const std::string& place, size_t index) {
     return place + "/" + std::to_string(index);
 }
 
+// A problem found at a place of the document ("/" for the document as a whole); the file is
+// named where the error leaves the loader.
 [[noreturn]] void Fail(const std::string& place, std::string what) {
-    throw CaseError{place, std::move(what)};
+    throw FileError{place.empty() ? "/" : place, std::move(what), ""};
 }
 
 std::string Quoted(std::string_view text) {
@@ -576,23 +573,25 @@ CaseData ReadCase(const json& root) {
 CaseLoadResult ParseCaseText(std::string_view text, const std::string& fileLabel) {
     CaseLoadResult result;
     JsonDoc doc;
-    if (JsonTextProblem problem; !ParseJsonDoc(text, doc, problem)) {
-        result.error = fileLabel + ": " + problem.place + ": " + problem.what;
+    if (FileError problem; !ParseJsonDoc(text, doc, problem)) {
+        problem.file = fileLabel;
+        result.error = problem.Message();
         return result;
     }
     try {
         auto data = std::make_shared<CaseData>(ReadCase(doc.Root()));
         data->fileName = fileLabel;
         result.data = std::move(data);
-    } catch (const CaseError& e) {
-        result.error = fileLabel + ": " + (e.place.empty() ? "/" : e.place) + ": " + e.what;
+    } catch (FileError& e) {
+        e.file = fileLabel;
+        result.error = e.Message();
     }
     return result;
 }
 
 CaseLoadResult LoadCaseFile(const std::string& path) {
     std::string text, why;
-    if (!ReadWholeFile(path, &text, &why)) return {nullptr, path + ": " + why};
+    if (!ReadWholeFile(path, &text, &why)) return {nullptr, FileError{"", why, path}.Message()};
     return ParseCaseText(text, path);
 }
 

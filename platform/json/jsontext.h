@@ -22,12 +22,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/win32/fileerror.h"
+
 inline constexpr int kMaxJsonNesting = 64;
 
-struct JsonTextProblem {
-    std::string place;  // "line L, column C"
-    std::string what;
-};
+// A problem of the text: its place ("line L, column C") and what is wrong; the caller names the
+// file.
+using JsonTextProblem = FileError;
 
 // The document of `text` in `doc`; false with the problem, `doc` then unspecified.
 bool ParseJsonText(std::string_view text, nlohmann::json& doc, JsonTextProblem& problem);

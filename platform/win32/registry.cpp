@@ -7,6 +7,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/win32/fileerror.h"
 #include "platform/win32/regparse.h"
 #include "platform/win32/utf8.h"
 #include "platform/win32/wholefile.h"
@@ -70,7 +71,7 @@ class RegistryStore {
         if (!ReadWholeFile(file, &raw, nullptr)) return;  // no file: every key is missing
         std::string content = DecodeFileText(raw);
         std::string why;
-        if (!ParseRegistryText(content, &m_keys, &why)) m_error = std::string(file) + ": " + why;
+        if (!ParseRegistryText(content, &m_keys, &why)) m_error = FileError{"", why, file}.Message();
     }
 
     // The registry editor writes UTF-16LE with a BOM; UTF-8 files are taken as they are.

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "platform/win32/fileerror.h"
 #include "platform/win32/plaintext.h"
 #include "platform/win32/utf8.h"
 
@@ -13,9 +14,10 @@ constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00";
 constexpr std::string_view kClassesUnderMachine = "hkey_local_machine\\software\\classes";
 constexpr std::string_view kClassesRoot = "hkey_classes_root";
 
-struct ParseError {
-    std::string what;
-};
+// A problem of the line being read; its place is added where the error leaves the parser.
+[[noreturn]] void Fail(std::string what) {
+    throw FileError{"", std::move(what), ""};
+}
 
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
     return s.size() >= prefix.size() && RegLowerAscii(s.substr(0, prefix.size())) == prefix;
@@ -30,18 +32,18 @@ int HexDigit(char c) {
 
 // Reads a quoted text at s[0] with \\ and \" escapes; returns it and removes it from s.
 std::string TakeQuoted(std::string_view& s) {
-    if (s.empty() || s.front() != '"') throw ParseError{"expected '\"'"};
+    if (s.empty() || s.front() != '"') Fail("expected '\"'");
     std::string out;
     size_t i = 1;
     for (; i < s.size() && s[i] != '"'; ++i) {
         if (s[i] == '\\') {
             if (i + 1 >= s.size() || (s[i + 1] != '\\' && s[i + 1] != '"'))
-                throw ParseError{"a '\\' in a quoted text must be written '\\\\'"};
+                Fail("a '\\' in a quoted text must be written '\\\\'");
             ++i;
         }
         out += s[i];
     }
-    if (i >= s.size()) throw ParseError{"unterminated quoted text"};
+    if (i >= s.size()) Fail("unterminated quoted text");
     s.remove_prefix(i + 1);
     return out;
 }
@@ -62,7 +64,7 @@ std::vector<uint8_t> ParseHexBytes(std::string_view list) {
         std::string_view item =
             TrimBlanks(list.substr(start, comma == std::string_view::npos ? comma : comma - start));
         if (item.size() != 2 || HexDigit(item[0]) < 0 || HexDigit(item[1]) < 0)
-            throw ParseError{"bad hex byte '" + std::string(item) + "'"};
+            Fail("bad hex byte '" + std::string(item) + "'");
         bytes.push_back(static_cast<uint8_t>(HexDigit(item[0]) * 16 + HexDigit(item[1])));
         if (comma == std::string_view::npos) break;
         start = comma + 1;
@@ -72,7 +74,7 @@ std::vector<uint8_t> ParseHexBytes(std::string_view list) {
 
 // UTF-16LE bytes (as hex(2) and hex(7) hold them) to UTF-8.
 std::string Utf8FromUtf16Bytes(const std::vector<uint8_t>& bytes) {
-    if (bytes.size() % 2) throw ParseError{"UTF-16 text with an odd number of bytes"};
+    if (bytes.size() % 2) Fail("UTF-16 text with an odd number of bytes");
     std::u16string text;
     for (size_t i = 0; i < bytes.size(); i += 2)
         text += static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
@@ -94,15 +96,15 @@ RegValue ParseData(std::string_view s) {
     s = TrimBlanks(s);
     if (!s.empty() && s.front() == '"') {
         std::string text = TakeQuoted(s);
-        if (!TrimBlanks(s).empty()) throw ParseError{"text after the quoted value"};
+        if (!TrimBlanks(s).empty()) Fail("text after the quoted value");
         return {1, TextData(text)};
     }
     if (StartsWithNoCase(s, "dword:")) {
         std::string_view digits = s.substr(6);
-        if (digits.empty() || digits.size() > 8) throw ParseError{"dword: needs 1 to 8 hex digits"};
+        if (digits.empty() || digits.size() > 8) Fail("dword: needs 1 to 8 hex digits");
         uint32_t v = 0;
         for (char c : digits) {
-            if (HexDigit(c) < 0) throw ParseError{"bad dword digit"};
+            if (HexDigit(c) < 0) Fail("bad dword digit");
             v = v * 16 + static_cast<uint32_t>(HexDigit(c));
         }
         return {4, {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}};
@@ -110,15 +112,15 @@ RegValue ParseData(std::string_view s) {
     if (StartsWithNoCase(s, "hex:")) return HexValue(3, ParseHexBytes(s.substr(4)));
     if (StartsWithNoCase(s, "hex(")) {
         size_t close = s.find("):");
-        if (close == std::string_view::npos || close == 4 || close > 12) throw ParseError{"bad hex(N): type"};
+        if (close == std::string_view::npos || close == 4 || close > 12) Fail("bad hex(N): type");
         uint32_t type = 0;
         for (char c : s.substr(4, close - 4)) {
-            if (HexDigit(c) < 0) throw ParseError{"bad hex(N): type"};
+            if (HexDigit(c) < 0) Fail("bad hex(N): type");
             type = type * 16 + static_cast<uint32_t>(HexDigit(c));
         }
         return HexValue(type, ParseHexBytes(s.substr(close + 2)));
     }
-    throw ParseError{"unknown value data '" + std::string(s.substr(0, 40)) + "'"};
+    Fail("unknown value data '" + std::string(s.substr(0, 40)) + "'");
 }
 
 class Parser {
@@ -129,18 +131,18 @@ class Parser {
         line = TrimBlanks(line);
         if (line.empty() || line.front() == ';') return;
         if (line.front() == '[') return Section(line);
-        if (!m_current && !m_skipping) throw ParseError{"a value before the first [key]"};
+        if (!m_current && !m_skipping) Fail("a value before the first [key]");
         Value(line);
     }
 
   private:
     void Section(std::string_view line) {
-        if (line.back() != ']') throw ParseError{"a [key] line must end with ']'"};
+        if (line.back() != ']') Fail("a [key] line must end with ']'");
         std::string_view path = line.substr(1, line.size() - 2);
         bool remove = !path.empty() && path.front() == '-';
         if (remove) path.remove_prefix(1);
         std::optional<std::string> canonical = RegCanonicalPath(path);
-        if (!canonical) throw ParseError{"bad key path '" + std::string(path) + "'"};
+        if (!canonical) Fail("bad key path '" + std::string(path) + "'");
         m_current = nullptr;
         m_skipping = remove;
         if (remove) return m_keys->Remove(*canonical);
@@ -157,7 +159,7 @@ class Parser {
             name = TakeQuoted(line);
         }
         line = TrimBlanks(line);
-        if (line.empty() || line.front() != '=') throw ParseError{"expected '=' after the value name"};
+        if (line.empty() || line.front() != '=') Fail("expected '=' after the value name");
         line.remove_prefix(1);
         if (TrimBlanks(line) == "-") {
             if (m_current) m_current->values.erase(RegLowerAscii(name));
@@ -273,7 +275,7 @@ bool ParseRegistryText(std::string_view text, RegKeyTree* keys, std::string* err
             ++lineNo;
             if (lineNo == 1) {
                 if (TrimBlanks(line) != kHeader)
-                    throw ParseError{"the first line must be \"" + std::string(kHeader) + "\""};
+                    Fail("the first line must be \"" + std::string(kHeader) + "\"");
                 continue;
             }
             std::string_view trimmed = TrimBlanks(line);
@@ -293,9 +295,10 @@ bool ParseRegistryText(std::string_view text, RegKeyTree* keys, std::string* err
             }
             parser.Line(line);
         }
-        if (!logical.empty()) throw ParseError{"a continued hex list never ends"};
-    } catch (const ParseError& e) {
-        *error = "line " + std::to_string(logical.empty() ? lineNo : logicalStart) + ": " + e.what;
+        if (!logical.empty()) Fail("a continued hex list never ends");
+    } catch (const FileError& e) {
+        *error = FileError{"line " + std::to_string(logical.empty() ? lineNo : logicalStart), e.what, ""}
+                     .Message();
         keys->Clear();
         return false;
     }

@@ -30,6 +30,7 @@
 #include "platform/json/jsonbytes.h"
 #include "platform/json/jsoncursor.h"
 #include "platform/json/jsontext.h"
+#include "platform/win32/fileerror.h"
 #include "platform/win32/utf8.h"
 #include "tools/host/textfile.h"
 
@@ -243,12 +244,10 @@ void WriteValue(JsonOut& out, const CTValue& v) {
     out.Close('}');
 }
 
-struct ReadError {
-    std::string place;
-    std::string what;
-};
+// A problem at a place of the document ("/" for the document as a whole); the file is named
+// where the error leaves the reader.
 [[noreturn]] void Fail(const std::string& place, const std::string& what) {
-    throw ReadError{place, what};
+    throw FileError{place.empty() ? "/" : place, what, ""};
 }
 
 void JsonToValue(const json& j, const std::string& place, CTValue& v) {
@@ -630,7 +629,7 @@ bool AddItems(const std::vector<CTItem*>& items, const std::string& origin, Case
         item->Release();
     }
     if (place.empty()) return true;
-    if (error) *error = origin + ": " + place + ": " + what;
+    if (error) *error = FileError{place, what, origin}.Message();
     return false;
 }
 
@@ -691,15 +690,16 @@ class OnePassFile {
 bool ReadCaseJsonText(const std::string& text, const std::string& origin, Case& target, std::string* error) {
     if (std::optional<bool> added = ReadFast(text, origin, target, error)) return *added;
     json doc;
-    if (JsonTextProblem problem; !ParseJsonText(text, doc, problem)) {
-        if (error) *error = origin + ": " + problem.place + ": " + problem.what;
-        return false;
+    FileError problem;
+    if (ParseJsonText(text, doc, problem)) {
+        try {
+            return AddItems(ReadItems(doc), origin, target, error);
+        } catch (FileError& e) {
+            problem = std::move(e);
+        }
     }
-    try {
-        return AddItems(ReadItems(doc), origin, target, error);
-    } catch (const ReadError& e) {
-        if (error) *error = origin + ": " + (e.place.empty() ? "/" : e.place) + ": " + e.what;
-    }
+    problem.file = origin;
+    if (error) *error = problem.Message();
     return false;
 }
 

@@ -8,18 +8,16 @@
 
 #include "platform/framework/model.h"
 #include "platform/json/jsontext.h"
+#include "platform/win32/fileerror.h"
 #include "tools/host/textfile.h"
 
 namespace {
 using json = nlohmann::ordered_json;
 
-struct ModelError {
-    std::string place;
-    std::string what;
-};
-
+// A problem at a place of the document ("/" for the document as a whole); the file is named
+// where the error leaves the loader.
 [[noreturn]] void Fail(const std::string& place, const std::string& what) {
-    throw ModelError{place, what};
+    throw FileError{place.empty() ? "/" : place, what, ""};
 }
 
 void OnlyFields(const json& obj, const std::string& place, std::initializer_list<const char*> allowed) {
@@ -131,16 +129,17 @@ void ReadModel(const json& doc, Model& model) {
 
 bool LoadModelText(const std::string& text, const std::string& origin, Model& model, std::string* error) {
     json doc;
-    if (JsonTextProblem problem; !ParseJsonText(text, doc, problem)) {
-        if (error) *error = origin + ": " + problem.place + ": " + problem.what;
-        return false;
+    FileError problem;
+    if (ParseJsonText(text, doc, problem)) {
+        try {
+            ReadModel(doc, model);
+            return true;
+        } catch (FileError& e) {
+            problem = std::move(e);
+        }
     }
-    try {
-        ReadModel(doc, model);
-        return true;
-    } catch (const ModelError& e) {
-        if (error) *error = origin + ": " + (e.place.empty() ? "/" : e.place) + ": " + e.what;
-    }
+    problem.file = origin;
+    if (error) *error = problem.Message();
     return false;
 }
 

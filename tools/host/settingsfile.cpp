@@ -5,6 +5,7 @@
 
 #include "platform/framework/settings.h"
 #include "platform/json/jsontext.h"
+#include "platform/win32/fileerror.h"
 #include "tools/host/textfile.h"
 
 namespace {
@@ -26,27 +27,26 @@ std::string KnownSettings() {
 }  // namespace
 
 bool LoadSettingsFile(const std::string& path, std::string* error) {
-    auto fail = [&](const std::string& what) {
-        if (error) *error = path + ": " + what;
+    auto fail = [&](const std::string& place, const std::string& what) {
+        if (error) *error = FileError{place, what, path}.Message();
         return false;
     };
     std::string text;
     if (!ReadTextFile(path, "settings file", &text, error)) return false;
     nlohmann::json doc;
-    if (JsonTextProblem problem; !ParseJsonText(text, doc, problem))
-        return fail(problem.place + ": " + problem.what);
-    if (!doc.is_object()) return fail("the settings file must hold one JSON object");
+    if (FileError problem; !ParseJsonText(text, doc, problem)) return fail(problem.place, problem.what);
+    if (!doc.is_object()) return fail("", "the settings file must hold one JSON object");
     for (auto it = doc.begin(); it != doc.end(); ++it)
         if (!IsKnownSetting(it.key()))
-            return fail("/" + it.key() + ": unknown setting \"" + it.key() + "\" (known: " + KnownSettings() +
-                        ")");
+            return fail("/" + it.key(),
+                        "unknown setting \"" + it.key() + "\" (known: " + KnownSettings() + ")");
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         if (it->is_number())
             Settings::SetNumber(it.key(), it->get<double>());
         else if (it->is_string())
             Settings::SetText(it.key(), it->get<std::string>());
         else
-            return fail("setting \"" + it.key() + "\" must be a number or a text");
+            return fail("/" + it.key(), "setting \"" + it.key() + "\" must be a number or a text");
     }
     return true;
 }
