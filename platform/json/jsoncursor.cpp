@@ -6,6 +6,7 @@
 
 #include "platform/json/jsonbytes.h"
 #include "platform/json/jsontext.h"
+#include "platform/win32/utf8.h"
 
 namespace {
 
@@ -48,24 +49,6 @@ bool Hex4(std::string_view s, size_t at, char32_t& out) {
         out = out * 16 + static_cast<char32_t>(d);
     }
     return true;
-}
-
-void AppendCodePoint(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xc0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3f));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xe0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (cp & 0x3f));
-    } else {
-        out += static_cast<char>(0xf0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3f));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (cp & 0x3f));
-    }
 }
 
 bool IsDigit(char c) {
@@ -156,10 +139,16 @@ bool JsonCursor::ReadKeyOrString(std::string_view& text, std::string& scratch) {
     const size_t start = ++m_at;
     const char* data = m_text.data();
     const size_t size = m_text.size();
+    // Eight plain bytes at a time; where a word holds a byte that needs care (the closing quote
+    // of every text), its bytes one by one, without testing the words that overlap it again.
+    size_t bytewise = 0;
     while (m_at < size) {
-        if (m_at + 8 <= size && JsonPlain8(JsonWordAt(data + m_at))) {
-            m_at += 8;
-            continue;
+        if (m_at >= bytewise) {
+            if (m_at + 8 <= size && JsonPlain8(JsonWordAt(data + m_at))) {
+                m_at += 8;
+                continue;
+            }
+            bytewise = m_at + 8;
         }
         const unsigned char c = static_cast<unsigned char>(data[m_at]);
         if (kPlain.plain[c]) {
@@ -241,7 +230,7 @@ bool JsonCursor::Unescape(size_t from, std::string_view& text, std::string& scra
                         cp = 0x10000 + ((cp - 0xd800) << 10) + (low - 0xdc00);
                     }
                     if (cp == 0) return false;  // no text may hold U+0000
-                    AppendCodePoint(scratch, cp);
+                    AppendUtf8(scratch, cp);
                     break;
                 }
                 default:

@@ -69,8 +69,11 @@ class JsonOut {
         char* const start = Reserve(6 * size + 2);
         char* w = start;
         *w++ = '"';
+        // Eight plain bytes at a time; where a word holds a byte that needs care, its bytes one
+        // by one, without testing the words that overlap it again.
+        size_t bytewise = 0;
         for (size_t i = 0; i < size;) {
-            if (i + 8 <= size) {
+            if (i >= bytewise && i + 8 <= size) {
                 const std::uint64_t word = JsonWordAt(data + i);
                 if (JsonPlain8(word)) {
                     std::memcpy(w, &word, 8);
@@ -78,6 +81,7 @@ class JsonOut {
                     i += 8;
                     continue;
                 }
+                bytewise = i + 8;
             }
             const unsigned char c = static_cast<unsigned char>(data[i]);
             if (kPlain[c]) {
