@@ -149,7 +149,13 @@ TEST_F(CliTest, StartFailuresSayWhyAndExit1) {
     Result proii =
         Corvelimport("proii " + Example("case.json") + " --registry " + Quote(Write("noproii.reg", noproii)));
     EXPECT_EQ(proii.status, 1);
-    EXPECT_NE(proii.err.find("DATAEXTRACT.OLEINTERFACE is not registered!"), std::string::npos) << proii.err;
+    EXPECT_NE(proii.err.find("the extraction did not start: DATAEXTRACT.OLEINTERFACE is not registered; " +
+                             dir.string() + "/noproii.reg: the registry has no default value"),
+              std::string::npos)
+        << proii.err;
+    // Each start failure is one line: what failed and why.
+    for (const Result* r : {&missing, &nolib, &proii})
+        EXPECT_EQ(std::count(r->err.begin(), r->err.end(), '\n'), 1) << r->err;
     // A case file that is not valid.
     Result bad = Corvelimport(
         "case " + Quote(Write("bad.json", R"({"format": 1, "streams": [{"name": "S1", "clas": "x"}]})")));

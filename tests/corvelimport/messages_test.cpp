@@ -61,6 +61,57 @@ TEST_F(MessagesTest, AFileOfAnotherKindIsPointedAtItsCommand) {
     EXPECT_EQ(broken.err.find("looks like"), std::string::npos) << broken.err;
 }
 
+// A case file or workbook that is refused: one line that starts with the file as given and
+// carries what failed, the place and the reason (the component's and the reader's, which name
+// the file their own way, once by the absolute path, are folded into it).
+TEST_F(MessagesTest, ARefusalIsOneLineNamingTheFileAndThePlace) {
+    std::string example = ReadFile(fs::path(CORVEL_SOURCE_DIR) / "examples" / "case.json");
+    Write("bad.json", "{\"format\": 1,\n");
+    std::string nul = example;
+    ASSERT_NE(nul.find("\"S1\""), std::string::npos);
+    nul.replace(nul.find("\"S1\""), 4, "\"S\\u0000\"");
+    Write("nul.json", nul);
+    Write("plant.json", example);
+    Write("text.xlsx", "not a workbook\n");
+    std::string network = ReadFile(fs::path(CORVEL_SOURCE_DIR) / "examples" / "network.xlsx");
+    Write("cut.xlsx", network.substr(0, network.size() / 2));
+    WriteWorkbook(dir / "twice.xlsx", {{"Heat Exchanger"}, {}, {"E1", "", "W"}, {"E1", "", "V"}});
+    const char* cases[][2] = {
+        {"case bad.json",
+         "bad.json: the extraction did not start: the case file could not be read: line 2, column 1: syntax "
+         "error"},
+        {"proii bad.json", "bad.json: the extraction did not start: the case file could not be read: line 2"},
+        {"case nul.json", "nul.json: the extraction did not start: the case file could not be read: line "},
+        {"case gone.json",
+         "gone.json: the extraction did not start: the case file could not be read: cannot be "
+         "opened: No such file or directory"},
+        {"attach gone.json --version 38.0",
+         "gone.json: the simulator could not open the file: the case file "
+         "could not be read: cannot be opened: No such file or directory"},
+        {"attach bad.json --version 38.0",
+         "bad.json: the extraction did not start: the case file could not be read: line 2, column 1: "},
+        {"case plant.json --flowsheet NOPE",
+         "plant.json: the extraction did not start: the selection names a flowsheet the case does not have: "
+         "\"NOPE\" (plant.json has the flowsheets HIER, UTIL, HIER.T-200, T-300)"},
+        {"workbook twice.xlsx",
+         "twice.xlsx: the workbook cannot be imported: rows 3 and 4 both name the "
+         "exchanger \"E1\" (cells A3 and A4)"},
+        {"workbook text.xlsx",
+         "text.xlsx: cannot be read as a workbook: \"text.xlsx\" is not a workbook file"},
+        {"workbook cut.xlsx", "cut.xlsx: cannot be read as a workbook: "},
+    };
+    for (const auto& [args, says] : cases) {
+        Result r = Corvelimport(args, dir);
+        EXPECT_EQ(r.status, 1) << args;
+        EXPECT_EQ(r.err.rfind(std::string("corvelimport: ") + says, 0), 0u) << args << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
+        EXPECT_EQ(r.err.find(dir.string()), std::string::npos) << args << ": " << r.err;
+    }
+    // The stream name's place and what is wrong with it.
+    Result r = Corvelimport("case nul.json", dir);
+    EXPECT_NE(r.err.find("a text holds the character U+0000"), std::string::npos) << r.err;
+}
+
 TEST_F(MessagesTest, AnUnknownFlowsheetIsNamedWithTheCaseFlowsheets) {
     Result r = Corvelimport("case " + Example("case.json") + " --flowsheet NOPE");
     EXPECT_EQ(r.status, 1);

@@ -20,8 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 
 void InstallSinks() {
-    SetMessageSink([](const FrameworkMessage& m) { ReportError(m.text); });
-    SetMessageBoxSink([](const std::string& text, const std::string&) { ReportError(text); });
+    SetMessageSink([](const FrameworkMessage& m) { ReportReason(m.text); });
+    SetMessageBoxSink([](const std::string& text, const std::string&) { ReportReason(text); });
     Console::SetSink([](const std::string& line) { ReportDetail(line); });
 }
 

@@ -30,6 +30,7 @@
 #include "workbooknotes.h"
 
 namespace {
+namespace fs = std::filesystem;
 using extraction::kSimulatorVersionCount;
 using extraction::kSimulatorVersions;
 
@@ -95,6 +96,30 @@ std::vector<std::string> Names(CTList& list) {
     return out;
 }
 
+// The library's reasons for a refusal, to follow the host's words on one line: without the
+// library's own spelling of the file (the line starts with the file as the user gave it; the
+// component may name it by its absolute path).
+std::string ReasonsAbout(const std::string& file) {
+    std::string reason = TakeReasons();
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(file, ec);
+    for (const std::string& spelling : {file, ec ? file : absolute.lexically_normal().string()}) {
+        if (spelling.empty()) continue;
+        const std::string named = spelling + ": ";
+        size_t at = reason.compare(0, named.size(), named) == 0 ? 0 : reason.find(": " + named);
+        if (at == std::string::npos) continue;
+        reason.erase(at == 0 ? 0 : at + 2, named.size());
+        break;
+    }
+    return reason;
+}
+
+// "FILE: what failed: the library's reason", or without the reason when it gave none.
+std::string Refusal(const std::string& file, const std::string& shown, const std::string& failed) {
+    const std::string reason = ReasonsAbout(file);
+    return shown + ": " + failed + (reason.empty() ? "" : ": " + reason);
+}
+
 struct WrapperRelease {
     void operator()(CorvelWrapper* w) const { ReleaseObjectCorvelWrapper(w); }
 };
@@ -145,12 +170,14 @@ ImportResult SimulatorImport(Host& host, const Options& o, const std::string& sh
         if (!simulator.CreateDispatch(progId.c_str(), &hr)) {
             ExplainRegisteredClass(host.RegistryFile(), progId,
                                    "the running simulator of version " + version);
+            const std::string reason = ReasonsAbout(o.file);
             ReportError("no running simulator of version " + version + " can be reached (" + HResultText(hr) +
-                        ")");
+                        ")" + (reason.empty() ? "" : ": " + reason));
             return r;
         }
         if (!simulator.InvokeMethod<bool>(extraction::kDispSimulatorOpen, o.file.c_str())) {
-            ReportError("the simulator could not open " + shown + WrongKindHint(o.file, shown, "attach"));
+            ReportError(Refusal(o.file, shown, "the simulator could not open the file") +
+                        WrongKindHint(o.file, shown, "attach"));
             return r;
         }
         started = wrapper->InitiateCorvelDovaExtraction(simulator.m_lpDispatch, version.c_str(),
@@ -164,7 +191,8 @@ ImportResult SimulatorImport(Host& host, const Options& o, const std::string& sh
                                    "the PRO/II data-extraction component");
         else
             ExplainSimulatorStart(host.RegistryFile(), version);
-        ReportError("the extraction of " + shown + " did not start" + WrongKindHint(o.file, shown, r.source));
+        ReportError(Refusal(o.file, shown, "the extraction did not start") +
+                    WrongKindHint(o.file, shown, r.source));
         return r;
     }
     CTList failed;
@@ -208,7 +236,7 @@ ImportResult WorkbookImport(Host& host, const Options& o, const std::string& sho
     if (kind == 0) {
         // The reader's own reason: not found, not a zip archive, a missing part, bad XML, a limit.
         std::string why = build.GetExcelWrapper()->LastError();
-        ReportError(shown + " cannot be read as a workbook" + (why.empty() ? "" : ": " + why) +
+        ReportError(shown + ": cannot be read as a workbook" + (why.empty() ? "" : ": " + why) +
                     WrongKindHint(o.file, shown, "workbook"));
         return r;
     }
@@ -232,6 +260,11 @@ ImportResult WorkbookImport(Host& host, const Options& o, const std::string& sho
     progress.Clear();
     if (!imported) {
         // With a first exchanger row, the import refused the workbook and has said why.
+        const std::string reason = ReasonsAbout(o.file);
+        if (!reason.empty()) {
+            ReportError(shown + ": " + reason);
+            return r;
+        }
         W32String a3;
         char firstRow[] = "A3";
         const std::string first = build.GetExcelWrapper()->GetCellValue(firstRow, &a3) ? a3.ToUtf8() : "";
@@ -269,6 +302,7 @@ ImportResult RunImport(Host& host, const Options& options, const std::string& sh
                                                                 : "a case file"));
             return r;
         }
+    ReasonHold hold;
     return options.command == Command::Workbook ? WorkbookImport(host, options, shownFile)
                                                 : SimulatorImport(host, options, shownFile);
 }

@@ -32,8 +32,8 @@ void ReportMissingValue(const std::string& registryFile, const char* root, const
                         const char* valueName, const std::string& purpose) {
     std::string value =
         *valueName ? "value \"" + std::string(valueName) + "\"" : std::string("default value");
-    ReportError(registryFile + ": the registry has no " + value + " under " + root + "\\" + key + ", where " +
-                purpose + " is looked for");
+    ReportReason(registryFile + ": the registry has no " + value + " under " + root + "\\" + key +
+                 ", where " + purpose + " is looked for");
 }
 
 // A folder or library path from the registry as this machine reads it.
@@ -83,8 +83,8 @@ void ExplainSimulatorStart(const std::string& registryFile, const std::string& v
     const char* solver = major >= extraction::kFirstVersionWithSolver ? SolverVersion(version) : nullptr;
     if (!solver) {
         // The start then has no component library to load.
-        ReportError("version " + version + " is older than " + extraction::kSimulatorVersions[0] +
-                    ", the oldest simulator version: there is no component library for it");
+        ReportReason("version " + version + " is older than " + extraction::kSimulatorVersions[0] +
+                     ", the oldest simulator version: there is no component library for it");
         return;
     }
     std::string key = std::string(kVendorKey) + "\\Nerix\\" + solver, folder;
@@ -95,8 +95,8 @@ void ExplainSimulatorStart(const std::string& registryFile, const std::string& v
     }
     std::string library = LocalPath(simulatorFolder + "/xeq/extrabridge.dll");
     if (!Exists(library)) {
-        ReportError(registryFile + ": the simulator folder \"" + simulatorFolder + "\" of version " +
-                    version + " holds no component library " + library);
+        ReportReason(registryFile + ": the simulator folder \"" + simulatorFolder + "\" of version " +
+                     version + " holds no component library " + library);
         return;
     }
     std::string progId =
@@ -122,6 +122,6 @@ void ExplainRegisteredClass(const std::string& registryFile, const std::string& 
         return;
     }
     if (!Exists(LocalPath(library)))
-        ReportError(registryFile + ": the library \"" + library + "\" of " + what + " (HKEY_CLASSES_ROOT\\" +
-                    server + ") does not exist");
+        ReportReason(registryFile + ": the library \"" + library + "\" of " + what + " (HKEY_CLASSES_ROOT\\" +
+                     server + ") does not exist");
 }

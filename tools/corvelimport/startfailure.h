@@ -3,9 +3,10 @@
 //
 // The library reports a failed start with a status, an error key and at most a generic message
 // ("not installed correctly", "not registered"). These functions look again, in the order the
-// start looks, and report the first thing that is missing: the registry file and the key or
-// value, or the file that a value names. They report nothing when everything is there (the
-// component itself has then said why). They only read the registry that the host loaded.
+// start looks, and report the first thing that is missing as a reason (report.h), which the
+// host's refusal carries: the registry file and the key or value, or the file that a value names.
+// They report nothing when everything is there (the component itself has then said why). They
+// only read the registry that the host loaded.
 #pragma once
 
 #include <string>
