@@ -111,6 +111,6 @@ void ExcelBuild::ReadNumber(char column, long nRow, VariableType type, double* p
     double number = 0.0;
     if (!pExcelWrapper->GetCellValue(cell, &number)) return;
     char units[kTextSize];
-    if (!ReadCellText(column, 2, units)) return;
+    if (!ReadCellText(column, kUnitsRow, units)) return;
     *pdValue = TrueValue(number, units, type);
 }

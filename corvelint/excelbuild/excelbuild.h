@@ -27,6 +27,11 @@
 #include "platform/framework/ctcollection.h"
 #include "platform/framework/unitconv.h"
 
+// The workbook's layout rows (docs/workbook-format.md): row 2 holds the units of the number
+// columns, and the exchangers start in row 3, one a row, until column A is empty.
+inline constexpr long kUnitsRow = 2;
+inline constexpr long kFirstExchangerRow = 3;
+
 class Case;
 class CTItem;
 class ExcelWrapper;

@@ -55,7 +55,7 @@ short ExcelBuild::TranslateExcelCaseToTolvan(Case* pcase, Model* pmodel, char* t
     ResetTables();
 
     char name[kTextSize];
-    if (!ReadCellText('A', 3, name) || CountsAsEmpty(name)) return 0;
+    if (!ReadCellText('A', kFirstExchangerRow, name) || CountsAsEmpty(name)) return 0;
     if (!RowsCanBeImported()) return 0;
 
     dTotalDuty = 0.0;
@@ -66,7 +66,7 @@ short ExcelBuild::TranslateExcelCaseToTolvan(Case* pcase, Model* pmodel, char* t
     const Side coldSide = ColdSide(), hotSide = HotSide();
 
     // A clash of two objects' item names stops the rows: the workbook is refused.
-    for (long row = 3; !CountsAsEmpty(name) && m_clash.empty();) {
+    for (long row = kFirstExchangerRow; !CountsAsEmpty(name) && m_clash.empty();) {
         char type[kTextSize];
         if (!ReadCellText('B', row, type)) type[0] = '\0';  // unreadable: an ordinary exchanger
         CTItem* exchanger = CreateExchangerRow(name, type, pcase, pmodel);
@@ -99,7 +99,7 @@ short ExcelBuild::TranslateExcelCaseToTolvan(Case* pcase, Model* pmodel, char* t
 // refuses the workbook, with its cells named.
 bool ExcelBuild::RowsCanBeImported() {
     char name[kTextSize];
-    for (long row = 3; ReadCellText('A', row, name) && !CountsAsEmpty(name); ++row) {
+    for (long row = kFirstExchangerRow; ReadCellText('A', row, name) && !CountsAsEmpty(name); ++row) {
         auto [first, isNew] = m_exchangerRows.try_emplace(name, row);
         if (!isNew) {
             Refuse("rows " + std::to_string(first->second) + " and " + std::to_string(row) +
@@ -183,7 +183,7 @@ void ExcelBuild::ReadDuty(CTItem* pExchanger, long nRow, double* pdDuty) {
     double number = 0.0;
     if (pExcelWrapper->GetCellValue(cell, &number)) {
         char units[kTextSize];
-        if (ReadCellText('M', 2, units)) *pdDuty = TrueValue(number, units, kVarTypeDuty);
+        if (ReadCellText('M', kUnitsRow, units)) *pdDuty = TrueValue(number, units, kVarTypeDuty);
         dTotalDuty += *pdDuty;
     }
     SetNumber(pExchanger, "Duty", *pdDuty, "kJ*s^-1");

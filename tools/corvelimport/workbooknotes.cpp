@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "corvelint/excelbuild/excelbuild.h"
 #include "platform/framework/unitconv.h"
 #include "platform/spreadsheet/excelwrapper.h"
 #include "platform/win32/plaintext.h"
@@ -48,7 +49,8 @@ bool CountsAsEmpty(const std::string& text) {
 size_t ExchangerRowCount(ExcelWrapper& workbook) {
     std::string name;
     size_t rows = 0;
-    while (CellText(workbook, CellName('A', 3 + static_cast<long>(rows)), &name) && !CountsAsEmpty(name))
+    while (CellText(workbook, CellName('A', kFirstExchangerRow + static_cast<long>(rows)), &name) &&
+           !CountsAsEmpty(name))
         ++rows;
     return rows;
 }
@@ -57,7 +59,7 @@ std::vector<std::string> WorkbookNotes(ExcelWrapper& workbook) {
     std::vector<std::string> notes;
     for (const NumericColumn& c : kColumns) {
         std::string unit;
-        std::string cell = CellName(c.column, 2);
+        std::string cell = CellName(c.column, kUnitsRow);
         if (!CellText(workbook, cell, &unit) || TrimBlanks(unit).empty()) continue;
         UnitConvList conversions(GetUnitConvTypeFromVarType(c.type));
         if (!conversions.GetUnitConv(Text(unit.c_str())))
@@ -66,7 +68,8 @@ std::vector<std::string> WorkbookNotes(ExcelWrapper& workbook) {
                             " are taken as written, in " + (c.type == kVarTypeDuty ? "kJ*s^-1" : "C"));
     }
     std::string name;
-    for (long row = 3; CellText(workbook, CellName('A', row), &name) && !CountsAsEmpty(name); ++row) {
+    for (long row = kFirstExchangerRow; CellText(workbook, CellName('A', row), &name) && !CountsAsEmpty(name);
+         ++row) {
         std::string type;
         if (!CellText(workbook, CellName('B', row), &type)) type.clear();
         for (const NumericColumn& c : kColumns) {
