@@ -80,7 +80,7 @@ class BlockPool {
     }
 
     size_t m_blockSize;
-    size_t m_live = 0;
+    [[maybe_unused]] size_t m_live = 0;  // not counted when the blocks come from the heap
     FreeBlock* m_free = nullptr;
     char* m_next = nullptr;
     char* m_end = nullptr;
