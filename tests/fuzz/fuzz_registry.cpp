@@ -17,10 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         HKEY key = nullptr;
         if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, sub, 0, KEY_READ, &key) != ERROR_SUCCESS) continue;
         char buffer[256];
-        DWORD size = sizeof buffer, type = 0;
-        RegQueryValueExA(key, "cortop", nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
-        size = sizeof buffer;
-        RegQueryValueExA(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
+        DWORD length = sizeof buffer, type = 0;
+        RegQueryValueExA(key, "cortop", nullptr, &type, reinterpret_cast<BYTE*>(buffer), &length);
+        length = sizeof buffer;
+        RegQueryValueExA(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &length);
         RegCloseKey(key);
     }
     return 0;
