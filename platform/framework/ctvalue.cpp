@@ -6,6 +6,7 @@
 
 #include "platform/framework/blockpool.h"
 #include "platform/framework/numbertext.h"
+#include "platform/win32/plaintext.h"
 #include "platform/win32/utf8.h"
 
 namespace {

@@ -13,13 +13,6 @@ bool ParseWholeNumber(const char* text, double* number) {
     return parsed.has_value();
 }
 
-std::string ShortestNumberText(double number) {
-    char buffer[64];
-    auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, number);
-    if (ec != std::errc()) return "0";
-    return std::string(buffer, ptr);
-}
-
 char* WriteShortestNumber(char* first, double number) {
     // A whole number below 2^53 is exact, so its shortest digits are its own digits without
     // the trailing zeros. to_chars writes them in fixed form unless the scientific form

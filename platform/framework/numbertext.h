@@ -7,8 +7,7 @@
 // (ParseDecimalNumber of platform/win32/plaintext.h); the number goes to `number`.
 bool ParseWholeNumber(const char* text, double* number);
 
-// The shortest decimal text that reads back as the same double.
-std::string ShortestNumberText(double number);
+// ShortestNumberText, the shortest decimal text of a double, is platform/win32/plaintext.h's.
 
 // The same text written at `first` (at least 32 bytes of room): the characters std::to_chars
 // writes for `number` (finite), found without its general search for whole numbers below 2^53,

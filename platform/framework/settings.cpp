@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "platform/framework/numbertext.h"
+#include "platform/win32/plaintext.h"
 
 namespace {
 struct Entry {

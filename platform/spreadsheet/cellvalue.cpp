@@ -5,13 +5,6 @@
 
 #include "platform/win32/plaintext.h"
 
-std::string NumberText(double number) {
-    char buffer[64];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, number);
-    if (ec != std::errc{}) return {};
-    return std::string(buffer, end);
-}
-
 std::optional<double> CellNumber(const CellValue& value) {
     if (const double* number = std::get_if<double>(&value)) return *number;
     if (const std::string* text = std::get_if<std::string>(&value)) return ParseDecimalNumber(*text);
@@ -20,7 +13,7 @@ std::optional<double> CellNumber(const CellValue& value) {
 }
 
 std::string CellText(const CellValue& value) {
-    if (const double* number = std::get_if<double>(&value)) return NumberText(*number);
+    if (const double* number = std::get_if<double>(&value)) return ShortestNumberText(*number);
     if (const std::string* text = std::get_if<std::string>(&value)) return *text;
     if (const bool* flag = std::get_if<bool>(&value)) return *flag ? "TRUE" : "FALSE";
     if (const CellError* error = std::get_if<CellError>(&value)) return error->text;

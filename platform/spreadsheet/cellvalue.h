@@ -28,6 +28,3 @@ std::optional<double> CellNumber(const CellValue& value);
 
 // The text a cell reads as.
 std::string CellText(const CellValue& value);
-
-// The shortest round-trip decimal form of a number.
-std::string NumberText(double number);

@@ -1,4 +1,4 @@
-// Trimming blanks and reading decimal numbers from text.
+// Trimming blanks, reading decimal numbers from text and writing them as text.
 #include "platform/win32/plaintext.h"
 
 #include <charconv>
@@ -25,4 +25,12 @@ std::optional<double> ParseDecimalNumber(std::string_view text) {
         std::from_chars(text.data(), text.data() + text.size(), number, std::chars_format::general);
     if (ec != std::errc{} || end != text.data() + text.size() || !std::isfinite(number)) return std::nullopt;
     return number;
+}
+
+std::string ShortestNumberText(double number) {
+    // 32 bytes hold the longest shortest form of a double ("-2.2250738585072014e-308"), so
+    // to_chars cannot run out of room.
+    char buffer[32];
+    char* end = std::to_chars(buffer, buffer + sizeof buffer, number).ptr;
+    return std::string(buffer, end);
 }

@@ -1,8 +1,10 @@
-// Plain 8-bit text that every layer reads: blanks trimmed and decimal numbers read from a text.
+// Plain 8-bit text that every layer reads and writes: blanks trimmed, decimal numbers read from a
+// text and written as the shortest text that reads back the same.
 // The one copy of each in the tree.
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 // What counts as a blank around a text: space, tab, line feed, vertical tab, form feed and
@@ -17,3 +19,6 @@ std::string_view TrimBlanks(std::string_view text);
 // optional exponent. Nothing for any other text: empty, hexadecimal, "inf", "nan", a second sign,
 // trailing characters, or a number beyond the range of a double ("1e400").
 std::optional<double> ParseDecimalNumber(std::string_view text);
+
+// The shortest decimal text that reads back as the same double (std::to_chars' characters).
+std::string ShortestNumberText(double number);

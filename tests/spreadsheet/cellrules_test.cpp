@@ -104,8 +104,8 @@ TEST(CellReading, NumberAndTextFollowTheReadingRules) {
 TEST(CellReading, NumberTextRoundTrips) {
     for (double number : {0.1 + 0.2, 273.15, 6.02214076e23, -1.7976931348623157e308, 5e-324,
                           std::numeric_limits<double>::min(), 1234567.0}) {
-        std::optional<double> back = ParseDecimalNumber(NumberText(number));
-        ASSERT_TRUE(back) << NumberText(number);
+        std::optional<double> back = ParseDecimalNumber(ShortestNumberText(number));
+        ASSERT_TRUE(back) << ShortestNumberText(number);
         EXPECT_EQ(*back, number);
     }
 }
