@@ -25,6 +25,7 @@
 #include <unordered_map>
 
 #include "platform/framework/ctcollection.h"
+#include "platform/framework/ctref.h"
 #include "platform/framework/unitconv.h"
 
 // The workbook's layout rows (docs/workbook-format.md): row 2 holds the units of the number
@@ -95,7 +96,7 @@ class ExcelBuild {
 
     // Row steps (excelrows.cpp).
     void ResetTables();
-    CTItem* CreateExchangerRow(const char* szName, const char* szType, Case* pcase, Model* pmodel);
+    CTRef<CTItem> CreateExchangerRow(const char* szName, const char* szType, Case* pcase, Model* pmodel);
     void ReadDuty(CTItem* pExchanger, long nRow, double* pdDuty);
     void ReadRowSide(CTItem* pExchanger, const char* szType, long nRow, const RowSide& row, const Side& side,
                      Case* pcase, Model* pmodel);
@@ -154,16 +155,18 @@ class ExcelBuild {
     Origin OriginOf(const char* szWhat, CTItem* pExchanger, const Side& side) const;
     // Creates the item and remembers its origin. A name that the case or an exchanger of the
     // workbook already has is a clash: the first one is kept in m_clash, which refuses the workbook.
-    CTItem* CreateItem(const char* szName, const char* szClass, const Origin& origin, Case* pcase,
-                       Model* pmodel);
+    // These makers answer a handle of the caller's; the case holds a reference of its own.
+    CTRef<CTItem> CreateItem(const char* szName, const char* szClass, const Origin& origin, Case* pcase,
+                             Model* pmodel);
     // A "ppMaterialStream" of the process stream `szProcessStream`, which the import remembers.
-    CTItem* CreateStream(const std::string& name, const char* szProcessStream, const Origin& origin,
-                         Case* pcase, Model* pmodel);
+    CTRef<CTItem> CreateStream(const std::string& name, const char* szProcessStream, const Origin& origin,
+                               Case* pcase, Model* pmodel);
     // A splitter or mixer named `base`, or, when the case has that name already, with the side in it.
     // `szInletSuffix`: the block gets an inlet stream named after it with this suffix, which must
     // be free as well.
-    CTItem* CreateBlock(const std::string& base, const char* szClass, const Side& side, const Origin& origin,
-                        Case* pcase, Model* pmodel, const char* szInletSuffix = nullptr);
+    CTRef<CTItem> CreateBlock(const std::string& base, const char* szClass, const Side& side,
+                              const Origin& origin, Case* pcase, Model* pmodel,
+                              const char* szInletSuffix = nullptr);
     bool NameTaken(const std::string& name, Case* pcase) const;
     // The origin of an item the import has made (or of an exchanger of the workbook) by its name.
     Origin OriginOfName(const std::string& name) const;

@@ -27,45 +27,43 @@ void ExcelBuild::RowDestination(CTItem* pExchanger, long nRow, const char* szDes
         mixer = CreateDestinationMixer(first, nRow, szDestination, szStream, bStreamEnd, side, pcase, pmodel);
     }
     const std::string name = std::string(szStream) + "$" + pExchanger->_get_szName() + "Out";
-    CTItem* outlet = CreateStream(name, szStream, {"the outlet stream", nRow, side.cStream}, pcase, pmodel);
+    const CTRef<CTItem> outlet =
+        CreateStream(name, szStream, {"the outlet stream", nRow, side.cStream}, pcase, pmodel);
     SetText(pExchanger, side.szProduct, outlet->_get_szName());
-    Connect(pExchanger, outlet);
-    SetNumber(outlet, "Temperature", dOutlet, "C");
-    Connect(outlet, mixer);
-    outlet->Release();
+    Connect(pExchanger, outlet.Get());
+    SetNumber(outlet.Get(), "Temperature", dOutlet, "C");
+    Connect(outlet.Get(), mixer);
 }
 
 CTItem* ExcelBuild::CreateDestinationMixer(CTItem* pFirst, long nRow, const char* szDestination,
                                            const char* szStream, bool bStreamEnd, const Side& side,
                                            Case* pcase, Model* pmodel) {
-    CTItem* mixer = CreateBlock(std::string(szDestination) + "Mixer", "ppMixer", side,
-                                {"the mixer", nRow, side.cStream}, pcase, pmodel);
+    const CTRef<CTItem> mixer = CreateBlock(std::string(szDestination) + "Mixer", "ppMixer", side,
+                                            {"the mixer", nRow, side.cStream}, pcase, pmodel);
 
     const std::string name = std::string(szStream) + "$" + pFirst->_get_szName() + "Out";
-    CTItem* first = CreateStream(name, szStream, OriginOf("the outlet stream", pFirst, side), pcase, pmodel);
+    const CTRef<CTItem> first =
+        CreateStream(name, szStream, OriginOf("the outlet stream", pFirst, side), pcase, pmodel);
     SetText(pFirst, side.szProduct, first->_get_szName());
-    Connect(pFirst, first);
+    Connect(pFirst, first.Get());
     double outletTemperature = 0.0;
     if (PropertyTemperature(pFirst, side.szFeed, 1, &outletTemperature))
-        SetNumber(first, "Temperature", outletTemperature, "C");
-    Connect(first, mixer);
-    first->Release();
+        SetNumber(first.Get(), "Temperature", outletTemperature, "C");
+    Connect(first.Get(), mixer.Get());
 
     if (bStreamEnd) {
         // "MIXER": the joined stream leaves the network here.
-        CTItem* out = CreateStream(std::string(szStream) + "$Out", szStream,
-                                   {"the MIXER's outlet stream", nRow, side.cStream}, pcase, pmodel);
-        Connect(mixer, out);
-        CTItem* block =
+        const CTRef<CTItem> out =
+            CreateStream(std::string(szStream) + "$Out", szStream,
+                         {"the MIXER's outlet stream", nRow, side.cStream}, pcase, pmodel);
+        Connect(mixer.Get(), out.Get());
+        const CTRef<CTItem> block =
             CreateItem((std::string(out->_get_szName()) + "_ProductBlock").c_str(), "ppFeedOrProductBlock",
                        {"the MIXER's product block", nRow, side.cStream}, pcase, pmodel);
-        Connect(out, block);
-        block->Release();
-        out->Release();
+        Connect(out.Get(), block.Get());
     }
-    (bStreamEnd ? side.dictEndMixers : side.dictMixers).AddKeyString(szDestination, mixer);
-    mixer->Release();  // the case keeps the mixer
-    return mixer;
+    (bStreamEnd ? side.dictEndMixers : side.dictMixers).AddKeyString(szDestination, mixer.Get());
+    return mixer.Get();  // the case keeps the mixer when the handle goes
 }
 
 void ExcelBuild::CompleteDestinations() {

@@ -115,8 +115,8 @@ ExcelBuild::Origin ExcelBuild::OriginOfName(const std::string& name) const {
     return item != m_itemOrigins.end() ? item->second : Origin{"an item", 0, 0};
 }
 
-CTItem* ExcelBuild::CreateItem(const char* szName, const char* szClass, const Origin& origin, Case* pcase,
-                               Model* pmodel) {
+CTRef<CTItem> ExcelBuild::CreateItem(const char* szName, const char* szClass, const Origin& origin,
+                                     Case* pcase, Model* pmodel) {
     char name[kTextSize];
     CopyBounded(name, sizeof name, szName ? szName : "");
     const bool stream = std::strcmp(szClass, "ppMaterialStream") == 0;
@@ -137,20 +137,19 @@ CTItem* ExcelBuild::CreateItem(const char* szName, const char* szClass, const Or
     } else if (!stream) {
         m_itemOrigins.emplace(name, origin);
     }
-    CTItem* item = new CTItem;
-    item->AddRef();
+    CTRef<CTItem> item = CTRef<CTItem>::Make();
     item->_set_szName(name);
     item->_set_szClassName(szClass);
-    pcase->Add(item, 0);
-    if (stream) AddStream(item);
-    pmodel->InvokeMethod(item, "Constructor", nullptr, nullptr);
-    SetText(item, "MySubFlowsheet", "Case (Main)");
+    pcase->Add(item.Get(), 0);
+    if (stream) AddStream(item.Get());
+    pmodel->InvokeMethod(item.Get(), "Constructor", nullptr, nullptr);
+    SetText(item.Get(), "MySubFlowsheet", "Case (Main)");
     return item;
 }
 
-CTItem* ExcelBuild::CreateStream(const std::string& name, const char* szProcessStream, const Origin& origin,
-                                 Case* pcase, Model* pmodel) {
-    CTItem* stream = CreateItem(name.c_str(), "ppMaterialStream", origin, pcase, pmodel);
+CTRef<CTItem> ExcelBuild::CreateStream(const std::string& name, const char* szProcessStream,
+                                       const Origin& origin, Case* pcase, Model* pmodel) {
+    CTRef<CTItem> stream = CreateItem(name.c_str(), "ppMaterialStream", origin, pcase, pmodel);
     StreamEntry& entry = m_streamIndex.at(stream->_get_szName());
     if (entry.index == lstStreams.Length() - 1) {
         entry.processStream = szProcessStream;
@@ -159,8 +158,9 @@ CTItem* ExcelBuild::CreateStream(const std::string& name, const char* szProcessS
     return stream;
 }
 
-CTItem* ExcelBuild::CreateBlock(const std::string& base, const char* szClass, const Side& side,
-                                const Origin& origin, Case* pcase, Model* pmodel, const char* szInletSuffix) {
+CTRef<CTItem> ExcelBuild::CreateBlock(const std::string& base, const char* szClass, const Side& side,
+                                      const Origin& origin, Case* pcase, Model* pmodel,
+                                      const char* szInletSuffix) {
     // Splitters and mixers are named after exchangers, destinations and streams, which two sides
     // (or another item) may share; the later one takes its side, and a number if need be.
     auto taken = [&](const std::string& n) {

@@ -124,11 +124,12 @@ void ExcelBuild::HangBehind(CTItem* first, CTItem* firstOutlet, CTItem* entry, S
     const Side& side = search.side;
     auto* splitter = static_cast<CTItem*>(side.dictSplitters.FindKeyString(first->_get_szName()));
     if (!splitter) {
-        splitter = CreateBlock(std::string(first->_get_szName()) + "Splitter", "ppTee", side,
-                               OriginOf("the splitter", first, side), search.pcase, search.pmodel);
+        const CTRef<CTItem> made =
+            CreateBlock(std::string(first->_get_szName()) + "Splitter", "ppTee", side,
+                        OriginOf("the splitter", first, side), search.pcase, search.pmodel);
+        splitter = made.Get();  // the case keeps it when the handle goes
         Connect(firstOutlet, splitter);
         side.dictSplitters.AddKeyString(first->_get_szName(), splitter);
-        splitter->Release();
     }
     Connect(splitter, entry);
     ++search.placedBranches;
@@ -145,17 +146,17 @@ void ExcelBuild::HangBeside(const char* firstFeed, CTItem* firstInlet, CTItem* e
     auto* splitter = static_cast<CTItem*>(side.dictSplitters.FindKeyString(firstFeed));
     if (!splitter) {
         // The splitter's inlet stream is named after it: both names must be free.
-        splitter = CreateBlock(name, "ppTee", side, OriginOf("the splitter", search.groupFirst, side),
-                               search.pcase, search.pmodel, "In");
-        CTItem* in = CreateStream(std::string(splitter->_get_szName()) + "In", search.processStream,
-                                  OriginOf("the splitter's inlet stream", search.groupFirst, side),
-                                  search.pcase, search.pmodel);
-        SetNumber(in, "Temperature", temperature, "C");
-        Connect(in, splitter);
-        in->Release();
+        const CTRef<CTItem> made =
+            CreateBlock(name, "ppTee", side, OriginOf("the splitter", search.groupFirst, side), search.pcase,
+                        search.pmodel, "In");
+        splitter = made.Get();  // the case keeps it when the handle goes
+        const CTRef<CTItem> in = CreateStream(
+            std::string(splitter->_get_szName()) + "In", search.processStream,
+            OriginOf("the splitter's inlet stream", search.groupFirst, side), search.pcase, search.pmodel);
+        SetNumber(in.Get(), "Temperature", temperature, "C");
+        Connect(in.Get(), splitter);
         Connect(splitter, firstInlet);
         side.dictSplitters.AddKeyString(firstFeed, splitter);
-        splitter->Release();
         ++search.placedBranches;
     }
     Connect(splitter, entry);
@@ -179,11 +180,11 @@ void ExcelBuild::AddBlocksOfStream(CTList* plist, const Side& side, Case* pcase,
             if (CTValue* in = inlets ? inlets->GetSubvalueByIndex(0) : nullptr)
                 in->GetAsString(q, 6, kTextSize);
         }
-        CTItem* feeder = CreateItem((std::string(q) + "_FeederBlock").c_str(), "ppFeedOrProductBlock",
-                                    OriginOf("the feeder block", first, side), pcase, pmodel);
-        AddEntry(feeder, "Outlets", q);
+        const CTRef<CTItem> feeder =
+            CreateItem((std::string(q) + "_FeederBlock").c_str(), "ppFeedOrProductBlock",
+                       OriginOf("the feeder block", first, side), pcase, pmodel);
+        AddEntry(feeder.Get(), "Outlets", q);
         if (CTItem* stream = FindStream(q)) AddEntry(stream, "Inlets", feeder->_get_szName());
-        feeder->Release();
     }
 
     plist->GotoBottom();
@@ -192,11 +193,11 @@ void ExcelBuild::AddBlocksOfStream(CTList* plist, const Side& side, Case* pcase,
     if (!last || !VariableValueText(last, side.szProduct, q)) return;
     const char* processStream = ProcessStreamOf(q);
     if (processStream && side.dictEndMixers.ExistsKeyString(processStream)) return;  // ends in its "MIXER"
-    CTItem* product = CreateItem((std::string(q) + "_ProductBlock").c_str(), "ppFeedOrProductBlock",
-                                 OriginOf("the product block", last, side), pcase, pmodel);
-    AddEntry(product, "Inlets", q);
+    const CTRef<CTItem> product =
+        CreateItem((std::string(q) + "_ProductBlock").c_str(), "ppFeedOrProductBlock",
+                   OriginOf("the product block", last, side), pcase, pmodel);
+    AddEntry(product.Get(), "Inlets", q);
     if (CTItem* stream = FindStream(q)) AddEntry(stream, "Outlets", product->_get_szName());
-    product->Release();
 }
 
 int ExcelBuild::itFindsStreamItem(void* pitem, void* szName) {

@@ -69,11 +69,10 @@ short ExcelBuild::TranslateExcelCaseToTolvan(Case* pcase, Model* pmodel, char* t
     for (long row = kFirstExchangerRow; !CountsAsEmpty(name) && m_clash.empty();) {
         char type[kTextSize];
         if (!ReadCellText('B', row, type)) type[0] = '\0';  // unreadable: an ordinary exchanger
-        CTItem* exchanger = CreateExchangerRow(name, type, pcase, pmodel);
-        ReadDuty(exchanger, row, &duty);
-        ReadRowSide(exchanger, type, row, cold, coldSide, pcase, pmodel);
-        ReadRowSide(exchanger, type, row, hot, hotSide, pcase, pmodel);
-        exchanger->Release();
+        const CTRef<CTItem> exchanger = CreateExchangerRow(name, type, pcase, pmodel);
+        ReadDuty(exchanger.Get(), row, &duty);
+        ReadRowSide(exchanger.Get(), type, row, cold, coldSide, pcase, pmodel);
+        ReadRowSide(exchanger.Get(), type, row, hot, hotSide, pcase, pmodel);
         ++row;
         if (!ReadCellText('A', row, name)) name[0] = '\0';
     }
@@ -165,15 +164,15 @@ void ExcelBuild::ResetTables() {
     dictHotStreamHXs.DestroyAll(itKillsStreamHXLists);
 }
 
-CTItem* ExcelBuild::CreateExchangerRow(const char* szName, const char* szType, Case* pcase, Model* pmodel) {
-    CTItem* exchanger = new CTItem;
-    exchanger->AddRef();
+CTRef<CTItem> ExcelBuild::CreateExchangerRow(const char* szName, const char* szType, Case* pcase,
+                                             Model* pmodel) {
+    CTRef<CTItem> exchanger = CTRef<CTItem>::Make();
     exchanger->_set_szName(szName);
     exchanger->_set_szClassName(ExchangerClass(szType));
-    pcase->Add(exchanger, 0);
-    lstHeatExchangers.Add(exchanger);
-    pmodel->InvokeMethod(exchanger, "Constructor", nullptr, nullptr);
-    SetText(exchanger, "MySubFlowsheet", "Case (Main)");
+    pcase->Add(exchanger.Get(), 0);
+    lstHeatExchangers.Add(exchanger.Get());
+    pmodel->InvokeMethod(exchanger.Get(), "Constructor", nullptr, nullptr);
+    SetText(exchanger.Get(), "MySubFlowsheet", "Case (Main)");
     return exchanger;
 }
 
@@ -206,11 +205,12 @@ void ExcelBuild::ReadRowSide(CTItem* pExchanger, const char* szType, long nRow, 
     exchangers->Add(pExchanger);
 
     const std::string base = std::string(stream) + "$" + pExchanger->_get_szName();
-    CTItem* inlet = CreateStream(base + "In", stream, {"the inlet stream", nRow, row.cStream}, pcase, pmodel);
+    const CTRef<CTItem> inlet =
+        CreateStream(base + "In", stream, {"the inlet stream", nRow, row.cStream}, pcase, pmodel);
     SetText(pExchanger, side.szFeed, inlet->_get_szName());
-    Connect(inlet, pExchanger);
+    Connect(inlet.Get(), pExchanger);
     ReadNumber(row.cIn, nRow, kVarTypeTemperature, row.pdIn);
-    SetNumber(inlet, "Temperature", *row.pdIn, "C");
+    SetNumber(inlet.Get(), "Temperature", *row.pdIn, "C");
     ReadNumber(row.cOut, nRow, kVarTypeTemperature, row.pdOut);
 
     char destination[kTextSize];
@@ -218,15 +218,13 @@ void ExcelBuild::ReadRowSide(CTItem* pExchanger, const char* szType, long nRow, 
     const bool streamEnd = std::strcmp(destination, "MIXER") == 0;
     if (streamEnd) CopyBounded(destination, kTextSize, stream);
     if (CountsAsEmpty(destination)) {
-        CTItem* outlet =
+        const CTRef<CTItem> outlet =
             CreateStream(base + "Out", stream, {"the outlet stream", nRow, row.cStream}, pcase, pmodel);
         SetText(pExchanger, side.szProduct, outlet->_get_szName());
-        Connect(pExchanger, outlet);
-        SetNumber(outlet, "Temperature", *row.pdOut, "C");
-        outlet->Release();
+        Connect(pExchanger, outlet.Get());
+        SetNumber(outlet.Get(), "Temperature", *row.pdOut, "C");
     } else {
         RowDestination(pExchanger, nRow, destination, stream, streamEnd, *row.pdOut, side, pcase, pmodel);
     }
     AddPropertyTableEntry(pExchanger, inlet->_get_szName(), *row.pdIn, *row.pdOut);
-    inlet->Release();
 }

@@ -23,6 +23,7 @@
 
 #include "platform/framework/case.h"
 #include "platform/framework/ctitem.h"
+#include "platform/framework/ctref.h"
 #include "platform/framework/ctvalue.h"
 #include "platform/framework/interned.h"
 #include "platform/framework/numbertext.h"
@@ -280,8 +281,7 @@ void JsonToValue(const json& j, const std::string& place, CTValue& v) {
         } else if (k == "subvalues") {
             if (!it->is_array()) Fail(place + "/subvalues", "must be a list");
             for (size_t i = 0; i < it->size(); ++i) {
-                CTValue* sub = new CTValue;
-                v.AddSubvalue(sub, nullptr, 0);
+                CTValue* sub = v.AddSubvalue(CTRef<CTValue>::Make().Get(), nullptr, 0);
                 JsonToValue((*it)[i], place + "/subvalues/" + std::to_string(i), *sub);
             }
         } else {
@@ -291,41 +291,33 @@ void JsonToValue(const json& j, const std::string& place, CTValue& v) {
 }
 
 // Reads every item first, so that a bad document adds nothing to the case.
-std::vector<CTItem*> ReadItems(const json& doc) {
+std::vector<CTRef<CTItem>> ReadItems(const json& doc) {
     if (!doc.is_object()) Fail("", "the document must be one object");
     auto items = doc.find("items");
     if (items == doc.end() || !items->is_array()) Fail("/items", "a list of items is required");
-    std::vector<CTItem*> out;
-    try {
-        for (size_t i = 0; i < items->size(); ++i) {
-            const json& it = (*items)[i];
-            std::string place = "/items/" + std::to_string(i);
-            if (!it.is_object()) Fail(place, "an item must be an object");
-            auto name = it.find("name");
-            auto cls = it.find("class");
-            if (name == it.end() || !name->is_string()) Fail(place + "/name", "a text is required");
-            if (cls == it.end() || !cls->is_string()) Fail(place + "/class", "a text is required");
-            CTItem* item = new CTItem(name->get<std::string>().c_str(), cls->get<std::string>().c_str());
-            item->AddRef();
-            out.push_back(item);
-            for (auto f = it.begin(); f != it.end(); ++f)
-                if (f.key() != "name" && f.key() != "class" && f.key() != "variables")
-                    Fail(place + "/" + f.key(), "unknown field");
-            auto vars = it.find("variables");
-            if (vars == it.end()) continue;
-            if (!vars->is_object()) Fail(place + "/variables", "must be an object");
-            for (auto v = vars->begin(); v != vars->end(); ++v) {
-                CTValue* value = new CTValue;
-                value->AddRef();
-                bool added = item->AddVariable(v.key().c_str(), value);
-                value->Release();  // the item holds it now, or nobody does and it is gone
-                if (!added) Fail(place + "/variables/" + v.key(), "the item has this variable twice");
-                JsonToValue(*v, place + "/variables/" + v.key(), *value);
-            }
+    std::vector<CTRef<CTItem>> out;
+    for (size_t i = 0; i < items->size(); ++i) {
+        const json& it = (*items)[i];
+        std::string place = "/items/" + std::to_string(i);
+        if (!it.is_object()) Fail(place, "an item must be an object");
+        auto name = it.find("name");
+        auto cls = it.find("class");
+        if (name == it.end() || !name->is_string()) Fail(place + "/name", "a text is required");
+        if (cls == it.end() || !cls->is_string()) Fail(place + "/class", "a text is required");
+        out.push_back(CTRef<CTItem>::Make(name->get<std::string>().c_str(), cls->get<std::string>().c_str()));
+        CTItem* item = out.back().Get();
+        for (auto f = it.begin(); f != it.end(); ++f)
+            if (f.key() != "name" && f.key() != "class" && f.key() != "variables")
+                Fail(place + "/" + f.key(), "unknown field");
+        auto vars = it.find("variables");
+        if (vars == it.end()) continue;
+        if (!vars->is_object()) Fail(place + "/variables", "must be an object");
+        for (auto v = vars->begin(); v != vars->end(); ++v) {
+            const CTRef<CTValue> value = CTRef<CTValue>::Make();
+            if (!item->AddVariable(v.key().c_str(), value.Get()))
+                Fail(place + "/variables/" + v.key(), "the item has this variable twice");
+            JsonToValue(*v, place + "/variables/" + v.key(), *value);
         }
-    } catch (...) {
-        for (CTItem* item : out) item->Release();
-        throw;
     }
     return out;
 }
@@ -345,8 +337,8 @@ class FastCaseReader {
     explicit FastCaseReader(std::string_view text, std::function<void(size_t)> done = nullptr)
         : m_in(text), m_done(std::move(done)) {}
 
-    // The items, each with one reference held for the caller, also when the answer is false.
-    bool Read(std::vector<CTItem*>& out) {
+    // The items, each in a handle for the caller, also when the answer is false.
+    bool Read(std::vector<CTRef<CTItem>>& out) {
         if (!m_in.EnterObject()) return false;
         bool sawItems = false;
         std::unordered_set<std::string> others;  // the other keys of the view ("source", "file" ...)
@@ -389,11 +381,10 @@ class FastCaseReader {
         return m_text.c_str();
     }
 
-    bool ReadItem(std::vector<CTItem*>& out) {
+    bool ReadItem(std::vector<CTRef<CTItem>>& out) {
         if (!m_in.EnterObject()) return false;
-        CTItem* item = new CTItem;
-        item->AddRef();
-        out.push_back(item);
+        out.push_back(CTRef<CTItem>::Make());
+        CTItem* item = out.back().Get();
         unsigned seen = 0;
         for (;;) {
             std::string_view key;
@@ -445,16 +436,13 @@ class FastCaseReader {
             const size_t at = m_names.size();
             m_names.push_back(guess && at < guess->Size() && guess->Name(at) == key ? &guess->Name(at)
                                                                                     : InternText(key));
-            CTValue* value = new CTValue;
-            value->AddRef();
-            m_values.push_back(value);
+            CTRef<CTValue> value = CTRef<CTValue>::Make();
             if (!ReadValue(*value)) return false;
             // An empty value (units at most) is the layout's default: the slot keeps none of its own.
             m_units.push_back(&value->GetUnitsText());
-            if (!value->HasValue() && !value->HasName() && value->GetSubvalueCount() == 0) {
-                value->Release();
-                m_values.back() = nullptr;
-            }
+            m_values.push_back(nullptr);
+            if (value->HasValue() || value->HasName() || value->GetSubvalueCount() != 0)
+                m_values.back() = value.Hand();
         }
     }
 
@@ -502,8 +490,7 @@ class FastCaseReader {
                     const JsonCursor::Step next = m_in.NextElement();
                     if (next == JsonCursor::Step::End) break;
                     if (next == JsonCursor::Step::Error) return false;
-                    CTValue* sub = new CTValue;
-                    v.AddSubvalue(sub, nullptr, 0);
+                    CTValue* sub = v.AddSubvalue(CTRef<CTValue>::Make().Get(), nullptr, 0);
                     if (!ReadValue(*sub)) return false;
                 }
             } else {
@@ -609,7 +596,7 @@ bool WriteCaseJson(const Case& c, const CaseJsonHeader& header, std::ostream& si
 namespace {
 // The second item of a name and class, which a refresh would take for the first: "/items/N" and
 // what is wrong; empty when every item is apart.
-std::pair<std::string, std::string> ItemWrittenTwice(const std::vector<CTItem*>& items) {
+std::pair<std::string, std::string> ItemWrittenTwice(const std::vector<CTRef<CTItem>>& items) {
     std::unordered_map<std::string, size_t> first;  // name, U+0000, class: a name holds no U+0000
     for (size_t i = 0; i < items.size(); ++i) {
         const char* name = items[i]->_get_szName();
@@ -624,15 +611,13 @@ std::pair<std::string, std::string> ItemWrittenTwice(const std::vector<CTItem*>&
     return {};
 }
 
-// Adds the items to `target` unless two of them are one item; each item's reference is given up.
-bool AddItems(const std::vector<CTItem*>& items, const std::string& origin, Case& target,
-              std::string* error) {
+// Adds the items to `target` unless two of them are one item; the handles go with the call.
+bool AddItems(std::vector<CTRef<CTItem>> items, const std::string& origin, Case& target, std::string* error) {
     const auto [place, what] = ItemWrittenTwice(items);
-    for (CTItem* item : items) {
-        if (place.empty()) target.Add(item, 0);
-        item->Release();
+    if (place.empty()) {
+        for (const CTRef<CTItem>& item : items) target.Add(item.Get(), 0);
+        return true;
     }
-    if (place.empty()) return true;
     if (error) *error = FileError{place, what, origin}.Message();
     return false;
 }
@@ -641,9 +626,9 @@ bool AddItems(const std::vector<CTItem*>& items, const std::string& origin, Case
 // the items went into `target`.
 std::optional<bool> ReadFast(std::string_view text, const std::string& origin, Case& target,
                              std::string* error, std::function<void(size_t)> done = nullptr) {
-    std::vector<CTItem*> items;
-    if (FastCaseReader(text, std::move(done)).Read(items)) return AddItems(items, origin, target, error);
-    for (CTItem* item : items) item->Release();
+    std::vector<CTRef<CTItem>> items;
+    if (FastCaseReader(text, std::move(done)).Read(items))
+        return AddItems(std::move(items), origin, target, error);
     return std::nullopt;
 }
 
