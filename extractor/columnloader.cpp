@@ -36,7 +36,6 @@ class At {
         static const json kNull;
         return kNull;
     }
-    const std::string& Place() const { return m_place; }
 
     [[noreturn]] void Fail(std::string what) const { throw Bad{m_place, std::move(what)}; }
 

@@ -30,7 +30,6 @@ class DispCall {
     std::string Text(UINT i) const;  // a VT_BSTR argument as UTF-8
     LONG I4(UINT i) const { return Arg(i).lVal; }
     double R8(UINT i) const { return Arg(i).dblVal; }
-    bool Bool(UINT i) const { return Arg(i).boolVal != 0; }
     IDispatch* Dispatch(UINT i) const { return Arg(i).pdispVal; }
 
     void OutText(UINT i, std::string_view text) const;  // into a BSTR* argument

@@ -38,11 +38,6 @@ class RootObject final : public DispatchObject {
     DataObject* Data();
     void Close();
 
-    const std::string& SearchPath() const { return m_searchPath; }
-    const std::string& FileName() const { return m_fileName; }
-    const std::string& ProIIVersion() const { return m_proiiVersion; }
-    const std::string& ProIISystemFolder() const { return m_proiiFolder; }
-
   private:
     RootObject() = default;
     ~RootObject() override = default;

@@ -13,11 +13,6 @@ VariableMapping VariableMapping::Make(const char* externalName, const char* vari
     return m;
 }
 
-const VariableMapping* MapSet::GetMapping(long index) const {
-    if (index < 0 || static_cast<size_t>(index) >= m_mappings.size()) return nullptr;
-    return &m_mappings[static_cast<size_t>(index)];
-}
-
 VariableMapping* MapSet::GetFirstMapping() {
     m_cursor = 0;
     return GetNextMapping();
@@ -30,13 +25,7 @@ VariableMapping* MapSet::GetNextMapping() {
 
 void Tolvan2ExternalDataMap::AddItemMapping(const char* objectType, const char* className) {
     if (!objectType || !className) return;
-    auto [it, added] = m_items.insert_or_assign(objectType, className);
-    if (added) {
-        m_itemOrder.emplace_back(objectType, className);
-    } else {
-        for (auto& p : m_itemOrder)
-            if (p.first == objectType) p.second = className;
-    }
+    m_items.insert_or_assign(objectType, className);
 }
 
 const char* Tolvan2ExternalDataMap::RetrieveItemMapping(const char* objectType) const {
@@ -48,10 +37,7 @@ const char* Tolvan2ExternalDataMap::RetrieveItemMapping(const char* objectType) 
 MapSet* Tolvan2ExternalDataMap::AddMapSet(const char* name) {
     std::string key = name ? name : "";
     auto& slot = m_sets[key];
-    if (!slot) {
-        slot = std::make_unique<MapSet>(key);
-        m_setOrder.push_back(slot.get());
-    }
+    if (!slot) slot = std::make_unique<MapSet>(key);
     return slot.get();
 }
 

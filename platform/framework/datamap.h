@@ -27,8 +27,6 @@ class MapSet {
     const char* GetName() const { return m_name.c_str(); }
 
     void Add(const VariableMapping& mapping) { m_mappings.push_back(mapping); }
-    long GetCount() const { return static_cast<long>(m_mappings.size()); }
-    const VariableMapping* GetMapping(long index) const;
 
     // Walks the mappings in order: the first, then each next; null after the last.
     VariableMapping* GetFirstMapping();
@@ -50,13 +48,7 @@ class Tolvan2ExternalDataMap {
     MapSet* AddMapSet(const char* name);
     MapSet* RetrieveMapSet(const char* name) const;
 
-    // For writing the model back out, in the order they were added.
-    const std::vector<std::pair<std::string, std::string>>& ItemMappings() const { return m_itemOrder; }
-    const std::vector<MapSet*>& MapSets() const { return m_setOrder; }
-
   private:
     std::unordered_map<std::string, std::string> m_items;
-    std::vector<std::pair<std::string, std::string>> m_itemOrder;
     std::unordered_map<std::string, std::unique_ptr<MapSet>> m_sets;
-    std::vector<MapSet*> m_setOrder;
 };
