@@ -1,7 +1,7 @@
 // The importer's lifetime, the workbook's classification, the entry point and the cell reads.
 #include "corvelint/excelbuild/excelbuild.h"
 
-#include <cstdio>
+#include <charconv>
 #include <string>
 #include <vector>
 
@@ -11,7 +11,6 @@
 #include "platform/framework/tolvaninterface.h"
 #include "platform/spreadsheet/excelcomwrapper.h"
 #include "platform/win32/utf8.h"
-#include "platform/win32/w32string.h"
 
 using namespace excelbuild;
 
@@ -65,7 +64,7 @@ short ExcelBuild::OpenExcelFile(const char* path) {
     if (result == 0) return result;
 
     char a1[kTextSize];
-    if (ReadCellText("A1", a1)) {
+    if (ReadCellText('A', 1, a1)) {
         if (std::string_view(a1) == "Heat Exchanger")
             result = 2;
         else if (std::string_view(a1) == "Name")
@@ -83,34 +82,27 @@ Case* ExcelBuild::ReadExcelCase(Case* pcase, TolvanInterface* pi, char* text) {
     return TranslateExcelCaseToTolvan(target, model, text) ? target : nullptr;
 }
 
-double ExcelBuild::TrueValue(double value, char* szUnits, VariableType type) {
-    if (type == kVarTypeNone) return value;
-    UnitConvList conversions(GetUnitConvTypeFromVarType(type));
-    const UnitConv* conversion = conversions.GetUnitConv(Text(szUnits));
-    return conversion ? calc_unit(value, conversion) : value;
-}
-
-bool ExcelBuild::ReadCellText(const char* szCell, char* szText) {
-    char cell[32];
-    CopyBounded(cell, sizeof cell, szCell);
-    W32String value;
-    if (!pExcelWrapper->GetCellValue(cell, &value)) return false;
-    value.GetMultiByte(szText, kTextSize);
-    return true;
-}
-
 bool ExcelBuild::ReadCellText(char column, long nRow, char* szText) {
-    char cell[32];
-    std::snprintf(cell, sizeof cell, "%c%ld", column, nRow);
-    return ReadCellText(cell, szText);
+    return pExcelWrapper->GetCellValue(nRow, column - 'A' + 1, szText) != 0;
 }
 
-void ExcelBuild::ReadNumber(char column, long nRow, VariableType type, double* pdValue) {
-    char cell[32];
-    std::snprintf(cell, sizeof cell, "%c%ld", column, nRow);
+bool ExcelBuild::ReadNumber(char column, long nRow, VariableType type, double* pdValue) {
+    // The number is read by cell name: only that read gives a cell's number as the spreadsheet
+    // reads it (a text that is wholly a number included). The name is written by hand, as a
+    // formatted print would cost more than the read.
+    char cell[24];
+    cell[0] = column;
+    *std::to_chars(cell + 1, cell + sizeof cell - 1, nRow).ptr = '\0';
     double number = 0.0;
-    if (!pExcelWrapper->GetCellValue(cell, &number)) return;
-    char units[kTextSize];
-    if (!ReadCellText(column, kUnitsRow, units)) return;
-    *pdValue = TrueValue(number, units, type);
+    if (!pExcelWrapper->GetCellValue(cell, &number)) return false;
+    ColumnUnit& unit = m_columnUnits[column - 'A'];
+    if (!unit.read) {
+        char units[kTextSize];
+        unit.read = true;
+        unit.readable = ReadCellText(column, kUnitsRow, units);
+        unit.conversion =
+            unit.readable ? UnitConvList(GetUnitConvTypeFromVarType(type)).GetUnitConv(Text(units)) : nullptr;
+    }
+    if (unit.readable) *pdValue = calc_unit(number, unit.conversion);
+    return true;
 }

@@ -92,7 +92,6 @@ class ExcelBuild {
     Side HotSide();
 
     short TranslateExcelCaseToTolvan(Case* pcase, Model* pmodel, char* text);
-    double TrueValue(double value, char* szUnits, VariableType type);
 
     // Row steps (excelrows.cpp).
     void ResetTables();
@@ -100,6 +99,7 @@ class ExcelBuild {
     void ReadDuty(CTItem* pExchanger, long nRow, double* pdDuty);
     void ReadRowSide(CTItem* pExchanger, const char* szType, long nRow, const RowSide& row, const Side& side,
                      Case* pcase, Model* pmodel);
+    // The text of a cell (column 'A' to 'Z'), bounded to 255 bytes; false when it cannot be read.
     bool ReadCellText(char column, long nRow, char* szText);
     // The columns of one side of a row that carry names.
     struct RowColumns {
@@ -107,8 +107,10 @@ class ExcelBuild {
         const char* szSkipType;
     };
     bool RowsCanBeImported();
-    bool ReadCellText(const char* szCell, char* szText);
-    void ReadNumber(char column, long nRow, VariableType type, double* pdValue);
+    // Whether the cell holds a number; when it does and its column's unit cell (row 2) can be
+    // read, `*pdValue` takes the number converted from that unit (an unknown unit converts
+    // nothing). A cell without a number leaves `*pdValue` alone.
+    bool ReadNumber(char column, long nRow, VariableType type, double* pdValue);
 
     // Destinations and mixers (exceldestinations.cpp).
     // `bStreamEnd`: the destination was "MIXER", and `szDestination` is the process stream name.
@@ -212,4 +214,12 @@ class ExcelBuild {
     std::unordered_map<std::string, Origin> m_itemOrigins;
     // The first item name that two objects would share; the workbook is refused when it is set.
     std::string m_clash;
+    // The unit cell of each number column (A to Z), read once a translation: a column's numbers
+    // all share the unit of its row 2.
+    struct ColumnUnit {
+        bool read = false;      // looked at in this translation
+        bool readable = false;  // the unit cell could be read
+        const UnitConv* conversion = nullptr;
+    };
+    ColumnUnit m_columnUnits[26];
 };

@@ -1,6 +1,5 @@
 // The row loop: one exchanger per workbook row, its inlet and outlet streams on each process side
 // and its property table entries; then the network completion and the text handed back.
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -89,7 +88,7 @@ short ExcelBuild::TranslateExcelCaseToTolvan(Case* pcase, Model* pmodel, char* t
     }
 
     char s2[kTextSize];
-    if (ReadCellText("S2", s2) && text) CopyBounded(text, kTextSize, CountsAsEmpty(s2) ? "Automatic" : s2);
+    if (ReadCellText('S', 2, s2) && text) CopyBounded(text, kTextSize, CountsAsEmpty(s2) ? "Automatic" : s2);
     return 1;
 }
 
@@ -156,6 +155,7 @@ void ExcelBuild::ResetTables() {
     m_exchangerRows.clear();
     m_itemOrigins.clear();
     m_clash.clear();
+    for (ColumnUnit& unit : m_columnUnits) unit = ColumnUnit();
     for (CTDictionary* d :
          {&dictColdDestinations, &dictHotDestinations, &dictColdSplitters, &dictHotSplitters, &dictColdMixers,
           &dictHotMixers, &dictColdStreamEnds, &dictHotStreamEnds, &dictColdEndMixers, &dictHotEndMixers})
@@ -177,14 +177,7 @@ CTRef<CTItem> ExcelBuild::CreateExchangerRow(const char* szName, const char* szT
 }
 
 void ExcelBuild::ReadDuty(CTItem* pExchanger, long nRow, double* pdDuty) {
-    char cell[32];
-    std::snprintf(cell, sizeof cell, "M%ld", nRow);
-    double number = 0.0;
-    if (pExcelWrapper->GetCellValue(cell, &number)) {
-        char units[kTextSize];
-        if (ReadCellText('M', kUnitsRow, units)) *pdDuty = TrueValue(number, units, kVarTypeDuty);
-        dTotalDuty += *pdDuty;
-    }
+    if (ReadNumber('M', nRow, kVarTypeDuty, pdDuty)) dTotalDuty += *pdDuty;
     SetNumber(pExchanger, "Duty", *pdDuty, "kJ*s^-1");
 }
 

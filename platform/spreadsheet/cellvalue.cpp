@@ -12,10 +12,19 @@ std::optional<double> CellNumber(const CellValue& value) {
     return std::nullopt;
 }
 
-std::string CellText(const CellValue& value) {
-    if (const double* number = std::get_if<double>(&value)) return ShortestNumberText(*number);
+std::string_view CellTextView(const CellValue& value, CellTextScratch& scratch) {
+    if (const double* number = std::get_if<double>(&value)) {
+        // The characters of ShortestNumberText, written in place.
+        char* end = std::to_chars(scratch.bytes, scratch.bytes + sizeof scratch.bytes, *number).ptr;
+        return std::string_view(scratch.bytes, static_cast<std::size_t>(end - scratch.bytes));
+    }
     if (const std::string* text = std::get_if<std::string>(&value)) return *text;
     if (const bool* flag = std::get_if<bool>(&value)) return *flag ? "TRUE" : "FALSE";
     if (const CellError* error = std::get_if<CellError>(&value)) return error->text;
     return {};
+}
+
+std::string CellText(const CellValue& value) {
+    CellTextScratch scratch;
+    return std::string(CellTextView(value, scratch));
 }

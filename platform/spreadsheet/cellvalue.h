@@ -28,3 +28,10 @@ std::optional<double> CellNumber(const CellValue& value);
 
 // The text a cell reads as.
 std::string CellText(const CellValue& value);
+
+// The same without a copy: a view of the cell's own text, or of `scratch`, where a number's or a
+// boolean's text is written. Valid while both the cell and `scratch` are.
+struct CellTextScratch {
+    char bytes[32];  // the longest shortest form of a double has 24 characters
+};
+std::string_view CellTextView(const CellValue& value, CellTextScratch& scratch);

@@ -92,12 +92,12 @@ std::optional<CellRef> ExcelCOMWrapper::CellOf(const char* cell) {
 }
 
 std::optional<CellRef> ExcelCOMWrapper::CellOf(long row, long column) {
-    std::string name = FormatCellRef(row, column);
-    if (name.empty()) {
+    if (row < 1 || row > static_cast<long>(kMaxSheetRow) || column < 1 ||
+        column > static_cast<long>(kMaxSheetColumn)) {
         Fail("row " + std::to_string(row) + ", column " + std::to_string(column) + " is outside the sheet");
         return std::nullopt;
     }
-    return ParseCellRef(name);
+    return CellRef{static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(column)};
 }
 
 const CellValue* ExcelCOMWrapper::ValueOf(const std::optional<CellRef>& ref) {
@@ -132,7 +132,8 @@ short ExcelCOMWrapper::ReadText(const std::optional<CellRef>& ref, char* text) {
     const CellValue* stored = ValueOf(ref);
     if (!stored) return 0;
     if (!text) return Fail("no place for the text was given");
-    CopyBounded(text, kCellTextBufferSize, CellText(*stored));
+    CellTextScratch scratch;
+    CopyBounded(text, kCellTextBufferSize, CellTextView(*stored, scratch));
     return Succeed();
 }
 

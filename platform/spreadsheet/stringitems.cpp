@@ -64,6 +64,21 @@ std::string DecodeEscapedText(std::string_view text) {
     return out;
 }
 
+void MakeValidUtf8(std::string& text) {
+    for (std::size_t i = 0; i < text.size();) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length = Utf8SequenceLength(text, i);
+        if (length == 0) {
+            text = Utf16ToUtf8(Utf8ToUtf16(text));
+            return;
+        }
+        i += length;
+    }
+}
+
 std::string StringItemText(pugi::xml_node item) {
     std::string text;
     for (pugi::xml_node child : item.children()) {

@@ -20,6 +20,11 @@ std::string StringItemText(pugi::xml_node item);
 // Text with its "_xHHHH_" escapes decoded.
 std::string DecodeEscapedText(std::string_view text);
 
+// Makes a cell's text UTF-8 throughout: each invalid byte sequence (a file that says UTF-8 and
+// holds another encoding) becomes U+FFFD, as a conversion to UTF-16 makes it. Every way of
+// reading the cell then gives the same text.
+void MakeValidUtf8(std::string& text);
+
 // Reads the shared-string table of a workbook; false with `error` saying why. A table of more
 // than `maxStrings` items is refused before it is parsed.
 bool ReadSharedStrings(ZipPackage& package, const std::string& partName, std::uint64_t maxStrings,

@@ -117,6 +117,8 @@ bool SheetReader::ReadCell(pugi::xml_node cellNode) {
     if (const auto* text = std::get_if<std::string>(&value); text && text->find('\0') != std::string::npos)
         return Fail("the cell " + FormatCellRef(ref.row, ref.column) +
                     " holds a text with the character U+0000 (written _x0000_)");
+    if (auto* text = std::get_if<std::string>(&value)) MakeValidUtf8(*text);
+    if (auto* bad = std::get_if<CellError>(&value)) MakeValidUtf8(bad->text);
     Formula(cell, ref);
     cells.values.emplace_back(ref.Key(), std::move(value));
     return true;

@@ -159,12 +159,10 @@ TEST_F(NetworkTest, RowTwoUnitsAreConvertedToCelsiusAndKilowatts) {
 class UnreadableTypes : public ExcelCOMWrapper {
   public:
     UnreadableTypes() : ExcelCOMWrapper(1) {}
-    short GetCellValue(char* cell, W32String* text) override {
-        if (std::strcmp(cell, "B3") == 0 || std::strcmp(cell, "B4") == 0) return 0;
-        return ExcelCOMWrapper::GetCellValue(cell, text);
-    }
-    short GetCellValue(char* cell, double* value) override {
-        return ExcelCOMWrapper::GetCellValue(cell, value);
+    using ExcelCOMWrapper::GetCellValue;
+    short GetCellValue(long row, long column, char* text) override {
+        if (column == 2 && (row == 3 || row == 4)) return 0;
+        return ExcelCOMWrapper::GetCellValue(row, column, text);
     }
 };
 
