@@ -49,32 +49,6 @@ double JsonValue::get<double>() const {
     }
 }
 template <>
-std::int64_t JsonValue::get<std::int64_t>() const {
-    switch (m_type) {
-        case Type::Integer:
-            return m_integer;
-        case Type::Unsigned:
-            return static_cast<std::int64_t>(m_unsigned);
-        case Type::Float:
-            return static_cast<std::int64_t>(m_float);
-        default:
-            return 0;
-    }
-}
-template <>
-std::uint64_t JsonValue::get<std::uint64_t>() const {
-    switch (m_type) {
-        case Type::Integer:
-            return static_cast<std::uint64_t>(m_integer);
-        case Type::Unsigned:
-            return m_unsigned;
-        case Type::Float:
-            return static_cast<std::uint64_t>(m_float);
-        default:
-            return 0;
-    }
-}
-template <>
 bool JsonValue::get<bool>() const {
     return m_type == Type::Boolean && m_boolean;
 }

@@ -32,9 +32,6 @@ class JsonValue {
     bool is_number() const {
         return m_type == Type::Integer || m_type == Type::Unsigned || m_type == Type::Float;
     }
-    bool is_number_integer() const { return m_type == Type::Integer || m_type == Type::Unsigned; }
-    bool is_number_unsigned() const { return m_type == Type::Unsigned; }
-    bool is_number_float() const { return m_type == Type::Float; }
     bool is_string() const { return m_type == Type::String; }
     bool is_array() const { return m_type == Type::Array; }
     bool is_object() const { return m_type == Type::Object; }
@@ -46,7 +43,6 @@ class JsonValue {
     class const_iterator {
       public:
         const JsonValue& operator*() const { return *m_at; }
-        const JsonValue* operator->() const { return m_at; }
         const_iterator& operator++() {
             ++m_at;
             return *this;
@@ -72,8 +68,8 @@ class JsonValue {
     const_iterator find(std::string_view key) const;
     bool contains(std::string_view key) const { return find(key) != end(); }
 
-    // The value as T: double (any number), int64_t, uint64_t, bool, std::string or
-    // std::string_view. Asking a value of another kind answers T's zero.
+    // The value as T: double (any number), bool, std::string or std::string_view. Asking a value
+    // of another kind answers T's zero.
     template <class T>
     T get() const;
 

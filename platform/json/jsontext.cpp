@@ -204,21 +204,6 @@ bool Parse(std::string_view text, Json& doc, JsonTextProblem& problem) {
     return false;
 }
 
-template <class Json>
-bool IntegerIn(const Json& v, int64_t min, int64_t max, int64_t* out) {
-    if (v.is_number_unsigned()) {
-        uint64_t u = v.template get<uint64_t>();
-        if (max < 0 || u > static_cast<uint64_t>(max) || static_cast<int64_t>(u) < min) return false;
-        *out = static_cast<int64_t>(u);
-        return true;
-    }
-    if (!v.is_number_integer()) return false;
-    int64_t i = v.template get<int64_t>();
-    if (i < min || i > max) return false;
-    *out = i;
-    return true;
-}
-
 }  // namespace
 
 bool ParseJsonText(std::string_view text, nlohmann::json& doc, JsonTextProblem& problem) {
@@ -239,9 +224,16 @@ std::string JsonLineAndColumn(std::string_view text, size_t offset) {
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
-bool JsonIntegerIn(const nlohmann::json& v, int64_t min, int64_t max, int64_t* out) {
-    return IntegerIn(v, min, max, out);
-}
 bool JsonIntegerIn(const nlohmann::ordered_json& v, int64_t min, int64_t max, int64_t* out) {
-    return IntegerIn(v, min, max, out);
+    if (v.is_number_unsigned()) {
+        uint64_t u = v.get<uint64_t>();
+        if (max < 0 || u > static_cast<uint64_t>(max) || static_cast<int64_t>(u) < min) return false;
+        *out = static_cast<int64_t>(u);
+        return true;
+    }
+    if (!v.is_number_integer()) return false;
+    int64_t i = v.get<int64_t>();
+    if (i < min || i > max) return false;
+    *out = i;
+    return true;
 }

@@ -39,5 +39,4 @@ std::string JsonLineAndColumn(std::string_view text, size_t offset);
 
 // True when `v` is an integer (not a number with a fraction or an exponent) from `min` to `max`;
 // the integer goes to `out`. A number such as 18446744073709551615 never wraps into range.
-bool JsonIntegerIn(const nlohmann::json& v, int64_t min, int64_t max, int64_t* out);
 bool JsonIntegerIn(const nlohmann::ordered_json& v, int64_t min, int64_t max, int64_t* out);
