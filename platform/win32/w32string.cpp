@@ -10,10 +10,6 @@ void W32String::Set(const char* utf8) {
     m_text = utf8 ? Utf8ToUtf16(utf8) : std::u16string();
 }
 
-void W32String::Set(const char16_t* text) {
-    m_text = text ? std::u16string(text) : std::u16string();
-}
-
 std::string W32String::ToUtf8() const {
     return Utf16ToUtf8(m_text);
 }

@@ -8,14 +8,10 @@ class W32String {
   public:
     W32String() = default;
     explicit W32String(const char* utf8) { Set(utf8); }
-    explicit W32String(const char16_t* text) { Set(text); }
 
-    void Set(const char* utf8);      // null gives ""
-    void Set(const char16_t* text);  // null gives ""
+    void Set(const char* utf8);  // null gives ""
 
     const char16_t* c_str() const { return m_text.c_str(); }
-    bool IsEmpty() const { return m_text.empty(); }
-    size_t GetLength() const { return m_text.size(); }
     std::string ToUtf8() const;
 
     // Writes the UTF-8 form into `buf` (at most size - 1 bytes, cut at a character boundary,

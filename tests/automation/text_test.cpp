@@ -138,9 +138,7 @@ TEST(Text, W32StringAndTaskMemoryCopy) {
     char buf[4];
     EXPECT_EQ(w.GetMultiByte(buf, sizeof buf), 2u);  // "Pr" + 'ä' would need 4 bytes and the NUL
     EXPECT_STREQ(buf, "Pr");
-    W32String fromWide(u"xeq");
-    EXPECT_EQ(fromWide.ToUtf8(), "xeq");
-    EXPECT_TRUE(W32String(static_cast<const char*>(nullptr)).IsEmpty());
+    EXPECT_EQ(std::u16string(W32String(nullptr).c_str()), u"");
 
     EXPECT_EQ(W32String::ConvertToUniCode(nullptr), nullptr);
     char16_t* copy = W32String::ConvertToUniCode("C:\\Vantor\\xeq\\extrabridge.dll");
