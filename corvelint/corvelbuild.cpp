@@ -7,6 +7,7 @@
 
 #include "corvelint/corvelwrapper.h"
 #include "corvelint/duplicates.h"
+#include "corvelint/mapsetfill.h"
 #include "platform/framework/case.h"
 #include "platform/framework/ctcollection.h"
 #include "platform/framework/ctitem.h"
@@ -34,27 +35,6 @@ std::string MapSetName(const char* itemClass, const char* suffix) {
     return name;
 }
 
-// Fills an item from a map set, one attribute per mapping. `current` names the mapping being
-// read, so that a failure can be traced to it.
-void FillFromMapSet(CorvelWrapper* wrapper, CTItem* item, const char* objectName, short category, MapSet* set,
-                    CTValue* scratch, const VariableMapping** current) {
-    for (VariableMapping* m = set->GetFirstMapping(); m; m = set->GetNextMapping()) {
-        *current = m;
-        // Every mapping starts from a value holding only "<empty>": nothing of the previous
-        // mapping's answer (a sub-value, a number) leaks into the next variable.
-        scratch->RemoveAllSubvalues();
-        scratch->SetValue("<empty>");
-        const char* attribute = *m->szExternalName ? m->szExternalName : m->szVariablePath;
-        if (!*attribute) continue;
-        if (wrapper->GetAttribute(objectName, attribute, category, scratch) == 0) continue;
-        CTValue* variable = item->FollowPath(m->szVariablePath, 1, 0);
-        if (!variable) continue;
-        *variable = *scratch;
-        if (*m->szUnits) variable->AssignUnits(m->szUnits, 0, 0);
-    }
-    *current = nullptr;
-}
-
 void AppendFailedName(CTList* failedNames, const char* name) {
     if (!failedNames) return;
     failedNames->Add(CTRef<CTString>::Make(name).Hand());
@@ -80,8 +60,8 @@ CTRef<CTItem> NewStreamItem(Case* target, const char* name) {
 }
 
 // Gives the item its class from the data map and fills it from the class's map set.
-void ClassAndFill(CorvelWrapper* wrapper, Model* model, Tolvan2ExternalDataMap* map, CTItem* item,
-                  const char* name, short category, const char* type, const char* suffix, CTValue* scratch,
+void ClassAndFill(MapSetFiller& filler, Model* model, Tolvan2ExternalDataMap* map, CTItem* item,
+                  const char* name, short category, const char* type, const char* suffix,
                   const VariableMapping** current) {
     model->InvokeMethod(item, "Constructor", nullptr, nullptr);
     if (!map) {
@@ -92,7 +72,7 @@ void ClassAndFill(CorvelWrapper* wrapper, Model* model, Tolvan2ExternalDataMap* 
     item->_set_szClassName(itemClass ? itemClass : type);
     if (!itemClass) return;
     if (MapSet* set = map->RetrieveMapSet(MapSetName(itemClass, suffix).c_str()))
-        FillFromMapSet(wrapper, item, name, category, set, scratch, current);
+        filler.Fill(item, name, category, set, current);
 }
 
 void Require(const void* pointer, int line, const char* name) {
@@ -128,6 +108,7 @@ extern "C" short TranslateCorvelCaseToTolvan(CorvelWrapper* wrapper, Case* targe
     if (!refresh) target->Clear(true);
     Tolvan2ExternalDataMap* map = model->_get_pdatamapThe();
     CTRef<CTValue> scratch = CTRef<CTValue>::Make();
+    MapSetFiller filler(wrapper, scratch.Get());
     DuplicateTracker duplicates(target);
     return WalkObjects(wrapper, [&](const char* name, short category, const char* type) {
         const VariableMapping* current = nullptr;
@@ -138,7 +119,7 @@ extern "C" short TranslateCorvelCaseToTolvan(CorvelWrapper* wrapper, Case* targe
                 if (itemClass) {
                     if (MapSet* set =
                             map->RetrieveMapSet(MapSetName(itemClass, "TalkToCorvelRefresh").c_str()))
-                        FillFromMapSet(wrapper, item, name, category, set, scratch.Get(), &current);
+                        filler.Fill(item, name, category, set, &current);
                 }
             } catch (int) {
                 // A refreshed item keeps what it had; the next object follows.
@@ -148,8 +129,7 @@ extern "C" short TranslateCorvelCaseToTolvan(CorvelWrapper* wrapper, Case* targe
         }
         CTRef<CTItem> item = NewStreamItem(target, name);
         try {
-            ClassAndFill(wrapper, model, map, item.Get(), name, category, type, "TalkToCorvel", scratch.Get(),
-                         &current);
+            ClassAndFill(filler, model, map, item.Get(), name, category, type, "TalkToCorvel", &current);
         } catch (int code) {
             if (code == 1) {
                 DeleteThisItem(target, item.Get());
@@ -167,12 +147,12 @@ extern "C" short TranslateProIICaseToTolvan(CorvelWrapper* wrapper, Case* target
     target->Clear(true);
     Tolvan2ExternalDataMap* map = model->_get_pdatamapThe();
     CTRef<CTValue> scratch = CTRef<CTValue>::Make();
+    MapSetFiller filler(wrapper, scratch.Get());
     return WalkObjects(wrapper, [&](const char* name, short category, const char* type) {
         const VariableMapping* current = nullptr;
         CTRef<CTItem> item = NewStreamItem(target, name);
         try {
-            ClassAndFill(wrapper, model, map, item.Get(), name, category, type, "TalkToProII", scratch.Get(),
-                         &current);
+            ClassAndFill(filler, model, map, item.Get(), name, category, type, "TalkToProII", &current);
         } catch (int code) {
             if (code == 1) {
                 if (failedNames) {

@@ -50,7 +50,17 @@ UINT SysStringLen(BSTR text) {
     return SysStringByteLen(text) / sizeof(char16_t);
 }
 
+// Names and keys are nearly always plain ASCII, whose UTF-16 form is each byte widened: those
+// are converted in place in the new string, without the general converter's copy.
 BSTR BstrFromUtf8(std::string_view text) {
+    size_t ascii = 0;
+    while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
+    if (ascii == text.size() && text.size() <= UINT32_MAX) {
+        BSTR out = SysAllocStringLen(nullptr, static_cast<UINT>(text.size()));
+        if (!out) return nullptr;
+        for (size_t i = 0; i < text.size(); ++i) out[i] = static_cast<char16_t>(text[i]);
+        return out;
+    }
     std::u16string wide = Utf8ToUtf16(text);
     return SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
 }
@@ -61,5 +71,13 @@ BSTR BstrFromUtf8(const char* text) {
 
 std::string Utf8FromBstr(BSTR text) {
     if (!text) return {};
-    return Utf16ToUtf8(std::u16string_view(text, SysStringLen(text)));
+    const size_t length = SysStringLen(text);
+    size_t ascii = 0;
+    while (ascii < length && text[ascii] < 0x80) ++ascii;
+    if (ascii == length) {
+        std::string out(length, '\0');
+        for (size_t i = 0; i < length; ++i) out[i] = static_cast<char>(text[i]);
+        return out;
+    }
+    return Utf16ToUtf8(std::u16string_view(text, length));
 }

@@ -23,6 +23,7 @@ TEST(Text, ValidTextRoundTripsThroughBstr) {
         {"ascii", "HIER.S1", u"HIER.S1"},
         {"umlauts", "W\xC3\xA4rmetauscher \xC3\xB6l", u"W\u00E4rmetauscher \u00F6l"},
         {"four-byte", "T\xF0\x9F\x94\xA5!", u"T\U0001F525!"},
+        {"plain but the last character", "HIER.S\xC3\xA4", u"HIER.S\u00E4"},
         {"empty", "", u""},
     };
     for (const RoundTrip& c : cases) {
@@ -51,9 +52,15 @@ TEST(Text, InvalidInputBecomesReplacementCharacters) {
     for (const RoundTrip& c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(Utf8ToUtf16(c.utf8), c.utf16);
+        BSTR b = BstrFromUtf8(c.utf8);
+        EXPECT_EQ(std::u16string(b, SysStringLen(b)), c.utf16);
+        SysFreeString(b);
     }
     EXPECT_EQ(Utf16ToUtf8(u"x\xD800y"), "x\xEF\xBF\xBDy");  // unpaired high surrogate
     EXPECT_EQ(Utf16ToUtf8(u"\xDC00"), "\xEF\xBF\xBD");      // lone low surrogate
+    BSTR lone = SysAllocString(u"S1\xD800");
+    EXPECT_EQ(Utf8FromBstr(lone), "S1\xEF\xBF\xBD");
+    SysFreeString(lone);
 }
 
 TEST(Text, BstrBasics) {
