@@ -9,7 +9,10 @@
 #include <initializer_list>
 #include <unordered_set>
 
+#include "extractor/casefields.h"
 #include "extractor/columnloader.h"
+#include "extractor/streamreader.h"
+#include "platform/json/jsoncursor.h"
 #include "platform/json/jsondoc.h"
 #include "platform/win32/fileerror.h"
 #include "platform/win32/utf8.h"
@@ -128,12 +131,6 @@ void Index(NameIndex& index, const std::string& name, size_t position, const std
 }
 
 // ---- field tables: number fields map to members, the rest is handled by name ----
-template <class T>
-struct NumberField {
-    std::string_view key;
-    double T::*member;
-};
-
 template <class T, size_t N>
 bool ReadNumberField(const NumberField<T> (&fields)[N], std::string_view key, const json& v, T& target,
                      const std::string& place) {
@@ -144,16 +141,6 @@ bool ReadNumberField(const NumberField<T> (&fields)[N], std::string_view key, co
         }
     return false;
 }
-
-const NumberField<StreamData> kStreamNumbers[] = {
-    {"temperature", &StreamData::temperature},
-    {"pressure", &StreamData::pressure},
-    {"vapourFraction", &StreamData::vapourFraction},
-    {"molecularWeight", &StreamData::molecularWeight},
-    {"massFlow", &StreamData::massFlow},
-    {"massEnthalpy", &StreamData::massEnthalpy},
-    {"duty", &StreamData::duty},
-};
 
 const NumberField<UtilityData> kUtilityNumbers[] = {
     {"heatTransferCoefficient", &UtilityData::heatTransferCoefficient},
@@ -168,8 +155,6 @@ const NumberField<UtilityData> kUtilityNumbers[] = {
     {"enthalpyChange", &UtilityData::enthalpyChange},
     {"dtMin", &UtilityData::dtMin},
 };
-
-const std::string_view kStreamClasses[] = {"MATERIALSTREAM", "PUREWATER", "HEATSTREAM", "WORKSTREAM"};
 
 void RequireField(const json& object, const std::string& place, const char* key) {
     if (!object.contains(key)) Fail(Child(place, key), "missing required field");
@@ -196,16 +181,11 @@ void CheckEnergyDuty(const json& v, const StreamData& s, const std::string& plac
 }
 
 // ---- transport data and curves ----
-// The first property of each phase in PhaseProperties; the next ones follow two apart.
-constexpr int kLiquidPhase = 0;
-constexpr int kVapourPhase = 1;
-
 // {"viscosity", "density", "thermalConductivity"} of one phase.
 void ReadPhase(const json& v, const std::string& place, int phase, PhaseProperties& out) {
-    static constexpr std::string_view kKeys[] = {"viscosity", "density", "thermalConductivity"};
     for (auto it = ObjectAt(v, place).begin(); it != v.end(); ++it) {
         int k = 0;
-        while (k < 3 && kKeys[k] != it.key()) ++k;
+        while (k < 3 && kPhaseKeys[k] != it.key()) ++k;
         if (k == 3) Fail(Child(place, it.key()), "unknown field");
         out.values[phase + 2 * k] = Number(*it, Child(place, it.key()));
     }
@@ -505,7 +485,11 @@ void CheckUnitReference(const std::string& unit, const CaseData& c, const std::s
     if (!unit.empty() && !c.FindUnit(unit)) Fail(place, "no unit named " + Quoted(unit) + " in the case");
 }
 
-CaseData ReadCase(const json& root) {
+// The case of the document `root`. `fastStreams`, when given, are the document's streams as the
+// fast reader read them (the document then lacks its "streams" member): what the fast reader left
+// to the case is checked here, and any fault of theirs is thrown as a FileError without its own
+// message, for the caller then reads the file the full way.
+CaseData ReadCase(const json& root, std::vector<StreamData>* fastStreams = nullptr) {
     const std::string top;
     ObjectAt(root, "/");
     CheckFields(root, top,
@@ -531,7 +515,16 @@ CaseData ReadCase(const json& root) {
             Index(c.unitIndex, c.units.back().name, i, Child(Child("/units", i), "name"), "unit");
         }
     }
-    if (root.contains("streams")) {
+    if (fastStreams) {
+        c.streams = std::move(*fastStreams);
+        for (size_t i = 0; i < c.streams.size(); ++i) {
+            const StreamData& s = c.streams[i];
+            if ((s.hasComposition && s.composition.size() != c.components.size()) ||
+                !c.streamIndex.emplace(s.name, i).second || (!s.from.empty() && !c.FindUnit(s.from)) ||
+                (!s.to.empty() && !c.FindUnit(s.to)))
+                Fail("/streams", "");
+        }
+    } else if (root.contains("streams")) {
         const json& streams = ArrayAt(root["streams"], "/streams");
         c.streams.reserve(streams.size());
         for (size_t i = 0; i < streams.size(); ++i) {
@@ -568,10 +561,35 @@ CaseData ReadCase(const json& root) {
     return c;
 }
 
+// The usual case file read quickly: its streams straight from the text, the rest through the
+// document. Null for any fault and for what the fast path does not read; the full reader then
+// reads the file.
+std::shared_ptr<CaseData> ReadCaseFast(std::string_view text) {
+    JsonDoc doc;
+    std::vector<StreamData> streams;
+    bool hasStreams = false;
+    const auto read = [&](JsonCursor& in) {
+        if (hasStreams) return false;  // a key written twice: the full reader refuses it
+        hasStreams = true;
+        return ReadStreamsFast(in, streams);
+    };
+    if (!ParseJsonDocWith(text, doc, "streams", read)) return nullptr;
+    try {
+        return std::make_shared<CaseData>(ReadCase(doc.Root(), hasStreams ? &streams : nullptr));
+    } catch (const FileError&) {
+        return nullptr;
+    }
+}
+
 }  // namespace
 
 CaseLoadResult ParseCaseText(std::string_view text, const std::string& fileLabel) {
     CaseLoadResult result;
+    if (auto data = ReadCaseFast(text)) {
+        data->fileName = fileLabel;
+        result.data = std::move(data);
+        return result;
+    }
     JsonDoc doc;
     if (FileError problem; !ParseJsonDoc(text, doc, problem)) {
         problem.file = fileLabel;

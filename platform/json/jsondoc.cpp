@@ -112,6 +112,12 @@ void JsonValue::DumpTo(std::string& out) const {
 class JsonDocBuilder {
   public:
     JsonDocBuilder(std::string_view text, JsonDoc& doc) : m_in(text), m_doc(doc) {}
+    // The top-level member `key` goes to `read` instead of into the document.
+    JsonDocBuilder(std::string_view text, JsonDoc& doc, std::string_view key,
+                   const std::function<bool(JsonCursor&)>& read)
+        : m_in(text), m_doc(doc), m_handedKey(key), m_read(&read) {}
+
+    bool RootIsObject() { return m_in.Peek() == JsonCursor::Kind::Object; }
 
     bool Build() {
         JsonValue root;
@@ -183,12 +189,17 @@ class JsonDocBuilder {
 
     bool Object(JsonValue& v) {
         if (!m_in.EnterObject()) return false;
+        const bool top = m_objectDepth++ == 0 && m_read;
         const size_t first = m_stack.size();
         for (;;) {
             std::string_view key;
             const JsonCursor::Step step = m_in.NextKey(key);
             if (step == JsonCursor::Step::End) break;
             if (step == JsonCursor::Step::Error) return false;
+            if (top && key == m_handedKey) {
+                if (!(*m_read)(m_in)) return false;
+                continue;
+            }
             const char* keyText = nullptr;
             std::uint32_t keyLength = 0;
             Text(key, keyText, keyLength);  // before the value, which may read another key
@@ -208,6 +219,7 @@ class JsonDocBuilder {
             return false;
         v.m_type = JsonValue::Type::Object;
         Close(v, first);
+        --m_objectDepth;
         return true;
     }
 
@@ -260,6 +272,9 @@ class JsonDocBuilder {
     std::vector<JsonValue> m_stack;
     JsonValue* m_next = nullptr;
     size_t m_left = 0;
+    std::string_view m_handedKey;
+    const std::function<bool(JsonCursor&)>* m_read = nullptr;
+    int m_objectDepth = 0;  // objects open; the root is the first
 };
 
 bool ParseJsonDoc(std::string_view text, JsonDoc& doc, JsonTextProblem& problem) {
@@ -273,5 +288,15 @@ bool ParseJsonDoc(std::string_view text, JsonDoc& doc, JsonTextProblem& problem)
     doc.m_ownText = full.dump();
     if (JsonDocBuilder(doc.m_ownText, doc).Build()) return true;
     problem = {"line 1, column 1", "the document cannot be read"};
+    return false;
+}
+
+bool ParseJsonDocWith(std::string_view text, JsonDoc& doc, std::string_view key,
+                      const std::function<bool(JsonCursor&)>& read) {
+    if (text.size() >= (size_t{1} << 32)) return false;
+    JsonDocBuilder builder(text, doc, key, read);
+    if (builder.RootIsObject() && builder.Build()) return true;
+    doc.m_blocks.clear();
+    doc.m_texts.clear();
     return false;
 }

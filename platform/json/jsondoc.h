@@ -13,12 +13,15 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/json/jsontext.h"
+
+class JsonCursor;
 
 class JsonValue {
   public:
@@ -105,6 +108,8 @@ class JsonDoc {
   private:
     friend class JsonDocBuilder;
     friend bool ParseJsonDoc(std::string_view, JsonDoc&, JsonTextProblem&);
+    friend bool ParseJsonDocWith(std::string_view, JsonDoc&, std::string_view,
+                                 const std::function<bool(JsonCursor&)>&);
     JsonValue m_root;
     std::vector<std::unique_ptr<JsonValue[]>> m_blocks;
     std::deque<std::string> m_texts;  // texts that had escapes
@@ -113,3 +118,13 @@ class JsonDoc {
 
 // The document of `text` in `doc`; false with the problem (as ParseJsonText gives it).
 bool ParseJsonDoc(std::string_view text, JsonDoc& doc, JsonTextProblem& problem);
+
+// The fast path of a loader that reads its largest member straight into its own data: builds the
+// document of `text` as ParseJsonDoc does, except that the value of the top-level member `key` is
+// handed to `read`, which gets the cursor at that value and must read exactly that value; the
+// member is then left out of the document. `read` is called once per appearance of the key. False,
+// with no reason, when the text is not an object, when the pull reader declines it or when `read`
+// answers false: the caller then reads the text the full way (ParseJsonDoc), which finds and
+// places any problem.
+bool ParseJsonDocWith(std::string_view text, JsonDoc& doc, std::string_view key,
+                      const std::function<bool(JsonCursor&)>& read);
