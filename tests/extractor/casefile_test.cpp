@@ -214,4 +214,48 @@ TEST(CaseLoader, ReservedSectionsAreKeptAsWritten) {
     EXPECT_EQ(loaded.data->FindUnit("E-2"), nullptr);
 }
 
+// The streams of a case are read straight from the text; a byte-order mark sends the same file
+// through the document reader instead. Both must give the same data, field by field.
+TEST(CaseLoader, StreamsReadTheSameOnTheFastAndTheFullPath) {
+    const std::string text = R"({"format": 1, "components": ["A", "B"],
+        "units": [{"name": "U\u00e41", "type": "HX2SIDE"}],
+        "streams": [
+          {"class": "MATERIALSTREAM", "name": "S\u00e41", "temperature": 300, "pressure": -5,
+           "vapourFraction": 0.25, "molecularWeight": 18446744073709551615, "massFlow": 1e-3,
+           "massEnthalpy": -1.5e7, "composition": [0.5, 5e-1], "from": "U\u00e41", "to": "",
+           "vapour": {"density": 1.5, "viscosity": 2e-5}, "liquid": {"thermalConductivity": 0.6}},
+          {"name": "Q\"1", "class": "HEATSTREAM", "duty": -9007199254740993},
+          {"name": "W/1", "class": "PUREWATER", "to": "U\u00e41"}
+        ]})";
+    auto fast = extrabridge::ParseCaseText(text, "fast.json");
+    auto full = extrabridge::ParseCaseText("\xEF\xBB\xBF" + text, "full.json");
+    ASSERT_TRUE(fast.data) << fast.error;
+    ASSERT_TRUE(full.data) << full.error;
+    auto describe = [](const extrabridge::StreamData& s) {
+        std::string out = s.name + "|" + s.streamClass + "|" + s.from + "|" + s.to + "|";
+        for (double v : {s.temperature, s.pressure, s.vapourFraction, s.molecularWeight, s.massFlow,
+                         s.massEnthalpy, s.duty})
+            out += std::to_string(v) + ",";
+        out += s.hasComposition ? "composition:" : "none:";
+        for (double v : s.composition) out += std::to_string(v) + ",";
+        for (double v : s.phases.values) out += std::to_string(v) + ",";
+        return out;
+    };
+    ASSERT_EQ(fast.data->streams.size(), 3u);
+    ASSERT_EQ(full.data->streams.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(describe(fast.data->streams[i]), describe(full.data->streams[i]));
+        EXPECT_EQ(fast.data->FindStream(fast.data->streams[i].name), &fast.data->streams[i]);
+    }
+    const extrabridge::StreamData& s = fast.data->streams[0];
+    EXPECT_EQ(s.name,
+              "S\xC3\xA4"
+              "1");
+    EXPECT_EQ(s.composition, (std::vector<double>{0.5, 0.5}));
+    EXPECT_EQ(s.phases.values[1], 2e-5);  // vapour viscosity
+    EXPECT_EQ(s.phases.values[4], 0.6);   // liquid thermal conductivity
+    EXPECT_EQ(fast.data->streams[1].duty, -9007199254740993.0);
+    EXPECT_FALSE(fast.data->streams[2].hasComposition);
+}
+
 }  // namespace
