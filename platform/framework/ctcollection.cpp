@@ -2,6 +2,7 @@
 #include "platform/framework/ctcollection.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 long g_liveLists = 0;
@@ -82,14 +83,24 @@ void CTDictionary::AddKeyString(const char* key, void* value, void*) {
     m_first.Insert(m_entries.back().first, static_cast<std::uint32_t>(m_entries.size() - 1), KeyAt());
 }
 
+long CTDictionary::Locate(const char* key) const {
+    if (m_memoAt != kNoMemo && (m_memoAt >= 0 || m_memoCount == m_entries.size()) &&
+        std::strcmp(m_memoKey.c_str(), key) == 0)
+        return m_memoAt;
+    m_memoAt = m_first.Find(key, KeyAt());
+    m_memoKey.assign(key);
+    m_memoCount = m_entries.size();
+    return m_memoAt;
+}
+
 void* CTDictionary::FindKeyString(const char* key, void*) const {
     if (!key) return nullptr;
-    long at = m_first.Find(key, KeyAt());
+    long at = Locate(key);
     return at < 0 ? nullptr : m_entries[static_cast<size_t>(at)].second;
 }
 
 bool CTDictionary::ExistsKeyString(const char* key) const {
-    return key && m_first.Find(key, KeyAt()) >= 0;
+    return key && Locate(key) >= 0;
 }
 
 void* CTDictionary::Retrieve() const {
@@ -105,6 +116,7 @@ void CTDictionary::DestroyAll(CTReleaseCallback release, void* context) {
     entries.swap(m_entries);
     m_first.Clear();
     m_cursor = 0;
+    m_memoAt = kNoMemo;
     if (release)
         for (auto& e : entries) release(e.second, context);
 }

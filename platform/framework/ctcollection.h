@@ -5,7 +5,10 @@
 // collection. CTList::Sort is stable (elements with equal keys keep their order).
 // CTDictionary keeps every AddKeyString, FindKeyString answers the FIRST entry stored under a key,
 // keys compare exactly and case-sensitively, and iteration visits entries in insertion order.
-// Lookups are hashed.
+// Lookups are hashed, and the dictionary remembers its last answer: the library asks for one
+// object's facts many times in a row, and a repeated key is then answered by one comparison,
+// without hashing or touching the table. So even a const lookup writes that memory: a dictionary
+// belongs to one thread, like the rest of an import.
 #pragma once
 
 #include <string>
@@ -92,7 +95,17 @@ class CTDictionary : public CTCollection {
         return [this](std::uint32_t at) { return std::string_view(m_entries[at].first); };
     }
 
+    // The position of the first entry of `key`, or -1.
+    long Locate(const char* key) const;
+
     std::vector<std::pair<std::string, void*>> m_entries;
     FlatIndex m_first;  // key -> index of its first entry
     size_t m_cursor = 0;
+    // The last key looked up and its answer. A key found stays found at the same entry (entries
+    // are only appended, and the first one counts); a key not found holds only while no entry is
+    // added, so the count at that time is kept with it.
+    static constexpr long kNoMemo = -2;
+    mutable std::string m_memoKey;
+    mutable long m_memoAt = kNoMemo;
+    mutable size_t m_memoCount = 0;
 };

@@ -55,6 +55,31 @@ TEST(CTDictionaryTest, LargeTableFindsEveryFirstEntry) {
     EXPECT_FALSE(d.ExistsKeyString("S1"));
 }
 
+// The same key asked again and again, as the library asks for one object's facts: an answer
+// stays right while entries are added between the questions, a key not found is found once
+// added, and nothing of an emptied dictionary is answered.
+TEST(CTDictionaryTest, RepeatedLookupsFollowTheEntriesAdded) {
+    CTDictionary d;
+    int a = 1, b = 2, c = 3;
+    EXPECT_EQ(d.FindKeyString("S1"), nullptr);
+    EXPECT_EQ(d.FindKeyString("S1"), nullptr);
+    d.AddKeyString("S1", &a);
+    EXPECT_EQ(d.FindKeyString("S1"), &a);
+    d.AddKeyString("S1", &b);  // a second entry of the key: the first still counts
+    EXPECT_EQ(d.FindKeyString("S1"), &a);
+    EXPECT_FALSE(d.ExistsKeyString("S2"));
+    d.AddKeyString("S2", &c);
+    EXPECT_TRUE(d.ExistsKeyString("S2"));
+    EXPECT_EQ(d.FindKeyString("S2"), &c);
+    EXPECT_EQ(d.FindKeyString("S"), nullptr);    // a prefix of the last key
+    EXPECT_EQ(d.FindKeyString("S22"), nullptr);  // the last key and more
+    EXPECT_EQ(d.FindKeyString("S1"), &a);
+    d.DestroyAll(nullptr);
+    EXPECT_EQ(d.FindKeyString("S1"), nullptr);
+    d.AddKeyString("S1", &c);
+    EXPECT_EQ(d.FindKeyString("S1"), &c);
+}
+
 TEST(CTListTest, CursorWalks) {
     CTList l;
     int v[3] = {10, 20, 30};
