@@ -152,3 +152,40 @@ TEST(HostileFiles, TextsHoldingNulAreRefused) {
     std::string error;
     EXPECT_TRUE(ParseXmlPart(fine, "p", document, error)) << error;  // other references are no U+0000
 }
+
+// A file that says UTF-8 but holds bytes of another encoding: each bad sequence reads as U+FFFD,
+// and the text is the same whichever way the cell is read (by name or position, as 8-bit or
+// 16-bit text).
+TEST(HostileFiles, TextsInAnotherEncodingReadTheSameEveryWay) {
+    ScratchFolder folder;
+    const struct {
+        const char* written;
+        const char* read;
+    } cases[] = {
+        {"caf\xE9", "caf\xEF\xBF\xBD"},        // Latin-1
+        {"caf\xC3\xA9", "caf\xC3\xA9"},        // valid UTF-8 stays as it is
+        {"\xF0\x9F\x98 x", "\xEF\xBF\xBD x"},  // a character cut short
+        {"a\xC0\xAF"
+         "b",
+         "a\xEF\xBF\xBD\xEF\xBF\xBD"
+         "b"},  // an overlong form
+    };
+    for (const auto& c : cases) {
+        std::string path = folder.File("encoding.xlsx");
+        ASSERT_TRUE(WriteXlsx(path, [&](lxw_workbook* workbook) {
+            lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
+            worksheet_write_string(sheet, 0, 0, c.written, nullptr);
+        }));
+        ExcelCOMWrapper excel(1);
+        ASSERT_EQ(excel.Open(path.data()), 1) << excel.LastError();
+        char a1[] = "A1";
+        char byName[256] = "", byPosition[256] = "";
+        W32String wide;
+        ASSERT_EQ(excel.GetCellValue(a1, byName), 1);
+        ASSERT_EQ(excel.GetCellValue(1, 1, byPosition), 1);
+        ASSERT_EQ(excel.GetCellValue(a1, &wide), 1);
+        EXPECT_STREQ(byName, c.read) << c.written;
+        EXPECT_STREQ(byPosition, c.read) << c.written;
+        EXPECT_EQ(wide.ToUtf8(), c.read) << c.written;
+    }
+}
