@@ -21,7 +21,7 @@ std::string_view CellTextView(const CellValue& value, CellTextScratch& scratch) 
     if (const std::string* text = std::get_if<std::string>(&value)) return *text;
     if (const bool* flag = std::get_if<bool>(&value)) return *flag ? "TRUE" : "FALSE";
     if (const CellError* error = std::get_if<CellError>(&value)) return error->text;
-    return {};
+    return "";  // an empty cell: a view of a real (empty) text, which memcpy may be handed
 }
 
 std::string CellText(const CellValue& value) {

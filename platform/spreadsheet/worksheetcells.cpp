@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/spreadsheet/plainxml.h"
 #include "platform/spreadsheet/stringitems.h"
 #include "platform/spreadsheet/xmlpart.h"
 #include "platform/spreadsheet/zippackage.h"
@@ -14,28 +15,55 @@
 
 namespace {
 
-// What a <c> element says, gathered in one pass over its attributes and children.
-struct CellNode {
-    pugi::xml_attribute reference, type;
-    pugi::xml_node value, formula, inlineString;
+// What a <c> element says, whichever reader found it: its "r" and "t" attributes, the text of
+// its last <v> and <f>, and the text of its last <is>.
+struct CellFields {
+    bool hasReference = false;
+    std::string_view reference;
+    std::string_view type;
+    bool hasValue = false;
+    std::string_view value;
+    bool hasFormula = false;
+    std::string_view formula;
+    bool formulaShared = false;  // the formula's "t" is "shared"
+    bool hasInline = false;
+    std::string_view inlineText;
+};
 
-    explicit CellNode(pugi::xml_node c) {
+// The fields of a cell of the parsed tree, gathered in one pass over its attributes and children.
+struct TreeCell {
+    CellFields fields;
+    std::string inlineText;
+
+    explicit TreeCell(pugi::xml_node c) {
         for (pugi::xml_attribute attribute : c.attributes()) {
             std::string_view name = attribute.name();
-            if (name == "r")
-                reference = attribute;
-            else if (name == "t")
-                type = attribute;
+            if (name == "r") {
+                fields.hasReference = true;
+                fields.reference = attribute.value();
+            } else if (name == "t") {
+                fields.type = attribute.value();
+            }
         }
+        pugi::xml_node inlineString;
         for (pugi::xml_node child : c.children()) {
             if (child.type() != pugi::node_element) continue;
             std::string_view name = LocalName(child.name());
-            if (name == "v")
-                value = child;
-            else if (name == "f")
-                formula = child;
-            else if (name == "is")
+            if (name == "v") {
+                fields.hasValue = true;
+                fields.value = child.text().get();
+            } else if (name == "f") {
+                fields.hasFormula = true;
+                fields.formula = child.text().get();
+                fields.formulaShared = std::string_view(child.attribute("t").value()) == "shared";
+            } else if (name == "is") {
                 inlineString = child;
+            }
+        }
+        if (inlineString && fields.type == "inlineStr") {
+            inlineText = StringItemText(inlineString);
+            fields.hasInline = true;
+            fields.inlineText = inlineText;
         }
     }
 };
@@ -55,11 +83,12 @@ struct SheetReader {
         return false;
     }
 
-    bool ReadRow(pugi::xml_node rowNode);
-    bool ReadCell(pugi::xml_node cellNode);
-    bool Position(const CellNode& cell, CellRef& ref);
-    bool Value(const CellNode& cell, const CellRef& ref, CellValue& value);
-    void Formula(const CellNode& cell, const CellRef& ref);
+    // A <row>, with its "r" attribute when it has one; its cells follow.
+    bool StartRow(bool hasNumber, std::string_view number);
+    bool ReadCell(const CellFields& cell);
+    bool Position(const CellFields& cell, CellRef& ref);
+    bool Value(const CellFields& cell, const CellRef& ref, CellValue& value);
+    void Formula(const CellFields& cell, const CellRef& ref);
 };
 
 std::optional<std::uint64_t> ParseUnsigned(std::string_view text) {
@@ -69,30 +98,27 @@ std::optional<std::uint64_t> ParseUnsigned(std::string_view text) {
     return number;
 }
 
-bool SheetReader::ReadRow(pugi::xml_node rowNode) {
+bool SheetReader::StartRow(bool hasNumber, std::string_view number) {
     if (++rowsRead > limits.maxSheetRows)
         return Fail("the sheet lists more than " + std::to_string(limits.maxSheetRows) +
                     " rows (the most this reader takes)");
-    if (pugi::xml_attribute r = rowNode.attribute("r")) {
-        std::optional<std::uint64_t> number = ParseUnsigned(r.value());
-        if (!number || *number < 1 || *number > kMaxSheetRow)
-            return Fail("the row number " + Quoted(r.value()) + " is not valid");
-        row = static_cast<std::uint32_t>(*number);
+    if (hasNumber) {
+        std::optional<std::uint64_t> parsed = ParseUnsigned(number);
+        if (!parsed || *parsed < 1 || *parsed > kMaxSheetRow)
+            return Fail("the row number " + Quoted(number) + " is not valid");
+        row = static_cast<std::uint32_t>(*parsed);
     } else {
         ++row;  // rows without a number follow the previous one
         if (row > kMaxSheetRow) return Fail("a row lies below the last row of a sheet");
     }
     column = 0;
-    for (pugi::xml_node cellNode : rowNode.children())
-        if (cellNode.type() == pugi::node_element && LocalName(cellNode.name()) == "c")
-            if (!ReadCell(cellNode)) return false;
     return true;
 }
 
-bool SheetReader::Position(const CellNode& cell, CellRef& ref) {
-    if (pugi::xml_attribute r = cell.reference) {
-        std::optional<CellRef> parsed = ParseCellRef(r.value());
-        if (!parsed) return Fail("the cell reference " + Quoted(r.value()) + " is not valid");
+bool SheetReader::Position(const CellFields& cell, CellRef& ref) {
+    if (cell.hasReference) {
+        std::optional<CellRef> parsed = ParseCellRef(cell.reference);
+        if (!parsed) return Fail("the cell reference " + Quoted(cell.reference) + " is not valid");
         ref = *parsed;
     } else {
         // Cells without a reference follow the previous cell of their row.
@@ -104,11 +130,10 @@ bool SheetReader::Position(const CellNode& cell, CellRef& ref) {
     return true;
 }
 
-bool SheetReader::ReadCell(pugi::xml_node cellNode) {
+bool SheetReader::ReadCell(const CellFields& cell) {
     if (cells.values.size() >= limits.maxSheetCells)
         return Fail("the sheet lists more than " + std::to_string(limits.maxSheetCells) +
                     " cells (the most this reader takes)");
-    CellNode cell(cellNode);
     CellRef ref;
     if (!Position(cell, ref)) return false;
     CellValue value;
@@ -124,15 +149,14 @@ bool SheetReader::ReadCell(pugi::xml_node cellNode) {
     return true;
 }
 
-bool SheetReader::Value(const CellNode& cell, const CellRef& ref, CellValue& value) {
-    std::string_view type = cell.type.value();
+bool SheetReader::Value(const CellFields& cell, const CellRef& ref, CellValue& value) {
+    std::string_view type = cell.type;
     if (type == "inlineStr") {
-        if (cell.inlineString) value = StringItemText(cell.inlineString);
+        if (cell.hasInline) value = std::string(cell.inlineText);
         return true;
     }
-    pugi::xml_node v = cell.value;
-    if (!v) return true;  // no value: an empty cell (a formula not yet calculated, say)
-    std::string_view text = v.text().get();
+    if (!cell.hasValue) return true;  // no value: an empty cell (a formula not yet calculated, say)
+    std::string_view text = cell.value;
     auto where = [&ref] { return " of the cell " + FormatCellRef(ref.row, ref.column); };
     if (type.empty() || type == "n") {
         if (text.empty()) return true;
@@ -160,10 +184,9 @@ bool SheetReader::Value(const CellNode& cell, const CellRef& ref, CellValue& val
     return true;
 }
 
-void SheetReader::Formula(const CellNode& cell, const CellRef& ref) {
-    pugi::xml_node f = cell.formula;
-    if (!f) return;
-    CellFormula formula{f.text().get(), std::string_view(f.attribute("t").value()) == "shared"};
+void SheetReader::Formula(const CellFields& cell, const CellRef& ref) {
+    if (!cell.hasFormula) return;
+    CellFormula formula{std::string(cell.formula), cell.formulaShared};
     // The cell that writes a shared formula out is its own formula; the others only point to it.
     if (formula.shared && !formula.text.empty()) formula.shared = false;
     cells.formulas.insert_or_assign(ref.Key(), std::move(formula));
@@ -192,11 +215,130 @@ const CellValue* WorksheetCells::Find(const CellRef& ref) const {
     return found != values.end() && found->first == key ? &found->second : nullptr;
 }
 
+namespace {
+
+// The text of a leaf element whose Start was the scanner's last event, entities replaced, up to
+// and with its End; false when the element holds other elements or an unknown entity.
+bool LeafText(PlainXml& xml, std::string& out) {
+    out.clear();
+    if (xml.SelfClosing()) return xml.Next() == PlainXml::Event::End;
+    PlainXml::Event event = xml.Next();
+    if (event == PlainXml::Event::Text) {
+        if (!AppendPlainText(xml.RawText(), out)) return false;
+        event = xml.Next();
+    }
+    return event == PlainXml::Event::End;
+}
+
+// The sheet read straight from its text with PlainXml, without a tree. False when the scanner
+// declines the part or any cell or limit fails: the caller then reads the part with the full
+// parser, which reports the exact reason in the same order as it always has.
+bool ReadPlainSheet(std::string_view xmlText, SheetReader& reader, const ZipLimits& limits) {
+    // Depths of the scanner (the root is 1) at which each element of interest opens.
+    enum : int { kRoot = 1, kSheetData, kRow, kCell, kCellPart, kRun, kRunText };
+    PlainXml xml(xmlText);
+    // Every element named "row" or "c" counts against the limits, wherever it stands, as the
+    // count on the raw text before a tree is built does.
+    std::uint64_t rowTags = 0, cellTags = 0;
+    bool sheetDataSeen = false, inSheetData = false, inRow = false, inCell = false, inInline = false;
+    bool inRun = false, runHasText = false;
+    CellFields cell;
+    std::string value, formula, inlineText, text;
+    for (;;) {
+        const PlainXml::Event event = xml.Next();
+        if (event == PlainXml::Event::Declined) return false;
+        if (event == PlainXml::Event::Done) return true;
+        if (event == PlainXml::Event::Text) continue;
+        const int depth = xml.Depth();
+        if (event == PlainXml::Event::End) {
+            // `depth` is the depth of the closed element's parent.
+            if (depth < kRun) inRun = false;
+            if (depth < kCellPart) inInline = false;
+            if (inCell && depth < kCell) {
+                inCell = false;
+                cell.inlineText = inlineText;
+                if (!reader.ReadCell(cell)) return false;
+            }
+            if (depth < kRow) inRow = false;
+            if (depth < kSheetData) inSheetData = false;
+            continue;
+        }
+        const std::string_view name = xml.LocalName();
+        if (name == "row" && ++rowTags > limits.maxSheetRows) return false;
+        if (name == "c" && ++cellTags > limits.maxSheetCells) return false;
+        if (depth == kRoot) {
+            if (name != "worksheet") return false;
+        } else if (depth == kSheetData) {
+            // The first <sheetData> holds the cells.
+            if (name == "sheetData" && !sheetDataSeen) inSheetData = sheetDataSeen = true;
+        } else if (depth == kRow && inSheetData && name == "row") {
+            std::string_view number;
+            const bool numbered = xml.Attribute("r", number);
+            if (!reader.StartRow(numbered, number)) return false;
+            inRow = true;
+        } else if (depth == kCell && inRow && name == "c") {
+            cell = CellFields();
+            cell.hasReference = xml.Attribute("r", cell.reference);
+            xml.Attribute("t", cell.type);
+            inlineText.clear();
+            inCell = true;
+        } else if (depth == kCellPart && inCell) {
+            // The last <v>, <f> and <is> of a cell count.
+            if (name == "v") {
+                if (!LeafText(xml, value)) return false;
+                cell.hasValue = true;
+                cell.value = value;
+            } else if (name == "f") {
+                std::string_view kind;
+                cell.formulaShared = xml.Attribute("t", kind) && kind == "shared";
+                if (!LeafText(xml, formula)) return false;
+                cell.hasFormula = true;
+                cell.formula = formula;
+            } else if (name == "is") {
+                inlineText.clear();
+                cell.hasInline = inInline = true;
+            }
+        } else if (depth == kRun && inInline) {
+            if (name == "t") {
+                if (!LeafText(xml, text)) return false;
+                inlineText += DecodeEscapedText(text);
+            } else if (name == "r") {
+                inRun = true;
+                runHasText = false;
+            }
+        } else if (depth == kRunText && inRun && name == "t" && !runHasText) {
+            // A run's text is its first <t>.
+            if (!LeafText(xml, text)) return false;
+            inlineText += DecodeEscapedText(text);
+            runHasText = true;
+        }
+    }
+}
+
+}  // namespace
+
 bool ReadWorksheet(ZipPackage& package, const std::string& partName,
                    const std::vector<std::string>& sharedStrings, const ZipLimits& limits,
                    WorksheetCells& cells, std::string& error) {
     cells = {};
     std::string bytes;
+    if (!package.ReadPart(partName, bytes)) {
+        error = package.Error();
+        return false;
+    }
+    // A cell takes at least a dozen bytes of XML; reserving spares the copies of a growing table.
+    const std::size_t expectedCells = bytes.size() / 48;
+    {
+        cells.values.reserve(expectedCells);
+        SheetReader reader{partName, sharedStrings, limits, cells, error};
+        if (ReadPlainSheet(bytes, reader, limits)) {
+            SortByPosition(cells.values);
+            return true;
+        }
+    }
+    // Not plain, or refused: the full parser reads the part again from its bytes, and says why.
+    cells = {};
+    error.clear();
     pugi::xml_document document;
     // The limits are checked on the raw text first: a sheet of a million empty rows compresses to
     // a few kilobytes, and its tree alone would take hundreds of megabytes.
@@ -210,18 +352,22 @@ bool ReadWorksheet(ZipPackage& package, const std::string& partName,
         why += " (the most this reader takes) in the part \"" + partName + "\"";
         return false;
     };
-    if (!ReadXmlPart(package, partName, bytes, document, error, listsTooMany)) return false;
+    if (!ParseReadXmlPart(package, partName, bytes, document, error, listsTooMany)) return false;
     pugi::xml_node root = document.document_element();
     if (LocalName(root.name()) != "worksheet") {
         error = "the part \"" + partName + "\" is not a worksheet";
         return false;
     }
-    // A cell takes at least a dozen bytes of XML; reserving spares the copies of a growing table.
-    cells.values.reserve(bytes.size() / 48);
+    cells.values.reserve(expectedCells);
     SheetReader reader{partName, sharedStrings, limits, cells, error};
-    for (pugi::xml_node rowNode : ChildByLocalName(root, "sheetData").children())
-        if (rowNode.type() == pugi::node_element && LocalName(rowNode.name()) == "row")
-            if (!reader.ReadRow(rowNode)) return false;
+    for (pugi::xml_node rowNode : ChildByLocalName(root, "sheetData").children()) {
+        if (rowNode.type() != pugi::node_element || LocalName(rowNode.name()) != "row") continue;
+        pugi::xml_attribute number = rowNode.attribute("r");
+        if (!reader.StartRow(static_cast<bool>(number), number.value())) return false;
+        for (pugi::xml_node cellNode : rowNode.children())
+            if (cellNode.type() == pugi::node_element && LocalName(cellNode.name()) == "c")
+                if (!reader.ReadCell(TreeCell(cellNode).fields)) return false;
+    }
     SortByPosition(cells.values);
     return true;
 }

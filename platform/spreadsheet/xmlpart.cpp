@@ -148,6 +148,11 @@ bool ReadXmlPart(ZipPackage& package, const std::string& partName, std::string& 
         error = package.Error();
         return false;
     }
+    return ParseReadXmlPart(package, partName, bytes, document, error, check);
+}
+
+bool ParseReadXmlPart(ZipPackage& package, const std::string& partName, std::string& bytes,
+                      pugi::xml_document& document, std::string& error, const XmlPartCheck& check) {
     if (check && !check(bytes, error)) return false;
     ptrdiff_t malformedAt = -1;
     if (Parse(bytes, partName, document, error, &malformedAt)) return true;

@@ -36,6 +36,11 @@ std::uint64_t CountElementsNamed(std::string_view xml, std::string_view name, st
 bool ReadXmlPart(ZipPackage& package, const std::string& partName, std::string& bytes,
                  pugi::xml_document& document, std::string& error, const XmlPartCheck& check = {});
 
+// The same for a part whose bytes the caller has read already (and not changed): the package is
+// only read again to place a fault of the XML by line and column.
+bool ParseReadXmlPart(ZipPackage& package, const std::string& partName, std::string& bytes,
+                      pugi::xml_document& document, std::string& error, const XmlPartCheck& check = {});
+
 // A text of the file, quoted for an error message and cut to a readable length, so that a
 // hostile file cannot make the message as large as itself.
 std::string Quoted(std::string_view text);

@@ -1,0 +1,214 @@
+// PlainXml: a strict pull scanner of plain XML that declines whatever is not plain.
+#include "platform/spreadsheet/plainxml.h"
+
+#include <array>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+// Byte classes, one table lookup a byte.
+enum : unsigned char { kBlank = 1, kNameStart = 2, kNameChar = 4, kNotInValue = 8 };
+
+constexpr std::array<unsigned char, 256> MakeClasses() {
+    std::array<unsigned char, 256> classes{};
+    for (int c = 'A'; c <= 'Z'; ++c) classes[c] = kNameStart | kNameChar;
+    for (int c = 'a'; c <= 'z'; ++c) classes[c] = kNameStart | kNameChar;
+    for (int c = '0'; c <= '9'; ++c) classes[c] = kNameChar;
+    classes['_'] = classes[':'] = kNameStart | kNameChar;
+    classes['.'] = classes['-'] = kNameChar;
+    classes[' '] = kBlank;
+    // The full parser turns tabs and line feeds in a value into spaces and replaces entities;
+    // a plain value has none of them, and no "<".
+    classes['\t'] = classes['\n'] = kBlank | kNotInValue;
+    classes['<'] = classes['&'] = kNotInValue;
+    return classes;
+}
+constexpr std::array<unsigned char, 256> kClasses = MakeClasses();
+
+bool Is(char c, unsigned char what) {
+    return (kClasses[static_cast<unsigned char>(c)] & what) != 0;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+PlainXml::PlainXml(std::string_view xml) : xml_(xml) {
+    // What the full parser reads in its own way is declined at once: a NUL (the end of its text),
+    // a carriage return (a line end it rewrites), a character reference.
+    if (std::memchr(xml.data(), '\0', xml.size()) || std::memchr(xml.data(), '\r', xml.size()) ||
+        xml.find("&#") != std::string_view::npos) {
+        Decline();
+        return;
+    }
+    // An optional declaration of the version, UTF-8 and standalone, then the root.
+    constexpr std::string_view kDeclaration = "<?xml";
+    if (xml.substr(0, kDeclaration.size()) != kDeclaration) return;
+    std::size_t end = xml.find("?>");
+    if (end == std::string_view::npos) {
+        Decline();
+        return;
+    }
+    // The declaration's pseudo-attributes, read as a tag's: "?" stands where ">" would.
+    std::string declaration(xml.substr(kDeclaration.size(), end - kDeclaration.size()));
+    declaration.push_back('>');
+    PlainXml inner(declaration);
+    std::size_t at = 0;
+    if (declaration.empty() || !Is(declaration[0], kBlank) || !inner.ReadAttributes(at)) {
+        Decline();
+        return;
+    }
+    for (int i = 0; i < inner.attributeCount_; ++i) {
+        const std::string_view name = inner.attributeNames_[i], value = inner.attributeValues_[i];
+        if ((name == "encoding" && !EqualsNoCase(value, "UTF-8")) ||
+            (name != "version" && name != "encoding" && name != "standalone")) {
+            Decline();
+            return;
+        }
+    }
+    at_ = end + 2;
+}
+
+bool PlainXml::ReadName(std::size_t& at, std::string_view& name) const {
+    const std::size_t start = at;
+    if (at >= xml_.size() || !Is(xml_[at], kNameStart)) return false;
+    while (at < xml_.size() && Is(xml_[at], kNameChar)) ++at;
+    name = xml_.substr(start, at - start);
+    return true;
+}
+
+bool PlainXml::Attribute(std::string_view name, std::string_view& value) const {
+    for (int i = 0; i < attributeCount_; ++i)
+        if (attributeNames_[i] == name) {
+            value = attributeValues_[i];
+            return true;
+        }
+    value = {};
+    return false;
+}
+
+bool PlainXml::ReadAttributes(std::size_t& at) {
+    attributeCount_ = 0;
+    selfClosing_ = false;
+    const std::size_t size = xml_.size();
+    for (;;) {
+        if (at >= size) return false;
+        if (xml_[at] == '>') {
+            ++at;
+            return true;
+        }
+        if (xml_[at] == '/') {
+            if (at + 1 >= size || xml_[at + 1] != '>') return false;
+            selfClosing_ = true;
+            at += 2;
+            return true;
+        }
+        // An attribute stands after a blank.
+        if (!Is(xml_[at], kBlank)) return false;
+        while (at < size && Is(xml_[at], kBlank)) ++at;
+        if (at >= size || !Is(xml_[at], kNameStart)) continue;  // the tag's end, after blanks
+        std::string_view name;
+        ReadName(at, name);
+        while (at < size && Is(xml_[at], kBlank)) ++at;
+        if (at >= size || xml_[at] != '=') return false;
+        ++at;
+        while (at < size && Is(xml_[at], kBlank)) ++at;
+        if (at >= size || (xml_[at] != '"' && xml_[at] != '\'')) return false;
+        const void* close = std::memchr(xml_.data() + at + 1, xml_[at], size - at - 1);
+        if (!close) return false;
+        const std::size_t start = at + 1, end = static_cast<const char*>(close) - xml_.data();
+        for (std::size_t i = start; i < end; ++i)
+            if (Is(xml_[i], kNotInValue)) return false;
+        // The full parser keeps every copy of a name given twice, and its readers take the first
+        // or the last: a plain tag names each attribute once.
+        if (attributeCount_ == kMostAttributes) return false;
+        for (int i = 0; i < attributeCount_; ++i)
+            if (attributeNames_[i] == name) return false;
+        attributeNames_[attributeCount_] = name;
+        attributeValues_[attributeCount_++] = xml_.substr(start, end - start);
+        at = end + 1;
+        // The next byte must be a blank or the tag's end: checked at the top of the loop.
+    }
+}
+
+PlainXml::Event PlainXml::ReadStartTag() {
+    std::size_t at = at_ + 1;
+    if (!ReadName(at, name_)) return Decline();  // "<!" and "<?" have no name
+    if (!ReadAttributes(at)) return Decline();
+    if (depth_ == 0 && started_) return Decline();  // a second root
+    if (depth_ >= kMaxPlainDepth) return Decline();
+    const std::size_t colon = name_.rfind(':');
+    localName_ = colon == std::string_view::npos ? name_ : name_.substr(colon + 1);
+    started_ = true;
+    open_[depth_++] = name_;
+    pendingEnd_ = selfClosing_;
+    at_ = at;
+    return Event::Start;
+}
+
+PlainXml::Event PlainXml::ReadEndTag() {
+    std::size_t at = at_ + 2;
+    std::string_view name;
+    if (!ReadName(at, name)) return Decline();
+    while (at < xml_.size() && Is(xml_[at], kBlank)) ++at;
+    if (at >= xml_.size() || xml_[at] != '>' || depth_ == 0 || open_[depth_ - 1] != name) return Decline();
+    name_ = name;
+    --depth_;
+    at_ = at + 1;
+    return Event::End;
+}
+
+PlainXml::Event PlainXml::Next() {
+    for (;;) {
+        if (at_ == std::string_view::npos) return Event::Declined;
+        if (pendingEnd_) {
+            pendingEnd_ = false;
+            name_ = open_[--depth_];
+            return Event::End;
+        }
+        if (at_ >= xml_.size()) return depth_ == 0 && started_ ? Event::Done : Decline();
+        if (xml_[at_] == '<') {
+            if (at_ + 1 < xml_.size() && xml_[at_ + 1] == '/') return ReadEndTag();
+            return ReadStartTag();
+        }
+        const void* found = std::memchr(xml_.data() + at_, '<', xml_.size() - at_);
+        const std::size_t end = found ? static_cast<const char*>(found) - xml_.data() : xml_.size();
+        text_ = xml_.substr(at_, end - at_);
+        at_ = end;
+        if (depth_ > 0) return Event::Text;
+        // Outside the root only blanks may stand.
+        for (char c : text_)
+            if (!Is(c, kBlank)) return Decline();
+    }
+}
+
+bool AppendPlainText(std::string_view raw, std::string& out) {
+    for (std::size_t at = 0; at < raw.size();) {
+        const void* found = std::memchr(raw.data() + at, '&', raw.size() - at);
+        const std::size_t amp = found ? static_cast<const char*>(found) - raw.data() : raw.size();
+        out.append(raw.data() + at, amp - at);
+        if (amp == raw.size()) break;
+        static constexpr std::pair<std::string_view, char> kEntities[] = {
+            {"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&apos;", '\''}, {"&quot;", '"'}};
+        bool known = false;
+        for (const auto& [entity, c] : kEntities)
+            if (raw.substr(amp, entity.size()) == entity) {
+                out.push_back(c);
+                at = amp + entity.size();
+                known = true;
+                break;
+            }
+        if (!known) return false;
+    }
+    return true;
+}

@@ -1,0 +1,74 @@
+// PlainXml: a strict pull scanner of plain XML, for reading a large part without building a tree.
+//
+// It takes only the plain form that spreadsheet producers write: an optional UTF-8 declaration,
+// elements with quoted attributes, text with the five named entities, nothing before or after
+// the root but blanks. Anything else (a byte-order mark, another encoding, a comment, CDATA, a
+// processing instruction, a document type, a character reference, a carriage return, a NUL, a
+// name outside [A-Za-z0-9_:.-], a tag it cannot close, an element nested deeper than
+// kMaxPlainDepth, a mismatched end tag) makes it answer `Declined`: the caller then reads the
+// part with the full parser (xmlpart.h), which accepts more and says where and why a part is
+// refused. Whatever PlainXml accepts, that parser accepts too and reads the same way.
+//
+// It never allocates and never reads outside the text it was given; views it answers point into
+// that text, which must outlive them.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+inline constexpr int kMaxPlainDepth = 64;
+
+class PlainXml {
+  public:
+    enum class Event { Start, End, Text, Done, Declined };
+
+    explicit PlainXml(std::string_view xml);
+
+    // The next event. After Start, Name() and Attribute() describe the element and SelfClosing()
+    // says whether an End follows at once; after Text, RawText() is the text up to the next tag.
+    Event Next();
+
+    std::string_view Name() const { return name_; }
+    // The name without its namespace prefix.
+    std::string_view LocalName() const { return localName_; }
+    bool SelfClosing() const { return selfClosing_; }
+    // The elements open around the current event (the root is at depth 1).
+    int Depth() const { return depth_; }
+    // The raw value of the start tag's attribute `name` (matched whole, prefix included). False
+    // when the tag has none; `value` is then empty.
+    bool Attribute(std::string_view name, std::string_view& value) const;
+    // The text as it stands in the file, entities not yet replaced.
+    std::string_view RawText() const { return text_; }
+
+  private:
+    // A tag with more attributes is declined; no part that is read this way has so many.
+    static constexpr int kMostAttributes = 16;
+
+    Event Decline() {
+        at_ = std::string_view::npos;
+        return Event::Declined;
+    }
+    bool ReadName(std::size_t& at, std::string_view& name) const;
+    // The attributes from `at` up to the tag's end ("/>" or ">"), each plain and named once;
+    // `at` is then just past the tag.
+    bool ReadAttributes(std::size_t& at);
+    Event ReadStartTag();
+    Event ReadEndTag();
+
+    std::string_view xml_;
+    std::size_t at_ = 0;
+    bool started_ = false;  // the root element was seen
+    bool selfClosing_ = false;
+    bool pendingEnd_ = false;  // a self-closing tag owes its End
+    int depth_ = 0;
+    std::string_view name_, localName_, text_;
+    int attributeCount_ = 0;
+    std::string_view attributeNames_[kMostAttributes], attributeValues_[kMostAttributes];
+    // The names of the open elements, for matching end tags.
+    std::string_view open_[kMaxPlainDepth];
+};
+
+// Appends the text with its five named entities replaced; false when it holds any other
+// reference (or a lone "&"), which the caller declines.
+bool AppendPlainText(std::string_view raw, std::string& out);

@@ -1,0 +1,211 @@
+// The sheet reader's two paths: a plain sheet is read straight from its text (plainxml.h), any
+// other with the full parser. Each sheet of the table is read once as written and once with a
+// comment after its root, which sends it to the full parser; both must give the same cells,
+// formulas and errors.
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <string>
+#include <string_view>
+
+#include "platform/spreadsheet/plainxml.h"
+#include "platform/spreadsheet/xlsxreader.h"
+#include "testworkbooks.h"
+
+namespace {
+
+bool AddPart(zip_t* archive, const char* name, const std::string& bytes) {
+    zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
+    if (!source) return false;
+    if (zip_file_add(archive, name, source, ZIP_FL_OVERWRITE) < 0) {
+        zip_source_free(source);
+        return false;
+    }
+    return true;
+}
+
+// A workbook of one sheet whose part holds `sheet`, and shared strings "zero" and "one".
+bool WriteSheetPackage(const std::string& path, const std::string& sheet) {
+    const std::string types =
+        R"(<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+        R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+        R"(<Default Extension="xml" ContentType="application/xml"/></Types>)";
+    const std::string rels =
+        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+        R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>)";
+    const std::string workbookRels =
+        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+        R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
+        R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/></Relationships>)";
+    const std::string workbook =
+        R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+        R"(<sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets></workbook>)";
+    const std::string strings = R"(<sst><si><t>zero</t></si><si><t>one</t></si></sst>)";
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!archive) return false;
+    bool ok = AddPart(archive, "[Content_Types].xml", types) && AddPart(archive, "_rels/.rels", rels) &&
+              AddPart(archive, "xl/_rels/workbook.xml.rels", workbookRels) &&
+              AddPart(archive, "xl/workbook.xml", workbook) &&
+              AddPart(archive, "xl/worksheets/sheet1.xml", sheet) &&
+              AddPart(archive, "xl/sharedStrings.xml", strings);
+    if (!ok) {
+        zip_discard(archive);
+        return false;
+    }
+    return zip_close(archive) == 0;
+}
+
+// Everything a reader of the workbook can see of the first rows and columns.
+std::string Contents(const XlsxWorkbook& workbook) {
+    if (!workbook.IsOpen()) return "error: " + workbook.Error();
+    std::string out = std::to_string(workbook.CellCount()) + " cells";
+    for (std::uint32_t row = 1; row <= 8; ++row)
+        for (std::uint32_t column = 1; column <= 6; ++column) {
+            const CellValue& value = workbook.Cell({row, column});
+            const CellFormula* formula = workbook.Formula({row, column});
+            if (value.index() == 0 && !formula) continue;
+            out += " | " + std::to_string(row) + "," + std::to_string(column) + " #" +
+                   std::to_string(value.index()) + " \"" + CellText(value) + "\"";
+            if (formula) out += " =" + formula->text + (formula->shared ? " shared" : "");
+        }
+    return out;
+}
+
+// The sheet with a comment after its root element: the same sheet to the full parser (which
+// places a fault at the same line and column), and no longer plain.
+std::string WithComment(const std::string& sheet) {
+    return sheet + "<!-- -->";
+}
+
+std::string Sheet(const std::string& data) {
+    return R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+           R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)" +
+           data + "</sheetData></worksheet>";
+}
+
+}  // namespace
+
+TEST(PlainSheet, ReadsEverySheetAsTheFullParserDoes) {
+    const std::string cases[] = {
+        Sheet(
+            R"(<row r="1"><c r="A1"><v>1.5</v></c><c r="B1" t="s"><v>1</v></c><c r="C1" t="b"><v>1</v></c></row>)"),
+        Sheet(
+            R"(<row r="2"><c r="A2" t="inlineStr"><is><t>a &amp; b &lt;c&gt; &quot;d&quot; &apos;e&apos;</t></is></c></row>)"),
+        // Rich text runs (the first <t> of each), phonetic hints left out, the last <is> kept.
+        Sheet(
+            R"(<row r="1"><c r="A1" t="inlineStr"><is><r><rPr><b/></rPr><t>bo</t><t>x</t></r><r><t>ld</t></r>)"
+            R"(<rPh><t>hint</t></rPh></is></c><c r="B1" t="inlineStr"><is><t>old</t></is><is><t>new</t></is></c></row>)"),
+        // Blanks: a value of one space is kept, blanks between elements are not values.
+        Sheet("<row r=\"1\">\n  <c r=\"A1\" t=\"inlineStr\"><is><t> </t></is></c>\n  <c r=\"B1\" "
+              "t=\"str\"><v>  x\n</v></c>\n</row>"),
+        // Escapes of the format, formulas (shared ones), errors, dates, empty and self-closing cells.
+        Sheet(
+            R"(<row r="1"><c r="A1" t="str"><f>B1&amp;"x"</f><v>a_x0041__x005F_x</v></c><c r="B1"><f t="shared" ref="B1:B2" si="0">A1*2</f><v>4</v></c></row>)"
+            R"(<row r="2"><c r="B2"><f t="shared" si="0"/><v>6</v></c><c r="C2" t="e"><v>#DIV/0!</v></c><c r="D2" t="d"><v>2024-01-01</v></c><c r="E2"/><c r="F2" s="3"></c></row>)"),
+        // Rows and cells without numbers follow the previous ones; cells written out of order.
+        Sheet(
+            R"(<row><c><v>1</v></c><c><v>2</v></c></row><row><c r="C2"><v>3</v></c><c><v>4</v></c></row><row r="5"><c r="B5"><v>5</v></c><c r="A5"><v>6</v></c></row>)"),
+        // Prefixed names, single quotes, a ">" inside a value, blanks inside tags, a second
+        // sheetData and rows outside it (both ignored).
+        R"(<x:worksheet xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><x:sheetData><x:row r='1' spans="1:2"><x:c r="A1" t='s' x:z="a>b" ><x:v >0</x:v ></x:c></x:row></x:sheetData>)"
+        R"(<x:sheetData><x:row r="2"><x:c r="A2"><x:v>9</x:v></x:c></x:row></x:sheetData><x:row r="3"><x:c r="A3"><x:v>9</x:v></x:c></x:row></x:worksheet>)",
+        // A cell written twice keeps the last; attributes of other elements are not read.
+        Sheet(R"(<row r="1"><c r="A1"><v>1</v><v>2</v></c><c r="A1"><v>3</v></c></row>)") + "\n",
+        // Refused sheets: both paths give the same reason.
+        Sheet(R"(<row r="1"><c r="A0"><v>1</v></c></row>)"),
+        Sheet(R"(<row r="1"><c r="A1" t="s"><v>2</v></c></row>)"),
+        Sheet(R"(<row r="1"><c r="A1"><v>1x</v></c></row>)"),
+        Sheet(R"(<row r="1"><c r="A1" t="q"><v>1</v></c></row>)"),
+        Sheet(R"(<row r="0"><c r="A1"><v>1</v></c></row>)"),
+        Sheet(R"(<row r="1"><c r="A1"><v>1</v></c></row)"),
+        Sheet(R"(<row r="1"><c r="A1"><v>1</w></c></row>)"),
+        R"(<sheet><sheetData/></sheet>)",
+    };
+    ScratchFolder folder;
+    const std::string path = folder.File("sheet.xlsx");
+    for (const std::string& sheet : cases) {
+        ASSERT_TRUE(WriteSheetPackage(path, sheet));
+        XlsxWorkbook plain;
+        plain.Open(path);
+        const std::string asWritten = Contents(plain);
+        ASSERT_TRUE(WriteSheetPackage(path, WithComment(sheet)));
+        XlsxWorkbook full;
+        full.Open(path);
+        EXPECT_EQ(asWritten, Contents(full)) << sheet;
+    }
+}
+
+TEST(PlainSheet, LimitsHoldOnBothPaths) {
+    std::string rows;
+    for (int r = 1; r <= 5; ++r)
+        rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) +
+                "\"><v>1</v></c><c r=\"B" + std::to_string(r) + "\"><v>2</v></c></row>";
+    // Elements named "row" or "c" count wherever they stand, as in the raw count.
+    const std::string sheet = Sheet(rows);
+    std::string outside = sheet;
+    outside.insert(outside.find("</worksheet>"), "<ext><row/><c/></ext>");
+    const struct {
+        const std::string* sheet;
+        ZipLimits limits;
+        const char* reason;  // "" when the sheet opens
+    } cases[] = {
+        {&sheet, ZipLimits{64ull << 20, 128ull << 20, 5, 10}, ""},
+        {&sheet, ZipLimits{64ull << 20, 128ull << 20, 4, 10}, "the sheet lists more than 4 rows"},
+        {&sheet, ZipLimits{64ull << 20, 128ull << 20, 5, 9}, "the sheet lists more than 9 cells"},
+        {&outside, ZipLimits{64ull << 20, 128ull << 20, 5, 11}, "the sheet lists more than 5 rows"},
+        {&outside, ZipLimits{64ull << 20, 128ull << 20, 6, 10}, "the sheet lists more than 10 cells"},
+        {&outside, ZipLimits{64ull << 20, 128ull << 20, 6, 11}, ""},
+    };
+    ScratchFolder folder;
+    const std::string path = folder.File("limits.xlsx");
+    for (const auto& c : cases)
+        for (const std::string& text : {*c.sheet, WithComment(*c.sheet)}) {
+            ASSERT_TRUE(WriteSheetPackage(path, text));
+            XlsxWorkbook workbook(c.limits);
+            EXPECT_EQ(workbook.Open(path), *c.reason == 0) << text;
+            EXPECT_NE(workbook.Error().find(c.reason), std::string::npos) << workbook.Error();
+        }
+}
+
+// What the scanner takes and what it leaves to the full parser.
+TEST(PlainSheet, ScannerDeclinesWhatIsNotPlain) {
+    const struct {
+        std::string_view xml;
+        bool plain;
+    } cases[] = {
+        {"<a><b x=\"1\" y='2'/>text &amp; more</a>", true},
+        {"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<a/>\n", true},
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a/>", false},
+        {"<?xml version=\"1.0\"?><?pi x?><a/>", false},
+        {"\xEF\xBB\xBF<a/>", false},
+        {"<a><!-- c --></a>", false},
+        {"<a><![CDATA[x]]></a>", false},
+        {"<!DOCTYPE a><a/>", false},
+        {"<a>&#65;</a>", false},
+        {"<a>x\r\ny</a>", false},
+        {"<a x=\"1\" x=\"2\"/>", false},
+        {"<a x=\"a&amp;b\"/>", false},
+        {"<a x=\"1\"y=\"2\"/>", false},
+        {"<a x=1/>", false},
+        {"<a></b>", false},
+        {"<a>", false},
+        {"<a/><b/>", false},
+        {"x<a/>", false},
+        {"<a/>x", false},
+        {std::string_view("<a>\0</a>", 8), false},
+    };
+    for (const auto& c : cases) {
+        PlainXml xml(c.xml);
+        PlainXml::Event event;
+        do event = xml.Next();
+        while (event != PlainXml::Event::Done && event != PlainXml::Event::Declined);
+        EXPECT_EQ(event == PlainXml::Event::Done, c.plain) << c.xml;
+    }
+    // Unknown entities are left to the full parser as well.
+    std::string out;
+    EXPECT_TRUE(AppendPlainText("a&lt;&gt;&amp;&apos;&quot;b", out));
+    EXPECT_EQ(out, "a<>&'\"b");
+    EXPECT_FALSE(AppendPlainText("a&nbsp;", out));
+    EXPECT_FALSE(AppendPlainText("a & b", out));
+}
