@@ -1,13 +1,14 @@
 // The JSON reader of every loader: a scan for what the library would take badly, the library's
-// parse, and its failures turned into a place and a plain message.
+// parse, and its failures turned into a place and our own message.
 #include "platform/json/jsontext.h"
 
-#include <algorithm>
 #include <deque>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <unordered_set>
 #include <vector>
+
+#include "platform/json/jsonsyntax.h"
 
 namespace {
 
@@ -41,74 +42,6 @@ std::optional<JsonTextProblem> ScanText(std::string_view text) {
         }
     }
     return std::nullopt;
-}
-
-// The length of the well-formed UTF-8 character at `at` (no overlong form, no surrogate, at most
-// U+10FFFF), or 0.
-size_t CharLength(std::string_view s, size_t at) {
-    const unsigned char c = static_cast<unsigned char>(s[at]);
-    if (c < 0x80) return 1;
-    const size_t n = c >= 0xF5 ? 0 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
-    if (n == 0 || at + n > s.size()) return 0;
-    for (size_t k = 1; k < n; ++k)
-        if ((static_cast<unsigned char>(s[at + k]) & 0xC0) != 0x80) return 0;
-    const unsigned char d = static_cast<unsigned char>(s[at + 1]);
-    if ((c == 0xE0 && d < 0xA0) || (c == 0xED && d > 0x9F) || (c == 0xF0 && d < 0x90) ||
-        (c == 0xF4 && d > 0x8F))
-        return 0;
-    return n;
-}
-
-// A piece of the file as a message shows it: at most kShownCharacters characters (its start, or
-// its end when `keepEnd`, where a parse stopped), "..." for the rest, and each byte that is not
-// well-formed UTF-8 written "\xHH". A hostile file can make the message neither as long as
-// itself nor a broken text.
-constexpr size_t kShownCharacters = 64;
-
-std::string Shown(std::string_view piece, bool keepEnd) {
-    std::vector<std::string_view> characters;  // a byte that is no character stands alone
-    for (size_t at = 0; at < piece.size();) {
-        const size_t n = CharLength(piece, at);
-        characters.push_back(piece.substr(at, n ? n : 1));
-        at += n ? n : 1;
-    }
-    const size_t count = std::min(characters.size(), kShownCharacters);
-    const size_t first = keepEnd ? characters.size() - count : 0;
-    std::string shown = keepEnd && first > 0 ? "..." : "";
-    static constexpr char kHex[] = "0123456789abcdef";
-    for (size_t i = first; i < first + count; ++i) {
-        const std::string_view c = characters[i];
-        if (c.size() == 1 && static_cast<unsigned char>(c[0]) >= 0x80) {
-            const unsigned char b = static_cast<unsigned char>(c[0]);
-            shown += "\\x";
-            shown += kHex[b >> 4];
-            shown += kHex[b & 0xF];
-        } else {
-            shown += c;
-        }
-    }
-    if (!keepEnd && count < characters.size()) shown += "...";
-    return shown;
-}
-
-// The part of the library's message after its "[json.exception.<kind>.<id>] " prefix and its
-// own "parse error at line L, column C: " (the place is given separately), with the piece it
-// quotes after "last read: " shown as Shown() says.
-std::string PlainMessage(const nlohmann::json::exception& e) {
-    std::string what = e.what();
-    if (size_t close = what.find("] "); close != std::string::npos) what = what.substr(close + 2);
-    if (what.compare(0, 11, "parse error") == 0)
-        if (size_t colon = what.find(": "); colon != std::string::npos) what = what.substr(colon + 2);
-    constexpr std::string_view kLastRead = "; last read: '";
-    if (size_t start = what.find(kLastRead); start != std::string::npos) {
-        start += kLastRead.size();
-        size_t end = what.rfind("'; expected ");
-        if (end == std::string::npos || end < start) end = what.size() - 1;
-        if (end >= start)
-            what = what.substr(0, start) + Shown(std::string_view(what).substr(start, end - start), true) +
-                   what.substr(end);
-    }
-    return what;
 }
 
 // A pass that builds nothing and only records where the parse stops, for failures that the
@@ -165,7 +98,7 @@ std::optional<JsonTextProblem> FindKeyWrittenTwice(std::string_view text) {
             if (!open.back().keys.insert(key).second)
                 return JsonTextProblem{
                     JsonLineAndColumn(text, start),
-                    "the key \"" + Shown(key, false) + "\" is written twice in one object"};
+                    "the key \"" + JsonShownPiece(key, false) + "\" is written twice in one object"};
         } else if (c == '{' || c == '[') {
             open.push_back({c == '{', c == '{', {}});
         } else if ((c == '}' || c == ']') && !open.empty()) {
@@ -192,14 +125,16 @@ bool Parse(std::string_view text, Json& doc, JsonTextProblem& problem) {
         return true;
     } catch (const nlohmann::json::parse_error& e) {
         // e.byte counts from 1 and points just past the offending character.
-        problem = {JsonLineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0), PlainMessage(e)};
+        const size_t stop = e.byte > 0 ? e.byte - 1 : 0;
+        problem = {JsonLineAndColumn(text, stop), JsonSyntaxProblem(text, stop)};
     } catch (const nlohmann::json::out_of_range&) {
         Locator locator;
         nlohmann::json::sax_parse(text.begin(), text.end(), &locator);
-        problem = {JsonLineAndColumn(text, locator.offset),
-                   "the number " + Shown(locator.token, false) + " is too large for a floating-point number"};
-    } catch (const nlohmann::json::exception& e) {
-        problem = {"line 1, column 1", PlainMessage(e)};
+        problem = {JsonLineAndColumn(text, locator.offset), "the number " +
+                                                                JsonShownPiece(locator.token, false) +
+                                                                " is too large for a floating-point number"};
+    } catch (const nlohmann::json::exception&) {
+        problem = {"line 1, column 1", "the text cannot be read as JSON"};
     }
     return false;
 }

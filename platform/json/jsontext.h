@@ -12,8 +12,10 @@
 //   without a word);
 // - a text or key holding the character U+0000 ("S1\u0000x"): names and texts become C strings
 //   further on, where the rest would be cut off silently and the name would merge with another.
-// The library's own exception texts never reach the caller, and a piece of the file that a
-// message quotes is cut to 64 characters with its bytes that are not UTF-8 written "\xHH".
+// A syntax error is said in our own words (jsonsyntax.h): what the grammar expected and what the
+// text holds there. The library's own exception texts never reach the caller, and a piece of the
+// file that a message quotes is cut to 64 characters with its bytes that are not UTF-8 written
+// "\xHH".
 // Parsing grows linearly with the text.
 #pragma once
 

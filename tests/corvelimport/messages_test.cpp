@@ -78,8 +78,9 @@ TEST_F(MessagesTest, ARefusalIsOneLineNamingTheFileAndThePlace) {
     WriteWorkbook(dir / "twice.xlsx", {{"Heat Exchanger"}, {}, {"E1", "", "W"}, {"E1", "", "V"}});
     const char* cases[][2] = {
         {"case bad.json",
-         "bad.json: the extraction did not start: the case file could not be read: line 2, column 1: syntax "
-         "error"},
+         "bad.json: the extraction did not start: the case file could not be read: line 2, column 1: "
+         "expected "
+         "a key, found the end of the file"},
         {"proii bad.json", "bad.json: the extraction did not start: the case file could not be read: line 2"},
         {"case nul.json", "nul.json: the extraction did not start: the case file could not be read: line "},
         {"case gone.json",

@@ -18,7 +18,7 @@ TEST_F(CaseFileTest, MalformedFilesFailWithPlaceAndProblem) {
         std::string problem;  // expected somewhere after the place
     } cases[] = {
         {"syntax error", "{\n  \"format\": 1,\n  \"streams\": [ {\"name\" \"S1\"} ]\n}", "line 3, column 27",
-         "syntax error"},
+         "expected ':' after the key, found the text \"S1\""},
         {"truncated file", "{\"format\": 1, \"streams\": [", "line 1, column 27", ""},
         {"not an object", "[1, 2]", "/", "must be an object"},
         {"no format", "{}", "/format", "missing required field"},

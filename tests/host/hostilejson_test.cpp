@@ -66,16 +66,13 @@ TEST(HostileJson, SettingsFile) {
         {"key written twice", R"({"VantorVersion": 5, "VantorVersion": 4})",
          "line 1, column 22: the key \"VantorVersion\" is written twice in one object"},
         {"syntax", "{\"VantorVersion\" 5}",
-         "line 1, column 18: syntax error while parsing object separator - "
-         "unexpected number literal; expected ':'"},
+         "line 1, column 18: expected ':' after the key, found the number 5"},
         // The piece the message quotes is shown within 64 characters and as well-formed text.
         {"byte that is no UTF-8", "{\"ProIIVersion\": \"10\xff\"}",
-         "line 1, column 21: syntax error while parsing value - invalid string: ill-formed UTF-8 byte; "
-         "last read: '\"10\\xff'"},
+         "line 1, column 21: the text \"10\\xff holds bytes that are not well-formed UTF-8"},
         {"long text that breaks off", "{\"ProIIVersion\": \"" + std::string(5000, 'x') + "\\q\"}",
-         "line 1, column 5020: syntax error while parsing value - invalid string: forbidden character after "
-         "backslash; last read: '..." +
-             std::string(62, 'x') + "\\q'"},
+         "line 1, column 5020: the text ..." + std::string(62, 'x') +
+             "\\q holds the escape \\q, which JSON does not know"},
     };
     const std::string path = ::testing::TempDir() + "hostile_settings.json";
     for (const Hostile& c : cases) {
