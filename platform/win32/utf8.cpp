@@ -121,6 +121,6 @@ size_t Utf8CutLength(std::string_view text, size_t maxBytes) {
 void CopyBounded(char* dst, size_t dstSize, std::string_view src) {
     if (!dst || dstSize == 0) return;
     size_t n = Utf8CutLength(src, dstSize - 1);
-    std::memcpy(dst, src.data(), n);
+    if (n > 0) std::memcpy(dst, src.data(), n);  // an empty view may have no data at all
     dst[n] = '\0';
 }

@@ -114,6 +114,9 @@ TEST(Text, CopyBoundedCutsALongNameTo255BytesAtABoundary) {
     CopyBounded(small, 1, "abc");
     EXPECT_EQ(small[0], '\0');
     EXPECT_EQ(small[1], 'X');
+    small[0] = 'X';
+    CopyBounded(small, sizeof small, std::string_view());  // no data behind it (the sanitizer build checks)
+    EXPECT_EQ(small[0], '\0');
 }
 
 TEST(Text, CStringIsOnePointerToItsCharacters) {
