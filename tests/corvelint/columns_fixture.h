@@ -17,6 +17,7 @@
 #include "platform/framework/ctcollection.h"
 #include "platform/framework/ctstring.h"
 #include "platform/framework/ctvalue.h"
+#include "tests/corvelint/livecounts.h"
 #include "tests/corvelint/wrapper_test_access.h"
 
 // One stage of a section: "{...}" text of its fields.
@@ -47,9 +48,7 @@ class ColumnsTest : public ::testing::Test {
     using Access = CorvelWrapperTestAccess;
 
     void SetUp() override {
-        strings0 = CTString::LiveCount();
-        values0 = CTValue::LiveCount();
-        com0 = ComObjectsAlive();
+        live.Take();
         extrabridge::ClearCallLog();
         extrabridge::ClearOverrides();
     }
@@ -59,9 +58,7 @@ class ColumnsTest : public ::testing::Test {
         extrabridge::ClearOverrides();
         for (CTString* s : selection) s->Release();
         selection.clear();
-        EXPECT_EQ(CTString::LiveCount(), strings0) << "a CTString leaked or was released twice";
-        EXPECT_EQ(CTValue::LiveCount(), values0) << "a CTValue leaked or was released twice";
-        EXPECT_EQ(ComObjectsAlive(), com0) << "a COM object leaked or was released twice";
+        live.ExpectUnchanged();
     }
 
     // A wrapper over a case of the given streams and units (JSON array contents), with the case's
@@ -126,6 +123,5 @@ class ColumnsTest : public ::testing::Test {
   private:
     std::vector<CTString*> selection;
     CTList selectionList;
-    long strings0 = 0, values0 = 0;
-    LONG com0 = 0;
+    LiveCounts live;
 };

@@ -22,6 +22,7 @@
 #include "platform/framework/ctcollection.h"
 #include "platform/framework/ctstring.h"
 #include "platform/framework/ctvalue.h"
+#include "tests/corvelint/livecounts.h"
 #include "tests/corvelint/wrapper_test_access.h"
 
 using Numbers = std::vector<double>;
@@ -59,9 +60,7 @@ class ComponentTableTest : public testing::Test {
     using Access = CorvelWrapperTestAccess;
 
     void SetUp() override {
-        strings0 = CTString::LiveCount();
-        values0 = CTValue::LiveCount();
-        com0 = ComObjectsAlive();
+        live.Take();
         extrabridge::ClearCallLog();
         extrabridge::ClearOverrides();
         folder = std::filesystem::temp_directory_path() /
@@ -78,9 +77,7 @@ class ComponentTableTest : public testing::Test {
         extrabridge::ClearOverrides();
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
-        EXPECT_EQ(CTString::LiveCount(), strings0) << "a CTString leaked or was released twice";
-        EXPECT_EQ(CTValue::LiveCount(), values0) << "a CTValue leaked or was released twice";
-        EXPECT_EQ(ComObjectsAlive(), com0) << "a COM object leaked or was released twice";
+        live.ExpectUnchanged();
     }
 
     // Extracts `caseText` with the component and hands its data object to the wrapper.
@@ -120,6 +117,5 @@ class ComponentTableTest : public testing::Test {
 
   private:
     std::filesystem::path folder;
-    long strings0 = 0, values0 = 0;
-    LONG com0 = 0;
+    LiveCounts live;
 };

@@ -15,6 +15,7 @@
 #include "platform/framework/ctcollection.h"
 #include "platform/framework/ctstring.h"
 #include "platform/framework/ctvalue.h"
+#include "tests/corvelint/livecounts.h"
 #include "tests/corvelint/streams_fakedata.h"
 #include "tests/corvelint/wrapper_test_access.h"
 
@@ -23,9 +24,7 @@ using Access = CorvelWrapperTestAccess;
 class StreamsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        strings0 = CTString::LiveCount();
-        values0 = CTValue::LiveCount();
-        com0 = ComObjectsAlive();
+        live.Take();
         w = std::make_unique<CorvelWrapper>();
         fake = new FakeStreamData;  // ours; the driver takes a second reference
         fake->AddRef();
@@ -38,9 +37,7 @@ class StreamsTest : public ::testing::Test {
         fake->Release();
         for (CTString* s : selection) s->Release();
         selection.clear();
-        EXPECT_EQ(CTString::LiveCount(), strings0);
-        EXPECT_EQ(CTValue::LiveCount(), values0);
-        EXPECT_EQ(ComObjectsAlive(), com0);
+        live.ExpectUnchanged();
     }
 
     // Borrowed by the wrapper as a caller's selection list.
@@ -103,6 +100,5 @@ class StreamsTest : public ::testing::Test {
     FakeStreamData* fake = nullptr;
     CTList selectionList;
     std::vector<CTString*> selection;
-    long strings0 = 0, values0 = 0;
-    LONG com0 = 0;
+    LiveCounts live;
 };

@@ -28,6 +28,7 @@
 #include "platform/win32/environment.h"
 #include "platform/win32/messagebox.h"
 #include "platform/win32/registry.h"
+#include "tests/corvelint/livecounts.h"
 #include "wrapper_test_access.h"
 
 using Access = CorvelWrapperTestAccess;
@@ -60,9 +61,7 @@ inline std::string InstallationRegistry(const std::vector<std::string>& simulato
 class PipelineTest : public testing::Test {
   protected:
     void SetUp() override {
-        m_strings = CTString::LiveCount();
-        m_values = CTValue::LiveCount();
-        m_com = ComObjectsAlive();
+        m_live.Take();
         extrabridge::ClearCallLog();
         extrabridge::ClearOverrides();
         m_folder = std::filesystem::temp_directory_path() /
@@ -91,9 +90,7 @@ class PipelineTest : public testing::Test {
         Settings::Clear();
         std::error_code ec;
         std::filesystem::remove_all(m_folder, ec);
-        EXPECT_EQ(CTString::LiveCount(), m_strings) << "a CTString leaked or was released twice";
-        EXPECT_EQ(CTValue::LiveCount(), m_values) << "a CTValue leaked or was released twice";
-        EXPECT_EQ(ComObjectsAlive(), m_com) << "a COM object leaked or was released twice";
+        m_live.ExpectUnchanged();
     }
 
     void UseRegistry(const std::string& text) {
@@ -145,8 +142,7 @@ class PipelineTest : public testing::Test {
 
   private:
     std::filesystem::path m_folder;
-    long m_strings = 0, m_values = 0;
-    LONG m_com = 0;
+    LiveCounts m_live;
     MessageSink m_previousSink;
     std::function<void(const std::string&)> m_previousConsole;
 };
