@@ -78,17 +78,45 @@ long CTDictionary::LiveCount() {
     return g_liveDictionaries;
 }
 
+const char* CTDictionary::StoreKey(std::string_view key) {
+    const size_t need = key.size() + 1;
+    if (m_keyLeft < need) {
+        // Blocks double from 256 bytes to 64 KiB; a longer key has a block of its own.
+        m_keyBlockSize = m_keyBlockSize == 0 ? 256 : std::min<size_t>(m_keyBlockSize * 2, 65536);
+        const size_t size = std::max(m_keyBlockSize, need);
+        m_keyBlocks.push_back(std::make_unique<char[]>(size));
+        m_keyNext = m_keyBlocks.back().get();
+        m_keyLeft = size;
+    }
+    char* stored = m_keyNext;
+    std::memcpy(stored, key.data(), key.size());
+    stored[key.size()] = '\0';
+    m_keyNext += need;
+    m_keyLeft -= need;
+    return stored;
+}
+
 void CTDictionary::AddKeyString(const char* key, void* value, void*) {
-    m_entries.emplace_back(key ? key : "", value);
-    m_first.Insert(m_entries.back().first, static_cast<std::uint32_t>(m_entries.size() - 1), KeyAt());
+    const std::string_view text = key ? key : "";
+    m_entries.push_back({StoreKey(text), static_cast<std::uint32_t>(text.size()), false, value});
+    m_entries.back().first = m_first.Insert(text, static_cast<std::uint32_t>(m_entries.size() - 1), KeyAt());
 }
 
 long CTDictionary::Locate(const char* key) const {
     if (m_memoAt != kNoMemo && (m_memoAt >= 0 || m_memoCount == m_entries.size()) &&
         std::strcmp(m_memoKey.c_str(), key) == 0)
         return m_memoAt;
-    m_memoAt = m_first.Find(key, KeyAt());
-    m_memoKey.assign(key);
+    const std::string_view text = key;
+    long at = -1;
+    if (const size_t next = static_cast<size_t>(m_lastFound + 1); next < m_entries.size()) {
+        const Entry& e = m_entries[next];
+        if (e.first && e.length == text.size() && std::memcmp(e.key, text.data(), text.size()) == 0)
+            at = static_cast<long>(next);
+    }
+    if (at < 0) at = m_first.Find(text, KeyAt());
+    if (at >= 0) m_lastFound = at;
+    m_memoAt = at;
+    m_memoKey.assign(text);
     m_memoCount = m_entries.size();
     return m_memoAt;
 }
@@ -96,7 +124,7 @@ long CTDictionary::Locate(const char* key) const {
 void* CTDictionary::FindKeyString(const char* key, void*) const {
     if (!key) return nullptr;
     long at = Locate(key);
-    return at < 0 ? nullptr : m_entries[static_cast<size_t>(at)].second;
+    return at < 0 ? nullptr : m_entries[static_cast<size_t>(at)].value;
 }
 
 bool CTDictionary::ExistsKeyString(const char* key) const {
@@ -104,19 +132,24 @@ bool CTDictionary::ExistsKeyString(const char* key) const {
 }
 
 void* CTDictionary::Retrieve() const {
-    return m_cursor < m_entries.size() ? m_entries[m_cursor].second : nullptr;
+    return m_cursor < m_entries.size() ? m_entries[m_cursor].value : nullptr;
 }
 
 const char* CTDictionary::RetrieveKey() const {
-    return m_cursor < m_entries.size() ? m_entries[m_cursor].first.c_str() : nullptr;
+    return m_cursor < m_entries.size() ? m_entries[m_cursor].key : nullptr;
 }
 
 void CTDictionary::DestroyAll(CTReleaseCallback release, void* context) {
-    std::vector<std::pair<std::string, void*>> entries;
+    std::vector<Entry> entries;
     entries.swap(m_entries);
     m_first.Clear();
     m_cursor = 0;
     m_memoAt = kNoMemo;
+    m_lastFound = -1;
+    m_keyBlocks.clear();
+    m_keyNext = nullptr;
+    m_keyLeft = 0;
+    m_keyBlockSize = 0;
     if (release)
-        for (auto& e : entries) release(e.second, context);
+        for (const Entry& e : entries) release(e.value, context);
 }

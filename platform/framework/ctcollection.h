@@ -7,13 +7,17 @@
 // keys compare exactly and case-sensitively, and iteration visits entries in insertion order.
 // Lookups are hashed, and the dictionary remembers its last answer: the library asks for one
 // object's facts many times in a row, and a repeated key is then answered by one comparison,
-// without hashing or touching the table. So even a const lookup writes that memory: a dictionary
-// belongs to one thread, like the rest of an import.
+// without hashing or touching the table. It also tries the entry after the last one found before
+// the hash index: the library walks its objects in the order it registered them, and the next
+// entry lies beside the last in memory, where a hashed slot of a large table is a cache miss. So
+// even a const lookup writes that memory: a dictionary belongs to one thread, like the rest of an
+// import.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/framework/createable.h"
@@ -81,7 +85,7 @@ class CTDictionary : public CTCollection {
     }
     // The value at the cursor, or null past the end.
     void* Retrieve() const;
-    // The key at the cursor, or null past the end.
+    // The key at the cursor, or null past the end; it stays valid until DestroyAll.
     const char* RetrieveKey() const;
 
     // Hands every value to `release` (when given) and empties the dictionary.
@@ -90,17 +94,33 @@ class CTDictionary : public CTCollection {
     static long LiveCount();
 
   private:
+    // An entry's key lives in the key store (NUL-terminated, at a stable address).
+    struct Entry {
+        const char* key;
+        std::uint32_t length;
+        bool first;  // the first entry of its key, the one lookups answer
+        void* value;
+    };
+
     // The key of an entry, for the index.
     auto KeyAt() const {
-        return [this](std::uint32_t at) { return std::string_view(m_entries[at].first); };
+        return [this](std::uint32_t at) { return std::string_view(m_entries[at].key, m_entries[at].length); };
     }
 
     // The position of the first entry of `key`, or -1.
     long Locate(const char* key) const;
+    // A copy of `key` in the key store.
+    const char* StoreKey(std::string_view key);
 
-    std::vector<std::pair<std::string, void*>> m_entries;
+    std::vector<Entry> m_entries;
     FlatIndex m_first;  // key -> index of its first entry
     size_t m_cursor = 0;
+    // The keys, one after another in blocks that grow with the dictionary: no allocation of its
+    // own per key, and the keys of entries added together lie together in memory.
+    std::vector<std::unique_ptr<char[]>> m_keyBlocks;
+    char* m_keyNext = nullptr;
+    size_t m_keyLeft = 0;
+    size_t m_keyBlockSize = 0;
     // The last key looked up and its answer. A key found stays found at the same entry (entries
     // are only appended, and the first one counts); a key not found holds only while no entry is
     // added, so the count at that time is kept with it.
@@ -108,4 +128,5 @@ class CTDictionary : public CTCollection {
     mutable std::string m_memoKey;
     mutable long m_memoAt = kNoMemo;
     mutable size_t m_memoCount = 0;
+    mutable long m_lastFound = -1;  // the entry of the last key found
 };

@@ -57,7 +57,8 @@ TEST(CTDictionaryTest, LargeTableFindsEveryFirstEntry) {
 
 // The same key asked again and again, as the library asks for one object's facts: an answer
 // stays right while entries are added between the questions, a key not found is found once
-// added, and nothing of an emptied dictionary is answered.
+// added, the next entry is taken only for the first of its key, and nothing of an emptied
+// dictionary is answered.
 TEST(CTDictionaryTest, RepeatedLookupsFollowTheEntriesAdded) {
     CTDictionary d;
     int a = 1, b = 2, c = 3;
@@ -74,6 +75,15 @@ TEST(CTDictionaryTest, RepeatedLookupsFollowTheEntriesAdded) {
     EXPECT_EQ(d.FindKeyString("S"), nullptr);    // a prefix of the last key
     EXPECT_EQ(d.FindKeyString("S22"), nullptr);  // the last key and more
     EXPECT_EQ(d.FindKeyString("S1"), &a);
+    // Walking the entries in order, as the library walks its objects: the entry after the last
+    // one found is taken only when it is the first of its key.
+    d.AddKeyString("S3", &a);
+    d.AddKeyString("S1", &c);
+    d.AddKeyString("S4", &b);
+    EXPECT_EQ(d.FindKeyString("S2"), &c);
+    EXPECT_EQ(d.FindKeyString("S3"), &a);
+    EXPECT_EQ(d.FindKeyString("S1"), &a);  // the entry after S3 is a second one of S1
+    EXPECT_EQ(d.FindKeyString("S4"), &b);
     d.DestroyAll(nullptr);
     EXPECT_EQ(d.FindKeyString("S1"), nullptr);
     d.AddKeyString("S1", &c);
