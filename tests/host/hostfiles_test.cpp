@@ -132,6 +132,64 @@ TEST(CaseJsonTest, RoundTripIsLossless) {
     EXPECT_NE(first.find("\"Empty\": {}"), std::string::npos);
 }
 
+// The variables of a class are written from text prepared for its layout where they hold only
+// the class's units; every other value is written in full. Either way the view must be the one
+// of the same variables added one by one, in both layouts, and read back to the same view.
+TEST(CaseJsonTest, LaidOutVariablesWriteAsVariablesAddedOneByOne) {
+    const char* model = R"({"format": 1, "classes": [{"name": "k", "variables": [
+        "Plain", {"name": "T", "units": "C"}, {"name": "P", "units": "kPa"}, {"name": "Q", "units": "kW"},
+        {"name": "Sub", "units": "C"}, {"name": "Named", "units": "C"}, "Quote\"d"]}]})";
+    Model m;
+    std::string error;
+    ASSERT_TRUE(LoadModelText(model, "test", m, &error)) << error;
+    // What each item's variables hold, by slot: the layout's empty value, or a value of its own.
+    auto fill = [](auto variable) {
+        variable("Plain", "");
+        variable("T", "C")->SetValue(26.85);
+        variable("P", "bar");  // empty, but with other units than the class's
+        variable("Q", "kW");   // asked for and left empty: the same as the class's empty value
+        variable("Sub", "C")->AddSubvalue("x", nullptr, 0);
+        variable("Named", "C")->SetName("n");
+        variable("Quote\"d", "")->SetValue(7L, 0);
+    };
+    Case laidOut, oneByOne;
+    for (const char* itemName : {"A", "B"}) {
+        CTRef<CTItem> a = CTRef<CTItem>::Make(itemName, "k");
+        m.InvokeMethod(a.Get(), "Constructor", nullptr, nullptr);
+        ASSERT_NE(a->GetLayout(), nullptr);
+        fill([&](const char* name, const char* units) {
+            CTValue* v = a->FollowPath(name, 1, 0);
+            if (std::string(units) != v->GetUnits()) v->AssignUnits(units, 0, 0);
+            return v;
+        });
+        CTValue* own = new CTValue;
+        a->AddVariable("Own", own);
+        own->SetValue("beyond the layout");
+        laidOut.Add(a.Get(), 0);
+
+        CTRef<CTItem> b = CTRef<CTItem>::Make(itemName, "k");
+        ASSERT_EQ(b->GetLayout(), nullptr);
+        fill([&](const char* name, const char* units) {
+            CTValue* v = new CTValue;
+            b->AddVariable(name, v);
+            v->AssignUnits(units, 0, 0);
+            return v;
+        });
+        CTValue* bOwn = new CTValue;
+        b->AddVariable("Own", bOwn);
+        bOwn->SetValue("beyond the layout");
+        oneByOne.Add(b.Get(), 0);
+    }
+    for (int indent : {kCompactJson, kPrettyJsonIndent}) {
+        const std::string text = WriteCaseJson(laidOut, CaseJsonHeader{}, indent);
+        EXPECT_EQ(text, WriteCaseJson(oneByOne, CaseJsonHeader{}, indent));
+        EXPECT_NE(text.find(indent < 0 ? R"("P":{"units":"bar"})" : "\"P\": {\n"), std::string::npos) << text;
+        Case back;
+        ASSERT_TRUE(ReadCaseJsonText(text, "x", back, &error)) << error;
+        EXPECT_EQ(WriteCaseJson(back, CaseJsonHeader{}, indent), text);
+    }
+}
+
 TEST(CaseJsonTest, TextsAreEscapedAndInvalidBytesReplaced) {
     Case c;
     CTItem* item = new CTItem("Q\"uote\\ tab\t ctl\x01 \xc3\xa4 bad\xff", "x");

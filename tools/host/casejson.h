@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/host/jsonout.h"
+
 class Case;
 
 struct CaseJsonHeader {
@@ -22,11 +24,9 @@ struct CaseJsonHeader {
     std::vector<std::string> failed;
 };
 
-// The layout of the text: `indent` spaces a level with one member a line, or with kCompactJson no
-// whitespace at all (the smallest text and the fastest to write and read back). Either way the
-// text ends with one newline.
-inline constexpr int kCompactJson = -1;
-inline constexpr int kPrettyJsonIndent = 2;
+// The layout of the text: `indent` spaces a level with one member a line, or with kCompactJson
+// (jsonout.h) no whitespace at all (the smallest text and the fastest to write and read back).
+// Either way the text ends with one newline.
 
 std::string WriteCaseJson(const Case& c, const CaseJsonHeader& header, int indent = kPrettyJsonIndent);
 // The same text written to `sink` as it is made; false when the stream failed.

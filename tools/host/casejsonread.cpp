@@ -1,6 +1,4 @@
-// The case as JSON: the writer of the view and the reader a refresh uses.
-#include "tools/host/casejson.h"
-
+// The reader of the case view, which a refresh uses.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -8,15 +6,11 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
-#include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <ostream>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -26,228 +20,15 @@
 #include "platform/framework/ctref.h"
 #include "platform/framework/ctvalue.h"
 #include "platform/framework/interned.h"
-#include "platform/framework/numbertext.h"
 #include "platform/framework/variablelayout.h"
-#include "platform/json/jsonbytes.h"
 #include "platform/json/jsoncursor.h"
 #include "platform/json/jsontext.h"
 #include "platform/win32/fileerror.h"
-#include "platform/win32/utf8.h"
+#include "tools/host/casejson.h"
 #include "tools/host/textfile.h"
 
 namespace {
 using json = nlohmann::ordered_json;
-
-// The writer streams the text out instead of building a document first: a case of 100,000
-// streams holds millions of values, and a document of them would take gigabytes. It writes into
-// a buffer that it sizes ahead of each piece, so a piece is copied in without a check per byte.
-class JsonOut {
-  public:
-    explicit JsonOut(int indent, std::ostream* sink = nullptr) : m_indent(indent), m_sink(sink) {
-        m_out.resize(kFlushAt + 4096);
-    }
-    std::string& Text() {
-        m_out.resize(m_size);
-        return m_out;
-    }
-    // With a sink, the text written so far goes out once it is large, so the whole document is
-    // never held at once.
-    void FlushIfLarge() {
-        if (m_sink && m_size >= kFlushAt) Flush();
-    }
-    void Flush() {
-        if (!m_sink) return;
-        m_sink->write(m_out.data(), static_cast<std::streamsize>(m_size));
-        m_size = 0;
-    }
-
-    // Plain bytes are copied as they are; only the bytes that JSON escapes, and each UTF-8
-    // sequence (checked, so that the view is always valid UTF-8), are handled one by one.
-    void String(std::string_view s) {
-        const char* data = s.data();
-        const size_t size = s.size();
-        // At most 6 bytes for each byte of the text (\u00XX), and the two quotes.
-        char* const start = Reserve(6 * size + 2);
-        char* w = start;
-        *w++ = '"';
-        // Eight plain bytes at a time; where a word holds a byte that needs care, its bytes one
-        // by one, without testing the words that overlap it again.
-        size_t bytewise = 0;
-        for (size_t i = 0; i < size;) {
-            if (i >= bytewise && i + 8 <= size) {
-                const std::uint64_t word = JsonWordAt(data + i);
-                if (JsonPlain8(word)) {
-                    std::memcpy(w, &word, 8);
-                    w += 8;
-                    i += 8;
-                    continue;
-                }
-                bytewise = i + 8;
-            }
-            const unsigned char c = static_cast<unsigned char>(data[i]);
-            if (kPlain[c]) {
-                *w++ = static_cast<char>(c);
-                ++i;
-            } else if (c == '"' || c == '\\') {
-                *w++ = '\\';
-                *w++ = static_cast<char>(c);
-                ++i;
-            } else if (c < 0x20) {
-                w = Control(w, c);
-                ++i;
-            } else if (size_t n = Utf8SequenceLength(s, i); n == 0) {
-                std::memcpy(w, "\xef\xbf\xbd", 3);  // U+FFFD for a byte that is not UTF-8
-                w += 3;
-                ++i;
-            } else {
-                std::memcpy(w, data + i, n);
-                w += n;
-                i += n;
-            }
-        }
-        *w++ = '"';
-        m_size += static_cast<size_t>(w - start);
-    }
-
-    void Number(double d) {
-        if (!std::isfinite(d)) {
-            String(std::isnan(d) ? "nan" : (d > 0 ? "inf" : "-inf"));
-            return;
-        }
-        char* const start = Reserve(64);
-        char* end = WriteShortestNumber(start, d);
-        const std::string_view text(start, static_cast<size_t>(end - start));
-        // A whole number still reads back as a number, not an integer.
-        if (text.find_first_of(".eE") == std::string_view::npos) {
-            *end++ = '.';
-            *end++ = '0';
-        }
-        m_size += static_cast<size_t>(end - start);
-    }
-
-    void Integer(long n) {
-        char* const start = Reserve(24);
-        auto [end, ec] = std::to_chars(start, start + 24, n);
-        m_size += static_cast<size_t>(end - start);
-    }
-
-    // Objects and lists: Open, then Key (objects) or Item (lists) before each member, then Close.
-    void Open(char bracket) {
-        Put(bracket);
-        m_first.push_back(1);
-    }
-    void Close(char bracket) {
-        const bool empty = m_first.back();
-        m_first.pop_back();
-        if (!empty) NewLine();
-        Put(bracket);
-    }
-    void Item() {
-        if (!m_first.back()) Put(',');
-        m_first.back() = 0;
-        NewLine();
-    }
-    void Key(std::string_view key) {
-        Item();
-        String(key);
-        if (m_indent < 0)
-            Put(':');
-        else
-            Put(": ", 2);
-    }
-    void Put(char c) {
-        *Reserve(1) = c;
-        ++m_size;
-    }
-    void Put(const char* text, size_t n) {
-        std::memcpy(Reserve(n), text, n);
-        m_size += n;
-    }
-
-  private:
-    static constexpr size_t kFlushAt = size_t{1} << 20;
-
-    // Room for `n` more bytes; answers where they go.
-    char* Reserve(size_t n) {
-        if (m_size + n > m_out.size()) m_out.resize(std::max(m_out.size() * 2, m_size + n));
-        return m_out.data() + m_size;
-    }
-
-    // The bytes that go out as they are: printable ASCII but the quote and the backslash.
-    static constexpr auto kPlain = [] {
-        std::array<bool, 256> plain{};
-        for (int c = 0x20; c < 0x80; ++c) plain[c] = c != '"' && c != '\\';
-        return plain;
-    }();
-
-    // Writes the escape of a control character at `w`; answers the end.
-    static char* Control(char* w, unsigned char c) {
-        static const char* hex = "0123456789abcdef";
-        const char* named = c == '\n'   ? "\\n"
-                            : c == '\t' ? "\\t"
-                            : c == '\r' ? "\\r"
-                            : c == '\b' ? "\\b"
-                            : c == '\f' ? "\\f"
-                                        : nullptr;
-        if (named) {
-            std::memcpy(w, named, 2);
-            return w + 2;
-        }
-        const char escaped[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
-        std::memcpy(w, escaped, 6);
-        return w + 6;
-    }
-
-    void NewLine() {
-        if (m_indent < 0) return;
-        const size_t n = m_first.size() * static_cast<size_t>(m_indent);
-        char* w = Reserve(n + 1);
-        *w = '\n';
-        std::memset(w + 1, ' ', n);
-        m_size += n + 1;
-    }
-
-    int m_indent;
-    std::ostream* m_sink;
-    std::string m_out;  // the buffer; its first m_size bytes are written
-    size_t m_size = 0;
-    std::vector<char> m_first;  // per open bracket: no member written yet
-};
-
-void WriteValue(JsonOut& out, const CTValue& v) {
-    out.Open('{');
-    if (v.HasName()) {
-        out.Key("name");
-        out.String(v.GetNameText());
-    }
-    switch (v.GetKind()) {
-        case CTValue::Kind::Number:
-            out.Key("value"), out.Number(v.GetAsDouble());
-            break;
-        case CTValue::Kind::Integer:
-            out.Key("value"), out.Integer(v.GetAsLong());
-            break;
-        case CTValue::Kind::Text:
-            out.Key("value"), out.String(v.GetText());
-            break;
-        case CTValue::Kind::None:
-            break;
-    }
-    if (const std::string& units = v.GetUnitsText(); !units.empty()) {
-        out.Key("units");
-        out.String(units);
-    }
-    if (v.GetSubvalueCount() > 0) {
-        out.Key("subvalues");
-        out.Open('[');
-        for (long i = 0; i < v.GetSubvalueCount(); ++i) {
-            out.Item();
-            WriteValue(out, *v.GetSubvalueByIndex(i));
-        }
-        out.Close(']');
-    }
-    out.Close('}');
-}
 
 // A problem at a place of the document ("/" for the document as a whole); the file is named
 // where the error leaves the reader.
@@ -547,53 +328,6 @@ class FastCaseReader {
     size_t m_nextUnits = 0;
 };
 
-void WriteCase(JsonOut& out, const Case& c, const CaseJsonHeader& header) {
-    out.Open('{');
-    out.Key("source"), out.String(header.source);
-    out.Key("file"), out.String(header.file);
-    if (header.hasText) out.Key("text"), out.String(header.text);
-    out.Key("items");
-    out.Open('[');
-    for (long i = 0; i < c.GetItemCount(); ++i) {
-        const CTItem* item = c.GetItemByIndex(i);
-        out.Item();
-        out.Open('{');
-        out.Key("name"), out.String(item->_get_szName());
-        out.Key("class"), out.String(item->_get_szClassName());
-        out.Key("variables");
-        out.Open('{');
-        for (long k = 0; k < item->GetVariableCount(); ++k) {
-            out.Key(item->GetVariableName(k));
-            WriteValue(out, *item->GetVariableByIndex(k));
-        }
-        out.Close('}');
-        out.Close('}');
-        out.FlushIfLarge();
-    }
-    out.Close(']');
-    out.Key("failed");
-    out.Open('[');
-    for (const std::string& f : header.failed) out.Item(), out.String(f);
-    out.Close(']');
-    out.Close('}');
-    out.Put('\n');
-}
-}  // namespace
-
-std::string WriteCaseJson(const Case& c, const CaseJsonHeader& header, int indent) {
-    JsonOut out(indent);
-    WriteCase(out, c, header);
-    return std::move(out.Text());
-}
-
-bool WriteCaseJson(const Case& c, const CaseJsonHeader& header, std::ostream& sink, int indent) {
-    JsonOut out(indent, &sink);
-    WriteCase(out, c, header);
-    out.Flush();
-    return static_cast<bool>(sink);
-}
-
-namespace {
 // The second item of a name and class, which a refresh would take for the first: "/items/N" and
 // what is wrong; empty when every item is apart.
 std::pair<std::string, std::string> ItemWrittenTwice(const std::vector<CTRef<CTItem>>& items) {
