@@ -21,8 +21,9 @@ void Case::Clear(bool) {
 
 short Case::Add(CTItem* item, int) {
     if (!item) return 0;
-    item->AddRef();
-    m_items.push_back(item);
+    // What may run out of memory comes before anything changes (the room in the list, the name's
+    // entry), so that a failed Add leaves the case as it was and takes no reference.
+    if (m_items.size() == m_items.capacity()) m_items.reserve(2 * m_items.size() + 16);
     if (NameEntry* entry = EntryOf(item->_get_szName())) {
         if (!entry->first) {
             entry->first = item;
@@ -32,9 +33,16 @@ short Case::Add(CTItem* item, int) {
         }
     } else {
         m_names.push_back(NameEntry{item->_get_szName(), item, nullptr});
-        m_nameIndex.Insert(m_names.back().name, static_cast<std::uint32_t>(m_names.size() - 1),
-                           [this](std::uint32_t i) { return std::string_view(m_names[i].name); });
+        try {
+            m_nameIndex.Insert(m_names.back().name, static_cast<std::uint32_t>(m_names.size() - 1),
+                               [this](std::uint32_t i) { return std::string_view(m_names[i].name); });
+        } catch (...) {
+            m_names.pop_back();
+            throw;
+        }
     }
+    m_items.push_back(item);  // never grows: there is room
+    item->AddRef();
     if (m_addObserver) m_addObserver(*item);
     return 1;
 }

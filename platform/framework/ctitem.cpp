@@ -60,17 +60,26 @@ CTValue* Navigable::FollowPath(const char* path, int, int) const {
 
 bool Navigable::AddVariable(const char* name, CTValue* value) {
     if (!name || !value || Find(name) >= 0) return false;
-    value->AddRef();
-    m_values.push_back(value);
     const std::string* interned = InternText(name);
-    m_ownNames.push_back(interned);
-    if (m_ownNames.size() == kIndexFrom) {
-        m_ownIndex = std::make_unique<std::unordered_map<std::string_view, std::uint32_t>>();
-        for (size_t i = 0; i < m_ownNames.size(); ++i)
-            m_ownIndex->emplace(*m_ownNames[i], static_cast<std::uint32_t>(i));
-    } else if (m_ownNames.size() > kIndexFrom) {
-        m_ownIndex->emplace(*interned, static_cast<std::uint32_t>(m_ownNames.size() - 1));
+    // Each step may run out of memory; the variable is then taken back out, so that the item
+    // stays as it was and takes no reference.
+    m_values.push_back(value);
+    try {
+        m_ownNames.push_back(interned);
+        if (m_ownNames.size() == kIndexFrom) {
+            auto index = std::make_unique<std::unordered_map<std::string_view, std::uint32_t>>();
+            for (size_t i = 0; i < m_ownNames.size(); ++i)
+                index->emplace(*m_ownNames[i], static_cast<std::uint32_t>(i));
+            m_ownIndex = std::move(index);
+        } else if (m_ownNames.size() > kIndexFrom) {
+            m_ownIndex->emplace(*interned, static_cast<std::uint32_t>(m_ownNames.size() - 1));
+        }
+    } catch (...) {
+        if (m_ownNames.size() == m_values.size() - (m_layout ? m_layout->Size() : 0)) m_ownNames.pop_back();
+        m_values.pop_back();
+        throw;
     }
+    value->AddRef();
     return true;
 }
 
@@ -83,10 +92,11 @@ bool Navigable::AdoptLayout(const VariableLayout* layout) {
 
 bool Navigable::TakeVariables(const VariableLayout* layout, const std::vector<CTValue*>& values) {
     if (!layout || m_layout || !m_values.empty() || values.size() != layout->Size()) return false;
-    m_layout = layout;
-    m_values = values;
-    for (CTValue* v : m_values)
+    std::vector<CTValue*> taken(values);  // may throw: nothing has changed yet
+    for (CTValue* v : taken)
         if (v) v->AddRef();
+    m_layout = layout;
+    m_values.swap(taken);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/framework/blockpool.h"
+#include "platform/framework/ctref.h"
 #include "platform/framework/numbertext.h"
 #include "platform/win32/plaintext.h"
 #include "platform/win32/utf8.h"
@@ -79,14 +80,25 @@ void CTValue::RemoveAllSubvalues() {
     for (CTValue* v : subvalues) v->Release();
 }
 
+namespace {
+// Sub-values copied for a value, each with one reference, released unless they are kept: a copy
+// that runs out of memory half way leaves nothing behind.
+struct Copies {
+    std::vector<CTValue*> values;
+    ~Copies() {
+        for (CTValue* v : values) v->Release();
+    }
+};
+}  // namespace
+
 void CTValue::CopyContentFrom(const CTValue& other) {
-    std::vector<CTValue*> copies;
+    Copies copies;
     if (other.m_more) {
-        copies.reserve(other.m_more->subvalues.size());
+        copies.values.reserve(other.m_more->subvalues.size());
         for (const CTValue* v : other.m_more->subvalues) {
             CTValue* copy = new CTValue(*v);
             copy->AddRef();
-            copies.push_back(copy);
+            copies.values.push_back(copy);  // never grows: reserved
         }
     }
     if (other.m_kind == Kind::Text) {
@@ -99,8 +111,9 @@ void CTValue::CopyContentFrom(const CTValue& other) {
             m_number = other.m_number;
     }
     m_kind = other.m_kind;
+    if (!copies.values.empty()) TheMore();
     RemoveAllSubvalues();
-    if (!copies.empty()) TheMore().subvalues = std::move(copies);
+    if (!copies.values.empty()) m_more->subvalues.swap(copies.values);
 }
 
 CTValue& CTValue::operator=(const CTValue& other) {
@@ -125,7 +138,11 @@ void CTValue::SetValue(double number) {
 }
 
 void CTValue::SetValue(const char* text) {
-    SetText(text ? std::string_view(text) : std::string_view());
+    SetValue(text ? std::string_view(text) : std::string_view());
+}
+
+void CTValue::SetValue(std::string_view text) {
+    SetText(text);
     m_kind = Kind::Text;
 }
 
@@ -159,22 +176,22 @@ void CTValue::SetName(const char* name) {
 }
 
 CTValue* CTValue::AddSubvalue(double number, const char* name, int) {
-    CTValue* v = new CTValue;
+    CTRef<CTValue> v = CTRef<CTValue>::Make();
     v->SetValue(number);
-    return AddSubvalue(v, name, 0);
+    return AddSubvalue(v.Get(), name, 0);
 }
 
 CTValue* CTValue::AddSubvalue(const char* text, const char* name, int) {
-    CTValue* v = new CTValue;
+    CTRef<CTValue> v = CTRef<CTValue>::Make();
     v->SetValue(text);
-    return AddSubvalue(v, name, 0);
+    return AddSubvalue(v.Get(), name, 0);
 }
 
 CTValue* CTValue::AddSubvalue(CTValue* value, const char* name, int) {
     if (!value) return nullptr;
     if (name) value->SetName(name);
+    TheMore().subvalues.push_back(value);  // may throw: no reference is taken before it
     value->AddRef();
-    TheMore().subvalues.push_back(value);
     return value;
 }
 

@@ -49,6 +49,8 @@ class CTValue final : public Createable {
     void Set(const char* text) { SetValue(text); }
     void SetValue(double number);
     void SetValue(const char* text);
+    // The same for a text that need not end in a NUL.
+    void SetValue(std::string_view text);
     void SetValue(long number, int flags);
     // A text that is wholly a number (after trimming) becomes a number, anything else a text.
     short SetFromString(const char* text, int flags, int options);

@@ -70,12 +70,13 @@ class FlatIndex {
 
     // Doubles the array and places every slot anew. A slot's home is its tag's low bits, so the
     // keys are not needed to do so.
+    // The new array is made before the old one goes, so that running out of memory here leaves
+    // the index as it was.
     void Grow() {
-        std::vector<std::uint64_t> old;
-        old.swap(m_slots);
-        m_slots.assign(old.empty() ? 16 : old.size() * 2, 0);
+        std::vector<std::uint64_t> grown(m_slots.empty() ? 16 : m_slots.size() * 2, 0);
+        m_slots.swap(grown);
         m_mask = m_slots.size() - 1;
-        for (std::uint64_t slot : old) {
+        for (std::uint64_t slot : grown) {
             if (slot == 0) continue;
             for (size_t i = Home(slot);; i = (i + 1) & m_mask)
                 if (m_slots[i] == 0) {

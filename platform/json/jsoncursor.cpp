@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/json/jsonbytes.h"
 #include "platform/json/jsontext.h"
@@ -247,32 +248,66 @@ bool JsonCursor::ReadNumber(Number& number) {
     SkipSpace();
     const size_t start = m_at;
     const size_t size = m_text.size();
+    const char* text = m_text.data();
     size_t i = m_at;
-    const bool negative = i < size && m_text[i] == '-';
+    // The digits are gathered into one integer as they are checked, while they fit; a number of
+    // at most 2^53 with a power of ten of at most 22 is then exact in one division or product
+    // (both operands are exact doubles and the one rounding is the correct one), which is what
+    // most texts of a view hold. Longer numbers go to from_chars.
+    std::uint64_t digits = 0;
+    bool fits = true;
+    int scale = 0;  // the power of ten of the last digit gathered
+    auto gather = [&](char c) {
+        if (digits <= (UINT64_MAX - 9) / 10)
+            digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+        else
+            fits = false;
+    };
+    const bool negative = i < size && text[i] == '-';
     if (negative) ++i;
-    if (i >= size || !IsDigit(m_text[i])) return false;
-    if (m_text[i] == '0') {
+    if (i >= size || !IsDigit(text[i])) return false;
+    if (text[i] == '0') {
         ++i;
     } else {
-        while (i < size && IsDigit(m_text[i])) ++i;
+        while (i < size && IsDigit(text[i])) gather(text[i++]);
     }
     bool integer = true;
-    if (i < size && m_text[i] == '.') {
+    if (i < size && text[i] == '.') {
         integer = false;
         ++i;
-        if (i >= size || !IsDigit(m_text[i])) return false;
-        while (i < size && IsDigit(m_text[i])) ++i;
+        if (i >= size || !IsDigit(text[i])) return false;
+        while (i < size && IsDigit(text[i])) {
+            gather(text[i++]);
+            --scale;
+        }
     }
-    if (i < size && (m_text[i] == 'e' || m_text[i] == 'E')) {
+    if (i < size && (text[i] == 'e' || text[i] == 'E')) {
         integer = false;
         ++i;
-        if (i < size && (m_text[i] == '+' || m_text[i] == '-')) ++i;
-        if (i >= size || !IsDigit(m_text[i])) return false;
-        while (i < size && IsDigit(m_text[i])) ++i;
+        const bool down = i < size && text[i] == '-';
+        if (i < size && (text[i] == '+' || text[i] == '-')) ++i;
+        if (i >= size || !IsDigit(text[i])) return false;
+        int exponent = 0;
+        while (i < size && IsDigit(text[i])) {
+            if (exponent < 10000) exponent = exponent * 10 + (text[i] - '0');
+            ++i;
+        }
+        scale += down ? -exponent : exponent;
     }
-    const char* first = m_text.data() + start;
-    const char* last = m_text.data() + i;
-    if (integer && negative) {
+    const char* first = text + start;
+    const char* last = text + i;
+    if (integer && fits && digits <= (negative ? std::uint64_t{1} << 63 : UINT64_MAX)) {
+        if (negative) {
+            number.type = Number::Type::Integer;
+            number.integer =
+                digits == std::uint64_t{1} << 63 ? INT64_MIN : -static_cast<std::int64_t>(digits);
+            number.number = static_cast<double>(number.integer);
+        } else {
+            number.type = Number::Type::Unsigned;
+            number.unsigned_ = digits;
+            number.number = static_cast<double>(digits);
+        }
+    } else if (integer && negative) {
         auto [end, ec] = std::from_chars(first, last, number.integer);
         if (ec != std::errc() || end != last) return false;  // beyond 64 bits: left to the full reader
         number.type = Number::Type::Integer;
@@ -282,6 +317,14 @@ bool JsonCursor::ReadNumber(Number& number) {
         if (ec != std::errc() || end != last) return false;
         number.type = Number::Type::Unsigned;
         number.number = static_cast<double>(number.unsigned_);
+    } else if (fits && digits <= (std::uint64_t{1} << 53) && scale >= -22 && scale <= 22) {
+        static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        const double whole = static_cast<double>(digits);
+        const double value = scale < 0 ? whole / kPowers[-scale] : whole * kPowers[scale];
+        number.type = Number::Type::Float;
+        number.number = negative ? -value : value;
     } else {
         auto [end, ec] = std::from_chars(first, last, number.number);
         if (ec != std::errc() || end != last || !std::isfinite(number.number)) return false;
@@ -289,6 +332,53 @@ bool JsonCursor::ReadNumber(Number& number) {
     }
     m_at = i;
     return true;
+}
+
+// True when the `n` bytes at `a` and at `b` are the same: the short texts of a view's keys and
+// values are compared a word at a time, without a call.
+static bool SameBytes(const char* a, const char* b, size_t n) {
+    for (; n >= 8; a += 8, b += 8, n -= 8)
+        if (JsonWordAt(a) != JsonWordAt(b)) return false;
+    for (; n > 0; ++a, ++b, --n)
+        if (*a != *b) return false;
+    return true;
+}
+
+bool JsonCursor::NextKeyIs(std::string_view quoted) {
+    if (m_first.empty()) return false;
+    const size_t start = m_at;
+    SkipSpace();
+    if (!m_first.back()) {
+        if (m_at >= m_text.size() || m_text[m_at] != ',') {
+            m_at = start;
+            return false;
+        }
+        ++m_at;
+        SkipSpace();
+    }
+    if (m_text.size() - m_at >= quoted.size() &&
+        SameBytes(m_text.data() + m_at, quoted.data(), quoted.size())) {
+        m_at += quoted.size();
+        SkipSpace();
+        if (m_at < m_text.size() && m_text[m_at] == ':') {
+            ++m_at;
+            m_first.back() = 0;
+            return true;
+        }
+    }
+    m_at = start;
+    return false;
+}
+
+bool JsonCursor::TakeValue(std::string_view text) {
+    const size_t start = m_at;
+    SkipSpace();
+    if (m_text.size() - m_at >= text.size() && SameBytes(m_text.data() + m_at, text.data(), text.size())) {
+        m_at += text.size();
+        return true;
+    }
+    m_at = start;
+    return false;
 }
 
 bool JsonCursor::Literal(std::string_view word) {

@@ -55,6 +55,16 @@ class JsonCursor {
     // Reads over one value of any kind, checking it as the readers above would.
     bool SkipValue();
 
+    // Reading what the caller expects, for a text written by a known writer: the text is
+    // compared with what is expected, byte for byte, instead of being scanned. Each answers true
+    // and reads past the expected text when it is there, else false, having read nothing.
+    // The next member's key is exactly `quoted` (its JSON text, quotes included), followed by
+    // its colon; the member's value is read next.
+    bool NextKeyIs(std::string_view quoted);
+    // The next value's text is exactly `text`, one whole value that ParseJsonText takes where it
+    // stands (the caller wrote it from texts this cursor read).
+    bool TakeValue(std::string_view text);
+
     // True when only whitespace is left.
     bool AtEnd();
 

@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cstring>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "platform/framework/case.h"
 #include "platform/framework/ctitem.h"
@@ -116,6 +120,72 @@ TEST(JsonCursorTest, ReadsValuesExactly) {
         EXPECT_EQ(n.number, e.number);
     }
     EXPECT_EQ(in.NextElement(), JsonCursor::Step::End);
+    EXPECT_EQ(in.NextKey(key), JsonCursor::Step::End);
+    EXPECT_TRUE(in.AtEnd());
+}
+
+// Numbers of a few digits are read without from_chars; every number must still read as the
+// nearest double, as from_chars reads it, sign of zero included.
+TEST(JsonCursorTest, NumbersReadAsTheNearestDouble) {
+    std::vector<std::string> texts = {"0.0",
+                                      "-0.0",
+                                      "0.1",
+                                      "1.5e-3",
+                                      "26.850000000000023",
+                                      "1e22",
+                                      "1e23",
+                                      "9007199254740993.0",
+                                      "123456789012345678.5",
+                                      "4.9e-324",
+                                      "1.7976931348623157e308",
+                                      "0.000001",
+                                      "-2.5E+2",
+                                      "1e-22"};
+    std::mt19937_64 random(12);
+    for (int i = 0; i < 20000; ++i) {
+        // Up to 19 digits with a point somewhere and an exponent from -30 to 30.
+        const int n = 1 + static_cast<int>(random() % 19);
+        std::string digits;
+        for (int k = 0; k < n; ++k) digits += static_cast<char>('0' + random() % 10);
+        if (digits[0] == '0') digits[0] = '1';
+        const size_t point = 1 + random() % static_cast<size_t>(n);
+        std::string text = (random() % 2 ? "-" : "") + digits.substr(0, point) + "." +
+                           (point < digits.size() ? digits.substr(point) : "0");
+        if (random() % 2) text += "e" + std::to_string(static_cast<int>(random() % 61) - 30);
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        JsonCursor in(text);
+        JsonCursor::Number n;
+        ASSERT_TRUE(in.ReadNumber(n)) << text;
+        double expected = 0;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        EXPECT_EQ(n.type, JsonCursor::Number::Type::Float) << text;
+        EXPECT_EQ(std::memcmp(&n.number, &expected, sizeof expected), 0) << text << ": " << n.number;
+    }
+}
+
+// A reader that knows what it expects compares the text with it: the expected text is read
+// past when it is there, and nothing is read when it is not, so the text is then read as usual.
+TEST(JsonCursorTest, ExpectedKeysAndValuesAreReadOnlyWhenThere) {
+    const std::string text = R"({"a":{"u":"C"}, "bb" : {},"c":1})";
+    JsonCursor in(text);
+    ASSERT_TRUE(in.EnterObject());
+    EXPECT_FALSE(in.NextKeyIs("\"b\""));
+    EXPECT_FALSE(in.NextKeyIs("\"a"));  // a key is compared whole, with its closing quote
+    ASSERT_TRUE(in.NextKeyIs("\"a\""));
+    EXPECT_FALSE(in.TakeValue(R"({"u":"K"})"));
+    ASSERT_TRUE(in.TakeValue(R"({"u":"C"})"));
+    EXPECT_FALSE(in.NextKeyIs("\"b\""));
+    ASSERT_TRUE(in.NextKeyIs("\"bb\""));  // with the comma before it and blanks around it
+    ASSERT_TRUE(in.TakeValue("{}"));
+    std::string_view key;
+    ASSERT_EQ(in.NextKey(key), JsonCursor::Step::Member);
+    EXPECT_EQ(key, "c");
+    EXPECT_FALSE(in.NextKeyIs("\"d\""));  // a value comes first
+    JsonCursor::Number n;
+    ASSERT_TRUE(in.ReadNumber(n));
+    EXPECT_FALSE(in.NextKeyIs("\"c\""));  // the object ends here
     EXPECT_EQ(in.NextKey(key), JsonCursor::Step::End);
     EXPECT_TRUE(in.AtEnd());
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
@@ -26,6 +27,7 @@
 #include "platform/win32/fileerror.h"
 #include "tools/host/casejson.h"
 #include "tools/host/textfile.h"
+#include "tools/host/viewpieces.h"
 
 namespace {
 using json = nlohmann::ordered_json;
@@ -105,6 +107,32 @@ std::vector<CTRef<CTItem>> ReadItems(const json& doc) {
 }  // namespace
 
 namespace {
+// The values read for the slots of one item, each held by one reference of the reader until the
+// item takes its own (Navigable::TakeVariables); null for a slot that keeps its layout's default.
+// Whatever is still held goes with the reader, so that an exception while an item is read (out
+// of memory) leaves nothing behind.
+class SlotValues {
+  public:
+    SlotValues() = default;
+    SlotValues(const SlotValues&) = delete;
+    SlotValues& operator=(const SlotValues&) = delete;
+    ~SlotValues() { Clear(); }
+
+    void Add(CTRef<CTValue> value) {
+        m_values.push_back(nullptr);  // may throw: the value is still in its handle
+        m_values.back() = value.Hand();
+    }
+    const std::vector<CTValue*>& Slots() const { return m_values; }
+    void Clear() {
+        for (CTValue* v : m_values)
+            if (v) v->Release();
+        m_values.clear();
+    }
+
+  private:
+    std::vector<CTValue*> m_values;
+};
+
 // The fast path of the reader: items built straight from the text with a pull reader, with no
 // document and no places. It declines (answers false) wherever the full reader below would
 // complain, and also where a text is valid but unusual (a key written twice, a byte-order mark);
@@ -162,6 +190,16 @@ class FastCaseReader {
         return m_text.c_str();
     }
 
+    // The next key of an object: `expected` (given as its JSON text) is compared first, since a
+    // view this program wrote has its keys in a known order; any other key is read as it is.
+    JsonCursor::Step NextKey(std::string_view expected, std::string_view& key) {
+        if (m_in.NextKeyIs(expected)) {
+            key = expected.substr(1, expected.size() - 2);
+            return JsonCursor::Step::Member;
+        }
+        return m_in.NextKey(key);
+    }
+
     bool ReadItem(std::vector<CTRef<CTItem>>& out) {
         if (!m_in.EnterObject()) return false;
         out.push_back(CTRef<CTItem>::Make());
@@ -169,7 +207,10 @@ class FastCaseReader {
         unsigned seen = 0;
         for (;;) {
             std::string_view key;
-            const JsonCursor::Step step = m_in.NextKey(key);
+            const JsonCursor::Step step = NextKey(!(seen & kName)    ? "\"name\""
+                                                  : !(seen & kClass) ? "\"class\""
+                                                                     : "\"variables\"",
+                                                  key);
             if (step == JsonCursor::Step::End) break;
             if (step == JsonCursor::Step::Error) return false;
             std::string_view text;
@@ -189,52 +230,80 @@ class FastCaseReader {
     }
 
     // The variables go into a layout shared by the items that have the same ones in the same
-    // order and units (the items of a class, in a view this program wrote): the names of an item
-    // are compared with the last layout's, and only a new order makes a new layout. A variable
-    // read empty takes no value of its own: it reads as the layout's default, as it did before
-    // the view was written.
+    // order and units (the items of a class, in a view this program wrote). The text is first
+    // compared with the prepared text of the layout that the last item of the same class took
+    // (see viewpieces.h): its keys, and its empty values, which take no value of their own but
+    // read as the layout's defaults, as they did before the view was written. Where the text
+    // departs from the layout it is read as it stands, and only a new order of names or units
+    // makes a new layout.
     bool ReadVariables(CTItem& item) {
         if (!m_in.EnterObject()) return false;
         m_names.clear();
         m_units.clear();
-        m_values.clear();
-        bool ok = ReadVariableValues();
-        const VariableLayout* layout = ok ? LayoutOfNames() : nullptr;
-        ok = layout && item.TakeVariables(layout, m_values);
-        for (CTValue* v : m_values)
-            if (v) v->Release();  // the item holds them now, or nobody does
-        m_values.clear();
+        m_values.Clear();
+        const char* cls = item._get_szClassName();
+        const VariableLayout* guess = cls == m_lastClass ? m_lastLayout : nullptr;
+        if (cls != m_lastClass) {
+            auto found = m_layoutOfClass.find(cls);
+            if (found != m_layoutOfClass.end()) guess = found->second;
+        }
+        bool ok = ReadVariableValues(guess);
+        const VariableLayout* layout = ok ? LayoutOfNames(guess) : nullptr;
+        ok = layout && item.TakeVariables(layout, m_values.Slots());
+        m_values.Clear();  // the item holds them now, or nobody does
+        if (ok) {
+            m_lastClass = cls;
+            m_lastLayout = layout;
+            m_layoutOfClass[cls] = layout;
+        }
         return ok;
     }
 
-    bool ReadVariableValues() {
-        const VariableLayout* guess = m_lastLayout;
+    bool ReadVariableValues(const VariableLayout* guess) {
+        size_t at = 0;
+        if (guess) {
+            const LayoutTexts& texts = TextsOf(*guess);
+            for (; at < guess->Size() && m_in.NextKeyIs(texts.QuotedName(at)); ++at) {
+                m_names.push_back(&guess->Name(at));
+                if (m_in.TakeValue(texts.EmptyValue(at))) {
+                    m_units.push_back(&guess->Units(at));
+                    m_values.Add(CTRef<CTValue>());
+                } else if (!ReadVariable(&guess->Units(at), texts.Units(at))) {
+                    return false;
+                }
+            }
+        }
         for (;;) {
             std::string_view key;
             const JsonCursor::Step step = m_in.NextKey(key);
             if (step == JsonCursor::Step::End) return true;
             if (step == JsonCursor::Step::Error) return false;
-            const size_t at = m_names.size();
-            m_names.push_back(guess && at < guess->Size() && guess->Name(at) == key ? &guess->Name(at)
-                                                                                    : InternText(key));
-            CTRef<CTValue> value = CTRef<CTValue>::Make();
-            if (!ReadValue(*value)) return false;
-            // An empty value (units at most) is the layout's default: the slot keeps none of its own.
-            m_units.push_back(&value->GetUnitsText());
-            m_values.push_back(nullptr);
-            if (value->HasValue() || value->HasName() || value->GetSubvalueCount() != 0)
-                m_values.back() = value.Hand();
+            const size_t slot = m_names.size();
+            m_names.push_back(guess && slot < guess->Size() && guess->Name(slot) == key ? &guess->Name(slot)
+                                                                                        : InternText(key));
+            if (!ReadVariable(nullptr, {})) return false;
         }
     }
 
+    // One variable's value; `units` (interned) and `quotedUnits` (its JSON text) are the units
+    // it is expected to have, if any.
+    bool ReadVariable(const std::string* units, std::string_view quotedUnits) {
+        CTRef<CTValue> value = CTRef<CTValue>::Make();
+        if (!ReadValue(*value, units, quotedUnits)) return false;
+        m_units.push_back(&value->GetUnitsText());
+        // An empty value (units at most) is the layout's default: the slot keeps none of its own.
+        const bool empty = !value->HasValue() && !value->HasName() && value->GetSubvalueCount() == 0;
+        m_values.Add(empty ? CTRef<CTValue>() : std::move(value));
+        return true;
+    }
+
     // The layout of the names and units just read, or null when a name is there twice.
-    const VariableLayout* LayoutOfNames() {
-        const VariableLayout* last = m_lastLayout;
-        if (last && last->Size() == m_names.size()) {
+    const VariableLayout* LayoutOfNames(const VariableLayout* guess) {
+        if (guess && guess->Size() == m_names.size()) {
             bool same = true;
             for (size_t i = 0; same && i < m_names.size(); ++i)
-                same = &last->Name(i) == m_names[i] && &last->Units(i) == m_units[i];
-            if (same) return last;
+                same = &guess->Name(i) == m_names[i] && &guess->Units(i) == m_units[i];
+            if (same) return guess;
         }
         std::unordered_set<const std::string*> seen;
         std::vector<VariableLayout::Slot> slots;
@@ -243,17 +312,22 @@ class FastCaseReader {
             if (!seen.insert(m_names[i]).second) return nullptr;
             slots.emplace_back(m_names[i], m_units[i]);
         }
-        const VariableLayout* layout = VariableLayout::Extend(nullptr, slots);
-        if (layout) m_lastLayout = layout;
-        return layout;
+        return VariableLayout::Extend(nullptr, slots);
     }
 
-    bool ReadValue(CTValue& v) {
+    const LayoutTexts& TextsOf(const VariableLayout& layout) {
+        std::unique_ptr<LayoutTexts>& texts = m_texts[&layout];
+        if (!texts) texts = std::make_unique<LayoutTexts>(layout, kCompactJson);
+        return *texts;
+    }
+
+    // A value; `units` and `quotedUnits` as for ReadVariable.
+    bool ReadValue(CTValue& v, const std::string* units, std::string_view quotedUnits) {
         if (!m_in.EnterObject()) return false;
         unsigned seen = 0;
         for (;;) {
             std::string_view key;
-            const JsonCursor::Step step = m_in.NextKey(key);
+            const JsonCursor::Step step = NextKey(!(seen & kValue) ? "\"value\"" : "\"units\"", key);
             if (step == JsonCursor::Step::End) return true;
             if (step == JsonCursor::Step::Error) return false;
             std::string_view text;
@@ -263,8 +337,13 @@ class FastCaseReader {
             } else if (key == "value") {
                 if (!Once(seen, kValue) || !ReadScalar(v)) return false;
             } else if (key == "units") {
-                if (!Once(seen, kUnits) || !m_in.ReadString(text)) return false;
-                v.AssignInternedUnits(UnitsOf(text));
+                if (!Once(seen, kUnits)) return false;
+                if (units && m_in.TakeValue(quotedUnits)) {
+                    v.AssignInternedUnits(units);
+                } else {
+                    if (!m_in.ReadString(text)) return false;
+                    v.AssignInternedUnits(UnitsOf(text));
+                }
             } else if (key == "subvalues") {
                 if (!Once(seen, kSubvalues) || !m_in.EnterArray()) return false;
                 for (;;) {
@@ -272,7 +351,7 @@ class FastCaseReader {
                     if (next == JsonCursor::Step::End) break;
                     if (next == JsonCursor::Step::Error) return false;
                     CTValue* sub = v.AddSubvalue(CTRef<CTValue>::Make().Get(), nullptr, 0);
-                    if (!ReadValue(*sub)) return false;
+                    if (!ReadValue(*sub, nullptr, {})) return false;
                 }
             } else {
                 return false;
@@ -296,7 +375,7 @@ class FastCaseReader {
         if (kind == JsonCursor::Kind::String) {
             std::string_view text;
             if (!m_in.ReadString(text)) return false;
-            v.SetValue(CText(text));
+            v.SetValue(text);
             return true;
         }
         JsonCursor::Number n;
@@ -322,8 +401,12 @@ class FastCaseReader {
     std::string m_text;
     std::vector<const std::string*> m_names;  // of the item being read
     std::vector<const std::string*> m_units;  // of each of its variables
-    std::vector<CTValue*> m_values;
+    SlotValues m_values;                      // and their values
+    // The layout that the last item of each class took (classes by their interned names).
+    std::unordered_map<const char*, const VariableLayout*> m_layoutOfClass;
+    const char* m_lastClass = nullptr;
     const VariableLayout* m_lastLayout = nullptr;
+    std::unordered_map<const VariableLayout*, std::unique_ptr<LayoutTexts>> m_texts;
     std::array<const std::string*, 8> m_recentUnits{};
     size_t m_nextUnits = 0;
 };

@@ -57,17 +57,19 @@ void ValueWriter::Write(const CTValue& v) {
     m_out.Close('}');
 }
 
-LayoutTexts::LayoutTexts(const VariableLayout& layout, int indent) {
+LayoutTexts::LayoutTexts(const VariableLayout& layout, int indent) : m_colon(indent < 0 ? 1 : 2) {
     JsonOut out(indent);
     out.Nest(kVariableDepth);
     ValueWriter values(out);
-    m_bounds.reserve(2 * layout.Size() + 1);
+    m_bounds.reserve(3 * layout.Size() + 1);
     for (size_t slot = 0; slot < layout.Size(); ++slot) {
         m_bounds.push_back(out.Size());
         out.String(layout.Name(slot));
         out.Colon();
         m_bounds.push_back(out.Size());
         values.Write(layout.Default(slot));
+        m_bounds.push_back(out.Size());
+        out.String(layout.Units(slot));
     }
     m_bounds.push_back(out.Size());
     m_text = std::move(out.Text());

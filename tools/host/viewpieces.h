@@ -48,11 +48,18 @@ class LayoutTexts {
     LayoutTexts(const VariableLayout& layout, int indent);
 
     // The key of a slot's variable with the colon ("\"Duty\":").
-    std::string_view Key(size_t slot) const { return Span(2 * slot, 2 * slot + 1); }
+    std::string_view Key(size_t slot) const { return Span(3 * slot, 3 * slot + 1); }
+    // The key alone, as a JSON text ("\"Duty\"").
+    std::string_view QuotedName(size_t slot) const {
+        const std::string_view key = Key(slot);
+        return key.substr(0, key.size() - m_colon);
+    }
     // The key and the empty value of the slot ("\"Duty\":{\"units\":\"kW\"}").
-    std::string_view Empty(size_t slot) const { return Span(2 * slot, 2 * slot + 2); }
+    std::string_view Empty(size_t slot) const { return Span(3 * slot, 3 * slot + 2); }
     // The empty value alone ("{\"units\":\"kW\"}").
-    std::string_view EmptyValue(size_t slot) const { return Span(2 * slot + 1, 2 * slot + 2); }
+    std::string_view EmptyValue(size_t slot) const { return Span(3 * slot + 1, 3 * slot + 2); }
+    // The slot's units as a JSON text ("\"kW\"").
+    std::string_view Units(size_t slot) const { return Span(3 * slot + 2, 3 * slot + 3); }
 
     // True when `v` would be written as the slot's empty value: no scalar, no name, no
     // sub-values and the slot's units.
@@ -62,8 +69,9 @@ class LayoutTexts {
     std::string_view Span(size_t from, size_t to) const {
         return std::string_view(m_text).substr(m_bounds[from], m_bounds[to] - m_bounds[from]);
     }
-    // Each slot's key, then its empty value, one after the other; m_bounds[2k] is where slot k's
-    // key starts, m_bounds[2k+1] where its value starts.
+    // Each slot's key, its empty value and its units, one after the other: m_bounds[3k] is where
+    // slot k's key starts, m_bounds[3k+1] its value, m_bounds[3k+2] its units.
     std::string m_text;
     std::vector<size_t> m_bounds;
+    size_t m_colon;  // the length of what follows a key: ":" or ": "
 };
