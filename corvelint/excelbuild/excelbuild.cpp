@@ -27,30 +27,30 @@ ExcelBuild::Side ExcelBuild::ColdSide() {
     return {"Cold",
             'C',
             "htCooler",
-            "TubeSideFeed",
-            "TubeSideProduct",
+            Var::TubeSideFeed,
+            Var::TubeSideProduct,
             dictColdDestinations,
             dictColdStreamHXs,
             dictColdSplitters,
             dictColdMixers,
             dictColdStreamEnds,
             dictColdEndMixers,
-            itSortsColdStreamHXs};
+            1};
 }
 
 ExcelBuild::Side ExcelBuild::HotSide() {
     return {"Hot",
             'H',
             "htHeater",
-            "ShellSideFeed",
-            "ShellSideProduct",
+            Var::ShellSideFeed,
+            Var::ShellSideProduct,
             dictHotDestinations,
             dictHotStreamHXs,
             dictHotSplitters,
             dictHotMixers,
             dictHotStreamEnds,
             dictHotEndMixers,
-            itSortsHotStreamHXs};
+            -1};
 }
 
 short ExcelBuild::OpenExcelFile(const char* path) {

@@ -24,6 +24,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "corvelint/excelbuild/excelitems.h"
 #include "platform/framework/ctcollection.h"
 #include "platform/framework/ctref.h"
 #include "platform/framework/unitconv.h"
@@ -67,8 +68,8 @@ class ExcelBuild {
         // The exchanger class with no process stream on this side: its feed variable holds the
         // utility's cell text, which names no stream even when a stream has that name.
         const char* szNoStreamClass;
-        const char* szFeed;
-        const char* szProduct;
+        excelbuild::Var feed;
+        excelbuild::Var product;
         CTDictionary& dictDestinations;
         CTDictionary& dictStreamHXs;
         CTDictionary& dictSplitters;
@@ -78,7 +79,7 @@ class ExcelBuild {
         // an exchanger named like a process stream is never taken for that stream's end.
         CTDictionary& dictStreamEnds;
         CTDictionary& dictEndMixers;
-        CTCompareCallback compare;
+        int ascending;  // 1: the exchangers run up the stream's temperature (cold), -1: down (hot)
     };
     // What a row's side needs from the row: the column letters and the temperatures read.
     struct RowSide {
@@ -178,8 +179,6 @@ class ExcelBuild {
     const char* ProcessStreamOf(const char* szStream) const;
 
     static int itFindsStreamItem(void* pitem, void* szName);
-    static int itSortsColdStreamHXs(const void* a, const void* b);
-    static int itSortsHotStreamHXs(const void* a, const void* b);
     static void itKillsStreamHXLists(void* plist, void* context);
 
     CTList lstHeatExchangers;

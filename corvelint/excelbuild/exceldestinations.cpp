@@ -29,9 +29,9 @@ void ExcelBuild::RowDestination(CTItem* pExchanger, long nRow, const char* szDes
     const std::string name = std::string(szStream) + "$" + pExchanger->_get_szName() + "Out";
     const CTRef<CTItem> outlet =
         CreateStream(name, szStream, {"the outlet stream", nRow, side.cStream}, pcase, pmodel);
-    SetText(pExchanger, side.szProduct, outlet->_get_szName());
+    SetText(pExchanger, side.product, outlet->_get_szName());
     Connect(pExchanger, outlet.Get());
-    SetNumber(outlet.Get(), "Temperature", dOutlet, "C");
+    SetNumber(outlet.Get(), Var::Temperature, dOutlet, Units::Celsius);
     Connect(outlet.Get(), mixer);
 }
 
@@ -44,11 +44,11 @@ CTItem* ExcelBuild::CreateDestinationMixer(CTItem* pFirst, long nRow, const char
     const std::string name = std::string(szStream) + "$" + pFirst->_get_szName() + "Out";
     const CTRef<CTItem> first =
         CreateStream(name, szStream, OriginOf("the outlet stream", pFirst, side), pcase, pmodel);
-    SetText(pFirst, side.szProduct, first->_get_szName());
+    SetText(pFirst, side.product, first->_get_szName());
     Connect(pFirst, first.Get());
     double outletTemperature = 0.0;
-    if (PropertyTemperature(pFirst, side.szFeed, 1, &outletTemperature))
-        SetNumber(first.Get(), "Temperature", outletTemperature, "C");
+    if (PropertyTemperature(pFirst, side.feed, 1, &outletTemperature))
+        SetNumber(first.Get(), Var::Temperature, outletTemperature, Units::Celsius);
     Connect(first.Get(), mixer.Get());
 
     if (bStreamEnd) {
@@ -78,7 +78,7 @@ void ExcelBuild::CompleteDestinations() {
 void ExcelBuild::CompleteDestinationSide(CTItem* pExchanger, const Side& side) {
     if (std::strcmp(pExchanger->_get_szClassName(), side.szNoStreamClass) == 0) return;
     char feed[kTextSize];
-    if (!VariableText(pExchanger, side.szFeed, feed)) return;
+    if (!VariableText(pExchanger, side.feed, feed)) return;
     CTItem* inlet = FindStream(feed);
     if (!inlet) return;
     const char* name = pExchanger->_get_szName();
@@ -86,7 +86,7 @@ void ExcelBuild::CompleteDestinationSide(CTItem* pExchanger, const Side& side) {
         Connect(mixer, inlet);
     } else if (auto* from = static_cast<CTItem*>(side.dictDestinations.FindKeyString(name))) {
         // The predecessor's outlet is this exchanger's inlet stream itself.
-        SetText(from, side.szProduct, feed);
+        SetText(from, side.product, feed);
         Connect(from, inlet);
     }
 }

@@ -32,7 +32,7 @@ struct BranchGroup {
     void Open(CTItem* tee, double g) {
         open = true;
         splitter = tee;
-        CTValue* outlets = Variable(tee, "Outlets");
+        CTValue* outlets = Variable(tee, Var::Outlets);
         count = outlets ? outlets->ValueCount() : 0;
         start = g;
         e = kUnknown;
@@ -56,7 +56,7 @@ struct BranchGroup {
     // Without a join: each branch's share of the duty added since the splitter, in "Splits".
     void WriteDutyShares(double r) const {
         if (!open) return;
-        if (CTValue* splits = Variable(splitter, "Splits"))
+        if (CTValue* splits = Variable(splitter, Var::Splits))
             for (long j = 0; j < count; ++j) splits->AddSubvalue(DutyShare(j, r), nullptr, 0);
     }
     // Temperature rise of the joined stream over the branch's own; 1 when it is not defined.
@@ -77,8 +77,8 @@ CTItem* TemperatureOf(CTItem* stream, double* t) {
 void ExcelBuild::AddStreamProperties() {
     lstStreams.GotoTop();
     while (auto* stream = static_cast<CTItem*>(lstStreams.Get())) {
-        SetText(stream, "BriscaName", stream->_get_szName());
-        if (CTValue* v = Variable(stream, "CompMolarFraction")) v->AddSubvalue(1.0, nullptr, 0);
+        SetText(stream, Var::BriscaName, stream->_get_szName());
+        if (CTValue* v = Variable(stream, Var::CompMolarFraction)) v->AddSubvalue(1.0, nullptr, 0);
     }
 }
 
@@ -109,7 +109,7 @@ void ExcelBuild::CalculateStreamEnthalpies(CTList* plist, const Side& side) {
     char feed[kTextSize];
     plist->GotoTop();
     while (auto* exchanger = static_cast<CTItem*>(plist->Get())) {
-        const bool hasFeed = VariableText(exchanger, side.szFeed, feed);
+        const bool hasFeed = VariableText(exchanger, side.feed, feed);
         if (hasFeed) EnterExchanger(exchanger, feed, walk);
         BookExchanger(exchanger, hasFeed ? feed : nullptr, walk);
         OpenGroupBehind(exchanger, walk);
@@ -126,7 +126,7 @@ void ExcelBuild::EnterExchanger(CTItem* exchanger, const char* feed, HeatWalk& w
     CTItem* inlet = TemperatureOf(FindStream(feed), &walk.inletTemperature);
     if (side.dictMixers.ExistsKeyString(exchanger->_get_szName())) {
         if (group.open)
-            if (CTValue* splits = Variable(group.splitter, "Splits"))
+            if (CTValue* splits = Variable(group.splitter, Var::Splits))
                 for (long j = 0; j < group.count; ++j)
                     splits->AddSubvalue(
                         group.RiseRatio(j, walk.inletTemperature) * group.DutyShare(j, walk.running), nullptr,
@@ -138,7 +138,7 @@ void ExcelBuild::EnterExchanger(CTItem* exchanger, const char* feed, HeatWalk& w
         group.WriteDutyShares(walk.running);
         group.Open(splitter, walk.running);
         char text[kTextSize];
-        CTValue* inlets = Variable(splitter, "Inlets");
+        CTValue* inlets = Variable(splitter, Var::Inlets);
         CTValue* first = inlets ? inlets->GetSubvalueByIndex(0) : nullptr;
         if (first) first->GetAsString(text, 6, kTextSize);
         if (CTItem* in = first ? TemperatureOf(FindStream(text), &group.e) : nullptr)
@@ -164,7 +164,7 @@ const long* ExcelBuild::PredecessorBranch(CTItem* exchanger, const HeatWalk& wal
 // The exchanger's heat contents at its inlet and outlet, in its property table: the running sum,
 // or inside an open group the sum of its branch, which its duty raises.
 void ExcelBuild::BookExchanger(CTItem* exchanger, const char* feed, HeatWalk& walk) {
-    CTValue* table = Variable(exchanger, "PropertyTable");
+    CTValue* table = Variable(exchanger, Var::PropertyTable);
     if (!table) return;
     BranchGroup& group = walk.group;
     CTValue* entry = feed ? table->GetSubvalueByName(feed) : nullptr;
@@ -185,7 +185,7 @@ void ExcelBuild::BookExchanger(CTItem* exchanger, const char* feed, HeatWalk& wa
         inletHeat = group.heat[static_cast<size_t>(walk.branch)];
     }
     if (enthalpies) enthalpies->AddSubvalue(inletHeat, nullptr, 0);
-    CTValue* duty = Variable(exchanger, "Duty");
+    CTValue* duty = Variable(exchanger, Var::Duty);
     if (!duty) return;
     walk.running += duty->GetAsDouble();
     if (!group.open) {
@@ -196,7 +196,7 @@ void ExcelBuild::BookExchanger(CTItem* exchanger, const char* feed, HeatWalk& wa
     branchHeat += duty->GetAsDouble();
     if (enthalpies) enthalpies->AddSubvalue(branchHeat, nullptr, 0);
     char text[kTextSize];
-    CTItem* outlet = VariableValueText(exchanger, walk.side.szProduct, text) ? FindStream(text) : nullptr;
+    CTItem* outlet = VariableValueText(exchanger, walk.side.product, text) ? FindStream(text) : nullptr;
     if (outlet) {
         SetHeatContent(outlet, branchHeat);
         Temperature(outlet, &group.temperature[static_cast<size_t>(walk.branch)]);
@@ -210,7 +210,7 @@ void ExcelBuild::OpenGroupBehind(CTItem* exchanger, HeatWalk& walk) {
     walk.group.WriteDutyShares(walk.running);
     walk.group.Open(splitter, walk.running);
     char text[kTextSize];
-    CTItem* outlet = VariableValueText(exchanger, walk.side.szProduct, text) ? FindStream(text) : nullptr;
+    CTItem* outlet = VariableValueText(exchanger, walk.side.product, text) ? FindStream(text) : nullptr;
     if (TemperatureOf(outlet, &walk.group.e)) SetHeatContent(outlet, walk.running);
 }
 
@@ -219,7 +219,7 @@ void ExcelBuild::OpenGroupBehind(CTItem* exchanger, HeatWalk& walk) {
 // by position).
 void ExcelBuild::EndStream(CTItem* last, HeatWalk& walk) {
     char text[kTextSize];
-    CTItem* end = last && VariableValueText(last, walk.side.szProduct, text) ? FindStream(text) : nullptr;
+    CTItem* end = last && VariableValueText(last, walk.side.product, text) ? FindStream(text) : nullptr;
     if (!end) return;
     BranchGroup& group = walk.group;
     const char* stream = ProcessStreamOf(text);
@@ -235,8 +235,8 @@ void ExcelBuild::EndStream(CTItem* last, HeatWalk& walk) {
     double mixed = 0.0;
     bool weighted = false;
     if (group.open)
-        if (CTValue* splits = Variable(group.splitter, "Splits")) {
-            CTValue* inlets = Variable(mixer, "Inlets");
+        if (CTValue* splits = Variable(group.splitter, Var::Splits)) {
+            CTValue* inlets = Variable(mixer, Var::Inlets);
             for (long j = 0; j < group.count; ++j) {
                 double fraction = group.DutyShare(j, walk.running);
                 splits->AddSubvalue(fraction, nullptr, 0);
@@ -247,11 +247,11 @@ void ExcelBuild::EndStream(CTItem* last, HeatWalk& walk) {
                 if (in && TemperatureOf(FindStream(text), &t) && !std::isnan(t)) mixed += fraction * t;
             }
         }
-    CTValue* outlets = Variable(mixer, "Outlets");
+    CTValue* outlets = Variable(mixer, Var::Outlets);
     CTValue* first = outlets ? outlets->GetSubvalueByIndex(0) : nullptr;
     if (first) first->GetAsString(text, 6, kTextSize);
     if (CTItem* out = first ? FindStream(text) : nullptr) {
         SetHeatContent(out, walk.running);
-        if (weighted) SetNumber(out, "Temperature", mixed, "C");
+        if (weighted) SetNumber(out, Var::Temperature, mixed, Units::Celsius);
     }
 }

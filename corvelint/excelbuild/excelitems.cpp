@@ -1,11 +1,15 @@
 // The workbook import's item helpers: variables read and written by name, items made, streams joined.
 #include "corvelint/excelbuild/excelitems.h"
 
+#include <array>
 #include <cstring>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/framework/ctitem.h"
 #include "platform/framework/ctvalue.h"
+#include "platform/framework/interned.h"
+#include "platform/framework/variablelayout.h"
 #include "platform/win32/utf8.h"
 
 namespace excelbuild {
@@ -14,60 +18,103 @@ bool CountsAsEmpty(const char* text) {
     return !text || !*text || std::strcmp(text, "\"\"") == 0 || std::strcmp(text, "<empty>") == 0;
 }
 
-CTValue* Variable(CTItem* item, const char* name) {
-    return item ? item->FollowPath(name, 1, 0) : nullptr;
+namespace {
+
+constexpr const char* kVariableNames[] = {
+    "MySubFlowsheet",   "Duty",     "TubeSideFeed",      "TubeSideProduct", "ShellSideFeed",
+    "ShellSideProduct", "Inlets",   "Outlets",           "PropertyTable",   "Temperature",
+    "MolarEnthalpy",    "HeatFlow", "CompMolarFraction", "BriscaName",      "Splits",
+};
+constexpr size_t kVariableCount = sizeof kVariableNames / sizeof kVariableNames[0];
+static_assert(static_cast<size_t>(Var::Splits) + 1 == kVariableCount, "a name for every Var");
+
+// The slot of each of the import's variables in a class layout (-1: the layout has none). Layouts
+// are never changed and live as long as the process, so the table may keep them as keys; like the
+// layouts, it belongs to the caller's thread.
+using LayoutSlots = std::array<long, kVariableCount>;
+
+const LayoutSlots& SlotsOf(const VariableLayout* layout) {
+    thread_local std::unordered_map<const VariableLayout*, LayoutSlots> known;
+    thread_local const VariableLayout* lastLayout = nullptr;
+    thread_local const LayoutSlots* lastSlots = nullptr;
+    if (layout == lastLayout) return *lastSlots;
+    auto [it, isNew] = known.try_emplace(layout);
+    if (isNew)
+        for (size_t i = 0; i < kVariableCount; ++i) it->second[i] = layout->Find(kVariableNames[i]);
+    lastLayout = layout;
+    lastSlots = &it->second;
+    return it->second;
 }
 
-bool VariableText(CTItem* item, const char* name, char* text) {
-    CTValue* v = Variable(item, name);
+// The interned texts of the import's units, made once.
+const std::string* InternedUnits(Units units) {
+    thread_local const std::string* const kInterned[] = {InternText("C"), InternText("kJ*s^-1"),
+                                                         InternText("kJ*kgmole^-1")};
+    return kInterned[static_cast<size_t>(units)];
+}
+
+}  // namespace
+
+CTValue* Variable(CTItem* item, Var var) {
+    if (!item) return nullptr;
+    if (const VariableLayout* layout = item->GetLayout()) {
+        const long slot = SlotsOf(layout)[static_cast<size_t>(var)];
+        if (slot >= 0) return item->GetVariableByIndex(slot);
+    }
+    // Not in the class's layout: a variable the item was given one by one, if any.
+    return item->FollowPath(kVariableNames[static_cast<size_t>(var)], 1, 0);
+}
+
+bool VariableText(CTItem* item, Var var, char* text) {
+    CTValue* v = Variable(item, var);
     if (!v) return false;
     v->GetAsString(text, 6, kTextSize);
     return true;
 }
 
-bool VariableValueText(CTItem* item, const char* name, char* text) {
-    CTValue* v = Variable(item, name);
+bool VariableValueText(CTItem* item, Var var, char* text) {
+    CTValue* v = Variable(item, var);
     if (!v || !v->HasValue()) return false;
     v->GetAsString(text, 6, kTextSize);
     return true;
 }
 
-void SetText(CTItem* item, const char* name, const char* text) {
-    if (CTValue* v = Variable(item, name)) *v = text;
+void SetText(CTItem* item, Var var, const char* text) {
+    if (CTValue* v = Variable(item, var)) *v = text;
 }
 
-void SetNumber(CTItem* item, const char* name, double number, const char* units) {
-    if (CTValue* v = Variable(item, name)) {
+void SetNumber(CTItem* item, Var var, double number, Units units) {
+    if (CTValue* v = Variable(item, var)) {
         *v = number;
-        v->AssignUnits(units, 0, 0);
+        v->AssignInternedUnits(InternedUnits(units));
     }
 }
 
-void AddEntry(CTItem* item, const char* name, const char* text) {
-    if (CTValue* v = Variable(item, name)) v->AddSubvalue(text, nullptr, 0);
+void AddEntry(CTItem* item, Var var, const char* text) {
+    if (CTValue* v = Variable(item, var)) v->AddSubvalue(text, nullptr, 0);
 }
 
 void Connect(CTItem* up, CTItem* down) {
-    AddEntry(up, "Outlets", down->_get_szName());
-    AddEntry(down, "Inlets", up->_get_szName());
+    AddEntry(up, Var::Outlets, down->_get_szName());
+    AddEntry(down, Var::Inlets, up->_get_szName());
 }
 
 bool Temperature(CTItem* item, double* temperature) {
-    CTValue* v = Variable(item, "Temperature");
+    CTValue* v = Variable(item, Var::Temperature);
     if (!v || !v->HasValue()) return false;
     *temperature = v->GetAsDouble();
     return true;
 }
 
 void SetHeatContent(CTItem* item, double heat) {
-    SetNumber(item, "MolarEnthalpy", heat, "kJ*kgmole^-1");
-    SetNumber(item, "HeatFlow", heat, "kJ*s^-1");
+    SetNumber(item, Var::MolarEnthalpy, heat, Units::MolarEnthalpy);
+    SetNumber(item, Var::HeatFlow, heat, Units::Power);
 }
 
-bool PropertyTemperature(CTItem* exchanger, const char* feed, long index, double* temperature) {
+bool PropertyTemperature(CTItem* exchanger, Var feed, long index, double* temperature) {
     char feedText[kTextSize];
     if (!VariableText(exchanger, feed, feedText)) return false;
-    CTValue* table = Variable(exchanger, "PropertyTable");
+    CTValue* table = Variable(exchanger, Var::PropertyTable);
     CTValue* entry = table ? table->GetSubvalueByName(feedText) : nullptr;
     CTValue* temperatures = entry ? entry->GetSubvalueByName("prpTemperature") : nullptr;
     CTValue* t = temperatures ? temperatures->GetSubvalueByIndex(index) : nullptr;
@@ -143,7 +190,7 @@ CTRef<CTItem> ExcelBuild::CreateItem(const char* szName, const char* szClass, co
     pcase->Add(item.Get(), 0);
     if (stream) AddStream(item.Get());
     pmodel->InvokeMethod(item.Get(), "Constructor", nullptr, nullptr);
-    SetText(item.Get(), "MySubFlowsheet", "Case (Main)");
+    SetText(item.Get(), Var::MySubFlowsheet, "Case (Main)");
     return item;
 }
 

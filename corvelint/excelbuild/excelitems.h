@@ -1,8 +1,10 @@
 // Small helpers of the workbook import for reading and writing item variables and for joining
-// items. Every variable is looked up by name and touched only when the item's class has it, so a
-// model without a variable makes the import skip that value, never fail.
+// items. Every variable is touched only when the item's class has it, so a model without a
+// variable makes the import skip that value, never fail. The import names its variables by
+// `Var`; each is found by name once per class layout and then by its slot.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 class CTItem;
@@ -16,15 +18,37 @@ inline constexpr size_t kTextSize = 256;
 // A cell text that stands for "nothing": "", the two quote marks "" or "<empty>".
 bool CountsAsEmpty(const char* text);
 
-CTValue* Variable(CTItem* item, const char* name);
+// The variables the import reads and writes (their names are the enumerators').
+enum class Var : std::uint8_t {
+    MySubFlowsheet,
+    Duty,
+    TubeSideFeed,
+    TubeSideProduct,
+    ShellSideFeed,
+    ShellSideProduct,
+    Inlets,
+    Outlets,
+    PropertyTable,
+    Temperature,
+    MolarEnthalpy,
+    HeatFlow,
+    CompMolarFraction,
+    BriscaName,
+    Splits,
+};
+
+// The item's variable, or null when it has none of that name.
+CTValue* Variable(CTItem* item, Var var);
 // The variable's text, bounded to kTextSize; false when the item has no such variable.
-bool VariableText(CTItem* item, const char* name, char* text);
+bool VariableText(CTItem* item, Var var, char* text);
 // The variable's text only when it holds one (an unset variable counts as none).
-bool VariableValueText(CTItem* item, const char* name, char* text);
-void SetText(CTItem* item, const char* name, const char* text);
-void SetNumber(CTItem* item, const char* name, double number, const char* units);
+bool VariableValueText(CTItem* item, Var var, char* text);
+void SetText(CTItem* item, Var var, const char* text);
+// The units the import writes: "C", "kJ*s^-1" and "kJ*kgmole^-1".
+enum class Units : std::uint8_t { Celsius, Power, MolarEnthalpy };
+void SetNumber(CTItem* item, Var var, double number, Units units);
 // Appends an unnamed text sub-value to the variable.
-void AddEntry(CTItem* item, const char* name, const char* text);
+void AddEntry(CTItem* item, Var var, const char* text);
 
 // Records a connection on both ends: `up`'s "Outlets" names `down`, `down`'s "Inlets" names `up`.
 void Connect(CTItem* up, CTItem* down);
@@ -36,6 +60,6 @@ void SetHeatContent(CTItem* item, double heat);
 
 // The temperature at `index` (0 inlet, 1 outlet) of the exchanger's property table entry for the
 // stream named by its feed variable `feed`.
-bool PropertyTemperature(CTItem* exchanger, const char* feed, long index, double* temperature);
+bool PropertyTemperature(CTItem* exchanger, Var feed, long index, double* temperature);
 
 }  // namespace excelbuild

@@ -1,7 +1,9 @@
 // Network completion: the exchangers of each process stream in temperature order, the splitters
 // where a stream divides (behind an exchanger or at the stream's start), and the feeder and
 // product blocks that open and close each process stream.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "corvelint/excelbuild/excelbuild.h"
 #include "corvelint/excelbuild/excelitems.h"
@@ -13,13 +15,33 @@ using namespace excelbuild;
 namespace {
 // Exchangers without an inlet temperature on the side have no place on the stream's temperature
 // scale; they follow all the others, in row order.
-int CompareKeys(const void* a, const void* b, const char* feed, int ascending) {
-    double ka = 0.0, kb = 0.0;
-    bool ha = PropertyTemperature(*static_cast<CTItem* const*>(a), feed, 0, &ka);
-    bool hb = PropertyTemperature(*static_cast<CTItem* const*>(b), feed, 0, &kb);
-    if (ha != hb) return ha ? -1 : 1;
-    if (!ha || ka == kb) return 0;
-    return (ka > kb ? 1 : -1) * ascending;
+struct SortKey {
+    CTItem* exchanger;
+    bool known;
+    double temperature;
+};
+
+int CompareKeys(const SortKey& a, const SortKey& b, int ascending) {
+    if (a.known != b.known) return a.known ? -1 : 1;
+    if (!a.known || a.temperature == b.temperature) return 0;
+    return (a.temperature > b.temperature ? 1 : -1) * ascending;
+}
+
+// Sorts a stream's exchangers (stably) by the inlet temperature of the side, read once each.
+void SortByInletTemperature(CTList* plist, Var feed, int ascending) {
+    std::vector<SortKey> keys;
+    keys.reserve(static_cast<size_t>(plist->Length()));
+    for (long i = 0; i < plist->Length(); ++i) {
+        auto* exchanger = static_cast<CTItem*>(plist->RetrieveIDX(i));
+        SortKey key{exchanger, false, 0.0};
+        key.known = PropertyTemperature(exchanger, feed, 0, &key.temperature);
+        keys.push_back(key);
+    }
+    std::stable_sort(keys.begin(), keys.end(), [ascending](const SortKey& a, const SortKey& b) {
+        return CompareKeys(a, b, ascending) < 0;
+    });
+    plist->DestroyAll(nullptr);
+    for (const SortKey& key : keys) plist->Add(key.exchanger);
 }
 
 // Each process stream with its list of exchangers.
@@ -67,7 +89,7 @@ struct ExcelBuild::SplitterSearch {
 // Each exchanger is looked at as a candidate of one group only, so a stream costs one pass.
 void ExcelBuild::FindSplittersOfStream(const char* szStream, CTList* plist, const Side& side, Case* pcase,
                                        Model* pmodel) {
-    plist->Sort(side.compare);
+    SortByInletTemperature(plist, side.feed, side.ascending);
     const long length = plist->Length();
     SplitterSearch search(szStream, side, pcase, pmodel);
     for (long groupStart = 0; groupStart < length;) {
@@ -96,11 +118,11 @@ bool ExcelBuild::HangsOnGroup(CTItem* candidate, SplitterSearch& search) {
     }
     char text[kTextSize];
     CTItem* first = search.groupFirst;
-    CTItem* firstOutlet = VariableValueText(first, side.szProduct, text) ? FindStream(text) : nullptr;
+    CTItem* firstOutlet = VariableValueText(first, side.product, text) ? FindStream(text) : nullptr;
     double outletTemperature = 0.0;
     if (!firstOutlet || !Temperature(firstOutlet, &outletTemperature)) return true;
 
-    CTItem* entry = VariableValueText(candidate, side.szFeed, text) ? FindStream(text) : nullptr;
+    CTItem* entry = VariableValueText(candidate, side.feed, text) ? FindStream(text) : nullptr;
     double entryTemperature = 0.0;
     const bool hasEntryTemperature = entry && Temperature(entry, &entryTemperature);
     if (hasEntryTemperature && SameTemperature(entryTemperature, outletTemperature)) {
@@ -110,7 +132,7 @@ bool ExcelBuild::HangsOnGroup(CTItem* candidate, SplitterSearch& search) {
     if (side.dictSplitters.ExistsKeyString(candidateName)) return false;
 
     char firstFeed[kTextSize];
-    CTItem* firstInlet = VariableValueText(first, side.szFeed, firstFeed) ? FindStream(firstFeed) : nullptr;
+    CTItem* firstInlet = VariableValueText(first, side.feed, firstFeed) ? FindStream(firstFeed) : nullptr;
     double inletTemperature = 0.0;
     if (!hasEntryTemperature || !firstInlet || !Temperature(firstInlet, &inletTemperature) ||
         !SameTemperature(entryTemperature, inletTemperature))
@@ -153,7 +175,7 @@ void ExcelBuild::HangBeside(const char* firstFeed, CTItem* firstInlet, CTItem* e
         const CTRef<CTItem> in = CreateStream(
             std::string(splitter->_get_szName()) + "In", search.processStream,
             OriginOf("the splitter's inlet stream", search.groupFirst, side), search.pcase, search.pmodel);
-        SetNumber(in.Get(), "Temperature", temperature, "C");
+        SetNumber(in.Get(), Var::Temperature, temperature, Units::Celsius);
         Connect(in.Get(), splitter);
         Connect(splitter, firstInlet);
         side.dictSplitters.AddKeyString(firstFeed, splitter);
@@ -174,44 +196,36 @@ void ExcelBuild::AddBlocksOfStream(CTList* plist, const Side& side, Case* pcase,
     char q[kTextSize];
     plist->GotoTop();
     auto* first = static_cast<CTItem*>(plist->Retrieve());
-    if (first && VariableValueText(first, side.szFeed, q)) {
+    if (first && VariableValueText(first, side.feed, q)) {
         if (auto* splitter = static_cast<CTItem*>(side.dictSplitters.FindKeyString(q))) {
-            CTValue* inlets = Variable(splitter, "Inlets");
+            CTValue* inlets = Variable(splitter, Var::Inlets);
             if (CTValue* in = inlets ? inlets->GetSubvalueByIndex(0) : nullptr)
                 in->GetAsString(q, 6, kTextSize);
         }
         const CTRef<CTItem> feeder =
             CreateItem((std::string(q) + "_FeederBlock").c_str(), "ppFeedOrProductBlock",
                        OriginOf("the feeder block", first, side), pcase, pmodel);
-        AddEntry(feeder.Get(), "Outlets", q);
-        if (CTItem* stream = FindStream(q)) AddEntry(stream, "Inlets", feeder->_get_szName());
+        AddEntry(feeder.Get(), Var::Outlets, q);
+        if (CTItem* stream = FindStream(q)) AddEntry(stream, Var::Inlets, feeder->_get_szName());
     }
 
     plist->GotoBottom();
     auto* last = static_cast<CTItem*>(plist->Retrieve());
     // A last exchanger whose outlet was never settled has no stream to close.
-    if (!last || !VariableValueText(last, side.szProduct, q)) return;
+    if (!last || !VariableValueText(last, side.product, q)) return;
     const char* processStream = ProcessStreamOf(q);
     if (processStream && side.dictEndMixers.ExistsKeyString(processStream)) return;  // ends in its "MIXER"
     const CTRef<CTItem> product =
         CreateItem((std::string(q) + "_ProductBlock").c_str(), "ppFeedOrProductBlock",
                    OriginOf("the product block", last, side), pcase, pmodel);
-    AddEntry(product.Get(), "Inlets", q);
-    if (CTItem* stream = FindStream(q)) AddEntry(stream, "Outlets", product->_get_szName());
+    AddEntry(product.Get(), Var::Inlets, q);
+    if (CTItem* stream = FindStream(q)) AddEntry(stream, Var::Outlets, product->_get_szName());
 }
 
 int ExcelBuild::itFindsStreamItem(void* pitem, void* szName) {
     return std::string_view(static_cast<CTItem*>(pitem)->_get_szName()) == static_cast<const char*>(szName)
                ? 1
                : 0;
-}
-
-int ExcelBuild::itSortsColdStreamHXs(const void* a, const void* b) {
-    return CompareKeys(a, b, "TubeSideFeed", 1);
-}
-
-int ExcelBuild::itSortsHotStreamHXs(const void* a, const void* b) {
-    return CompareKeys(a, b, "ShellSideFeed", -1);
 }
 
 void ExcelBuild::itKillsStreamHXLists(void* plist, void*) {

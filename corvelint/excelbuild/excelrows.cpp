@@ -38,7 +38,7 @@ void Refuse(const std::string& why) {
 }
 
 void AddPropertyTableEntry(CTItem* exchanger, const char* inlet, double in, double out) {
-    CTValue* table = Variable(exchanger, "PropertyTable");
+    CTValue* table = Variable(exchanger, Var::PropertyTable);
     if (!table) return;
     CTValue* temperatures = table->AddSubvalue(0.0, inlet, 0)->AddSubvalue(0.0, "prpTemperature", 0);
     temperatures->AddSubvalue(in, nullptr, 0);
@@ -172,13 +172,13 @@ CTRef<CTItem> ExcelBuild::CreateExchangerRow(const char* szName, const char* szT
     pcase->Add(exchanger.Get(), 0);
     lstHeatExchangers.Add(exchanger.Get());
     pmodel->InvokeMethod(exchanger.Get(), "Constructor", nullptr, nullptr);
-    SetText(exchanger.Get(), "MySubFlowsheet", "Case (Main)");
+    SetText(exchanger.Get(), Var::MySubFlowsheet, "Case (Main)");
     return exchanger;
 }
 
 void ExcelBuild::ReadDuty(CTItem* pExchanger, long nRow, double* pdDuty) {
     if (ReadNumber('M', nRow, kVarTypeDuty, pdDuty)) dTotalDuty += *pdDuty;
-    SetNumber(pExchanger, "Duty", *pdDuty, "kJ*s^-1");
+    SetNumber(pExchanger, Var::Duty, *pdDuty, Units::Power);
 }
 
 void ExcelBuild::ReadRowSide(CTItem* pExchanger, const char* szType, long nRow, const RowSide& row,
@@ -187,7 +187,7 @@ void ExcelBuild::ReadRowSide(CTItem* pExchanger, const char* szType, long nRow, 
     if (!ReadCellText(row.cStream, nRow, stream)) stream[0] = '\0';
     if (std::strcmp(szType, row.szSkipType) == 0) {
         // A heater's shell side and a cooler's tube side only keep the cell's text.
-        SetText(pExchanger, side.szFeed, stream);
+        SetText(pExchanger, side.feed, stream);
         return;
     }
     auto* exchangers = static_cast<CTList*>(side.dictStreamHXs.FindKeyString(stream));
@@ -200,10 +200,10 @@ void ExcelBuild::ReadRowSide(CTItem* pExchanger, const char* szType, long nRow, 
     const std::string base = std::string(stream) + "$" + pExchanger->_get_szName();
     const CTRef<CTItem> inlet =
         CreateStream(base + "In", stream, {"the inlet stream", nRow, row.cStream}, pcase, pmodel);
-    SetText(pExchanger, side.szFeed, inlet->_get_szName());
+    SetText(pExchanger, side.feed, inlet->_get_szName());
     Connect(inlet.Get(), pExchanger);
     ReadNumber(row.cIn, nRow, kVarTypeTemperature, row.pdIn);
-    SetNumber(inlet.Get(), "Temperature", *row.pdIn, "C");
+    SetNumber(inlet.Get(), Var::Temperature, *row.pdIn, Units::Celsius);
     ReadNumber(row.cOut, nRow, kVarTypeTemperature, row.pdOut);
 
     char destination[kTextSize];
@@ -213,9 +213,9 @@ void ExcelBuild::ReadRowSide(CTItem* pExchanger, const char* szType, long nRow, 
     if (CountsAsEmpty(destination)) {
         const CTRef<CTItem> outlet =
             CreateStream(base + "Out", stream, {"the outlet stream", nRow, row.cStream}, pcase, pmodel);
-        SetText(pExchanger, side.szProduct, outlet->_get_szName());
+        SetText(pExchanger, side.product, outlet->_get_szName());
         Connect(pExchanger, outlet.Get());
-        SetNumber(outlet.Get(), "Temperature", *row.pdOut, "C");
+        SetNumber(outlet.Get(), Var::Temperature, *row.pdOut, Units::Celsius);
     } else {
         RowDestination(pExchanger, nRow, destination, stream, streamEnd, *row.pdOut, side, pcase, pmodel);
     }
