@@ -30,26 +30,28 @@ static_assert(static_cast<size_t>(Var::Splits) + 1 == kVariableCount, "a name fo
 
 // The slot of each of the import's variables in a class layout (-1: the layout has none). Layouts
 // are never changed and live as long as the process, so the table may keep them as keys; like the
-// layouts, it belongs to the caller's thread.
+// layouts (and every framework object), it belongs to the caller's thread.
 using LayoutSlots = std::array<long, kVariableCount>;
 
 const LayoutSlots& SlotsOf(const VariableLayout* layout) {
-    thread_local std::unordered_map<const VariableLayout*, LayoutSlots> known;
-    thread_local const VariableLayout* lastLayout = nullptr;
-    thread_local const LayoutSlots* lastSlots = nullptr;
-    if (layout == lastLayout) return *lastSlots;
-    auto [it, isNew] = known.try_emplace(layout);
+    static struct {
+        std::unordered_map<const VariableLayout*, LayoutSlots> known;
+        const VariableLayout* lastLayout = nullptr;  // items of one class often come in a run
+        const LayoutSlots* lastSlots = nullptr;
+    } table;
+    if (layout == table.lastLayout) return *table.lastSlots;
+    auto [it, isNew] = table.known.try_emplace(layout);
     if (isNew)
         for (size_t i = 0; i < kVariableCount; ++i) it->second[i] = layout->Find(kVariableNames[i]);
-    lastLayout = layout;
-    lastSlots = &it->second;
+    table.lastLayout = layout;
+    table.lastSlots = &it->second;
     return it->second;
 }
 
 // The interned texts of the import's units, made once.
 const std::string* InternedUnits(Units units) {
-    thread_local const std::string* const kInterned[] = {InternText("C"), InternText("kJ*s^-1"),
-                                                         InternText("kJ*kgmole^-1")};
+    static const std::string* const kInterned[] = {InternText("C"), InternText("kJ*s^-1"),
+                                                   InternText("kJ*kgmole^-1")};
     return kInterned[static_cast<size_t>(units)];
 }
 
