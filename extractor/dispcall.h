@@ -6,7 +6,6 @@
 // caller's. Results are written only when the caller asked for one (result not null).
 #pragma once
 
-#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,7 +24,6 @@ class DispCall {
     // S_OK when the arguments are exactly of these types, in order; DISP_E_BADPARAMCOUNT for
     // another count, DISP_E_TYPEMISMATCH for another type or a null by-reference pointer.
     HRESULT Expect(const std::vector<VARTYPE>& types) const;
-    HRESULT Expect(std::initializer_list<VARTYPE> types) const { return Expect(std::vector<VARTYPE>(types)); }
 
     std::string Text(UINT i) const;  // a VT_BSTR argument as UTF-8
     LONG I4(UINT i) const { return Arg(i).lVal; }

@@ -76,12 +76,6 @@ void COleDispatchDriver::AttachDispatch(IDispatch* dispatch, BOOL autoRelease) {
     m_bAutoRelease = autoRelease;
 }
 
-IDispatch* COleDispatchDriver::DetachDispatch() {
-    IDispatch* dispatch = m_lpDispatch;
-    m_lpDispatch = nullptr;
-    return dispatch;
-}
-
 void COleDispatchDriver::ReleaseDispatch() {
     if (m_lpDispatch && m_bAutoRelease) m_lpDispatch->Release();
     m_lpDispatch = nullptr;

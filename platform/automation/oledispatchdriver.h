@@ -152,8 +152,6 @@ class COleDispatchDriver {
     // Takes `dispatch` over (its reference becomes the driver's when autoRelease is TRUE),
     // releasing what the driver held before.
     void AttachDispatch(IDispatch* dispatch, BOOL autoRelease = TRUE);
-    // Gives the pointer up without releasing it.
-    IDispatch* DetachDispatch();
     // Releases the pointer (when auto-release) and forgets it.
     void ReleaseDispatch();
 

@@ -44,9 +44,6 @@ void SetText(const std::string& key, const std::string& value) {
 bool Has(const std::string& key) {
     return Store().count(key) != 0;
 }
-void Remove(const std::string& key) {
-    Store().erase(key);
-}
 void Clear() {
     Store().clear();
 }

@@ -16,6 +16,5 @@ namespace Settings {
 void SetNumber(const std::string& key, double value);
 void SetText(const std::string& key, const std::string& value);
 bool Has(const std::string& key);
-void Remove(const std::string& key);
 void Clear();
 }  // namespace Settings
