@@ -3,6 +3,7 @@
 #include "platform/json/jsonsyntax.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "platform/win32/utf8.h"
@@ -24,26 +25,22 @@ enum class Expect {
     End
 };
 
-const char* ExpectedText(Expect e) {
-    switch (e) {
-        case Expect::Value:
-            return "a value";
-        case Expect::ValueOrCloseArray:
-            return "a value or ']'";
-        case Expect::KeyOrCloseObject:
-            return "a key or '}'";
-        case Expect::Key:
-            return "a key";
-        case Expect::Colon:
-            return "':' after the key";
-        case Expect::CommaOrCloseObject:
-            return "',' or '}'";
-        case Expect::CommaOrCloseArray:
-            return "',' or ']'";
-        case Expect::End:
-            return "the end of the file";
-    }
-    return "a value";
+// For each Expect, in its order: how a message names it, whether it takes a value, and the
+// other characters that start a token it takes.
+struct Expectation {
+    const char* text;
+    bool value;
+    std::string_view others;
+};
+constexpr Expectation kExpectations[] = {
+    {"a value", true, ""},       {"a value or ']'", true, "]"},      {"a key or '}'", false, "\"}"},
+    {"a key", false, "\""},      {"':' after the key", false, ":"},  {"',' or '}'", false, ",}"},
+    {"',' or ']'", false, ",]"}, {"the end of the file", false, ""},
+};
+static_assert(std::size(kExpectations) == static_cast<size_t>(Expect::End) + 1);
+
+const Expectation& Of(Expect e) {
+    return kExpectations[static_cast<size_t>(e)];
 }
 
 bool IsSpace(char c) {
@@ -116,25 +113,7 @@ size_t TokenEnd(std::string_view t, size_t p) {
 bool Takes(Expect e, char c) {
     const bool value =
         c == '{' || c == '[' || c == '"' || c == '-' || IsDigit(c) || c == 't' || c == 'f' || c == 'n';
-    switch (e) {
-        case Expect::Value:
-            return value;
-        case Expect::ValueOrCloseArray:
-            return value || c == ']';
-        case Expect::KeyOrCloseObject:
-            return c == '"' || c == '}';
-        case Expect::Key:
-            return c == '"';
-        case Expect::Colon:
-            return c == ':';
-        case Expect::CommaOrCloseObject:
-            return c == ',' || c == '}';
-        case Expect::CommaOrCloseArray:
-            return c == ',' || c == ']';
-        case Expect::End:
-            return false;
-    }
-    return false;
+    return (Of(e).value && value) || Of(e).others.find(c) != std::string_view::npos;
 }
 
 // The grammar after the token `c` (which it took) and the brackets open around it.
@@ -246,7 +225,7 @@ std::string NumberProblem(std::string_view t, size_t p, size_t stop) {
 }
 
 std::string Unexpected(Expect expect, const std::string& found) {
-    return std::string("expected ") + ExpectedText(expect) + ", found " + found;
+    return std::string("expected ") + Of(expect).text + ", found " + found;
 }
 
 // What a token that is no JSON at `p` is called: a word of letters and digits, or a character.
