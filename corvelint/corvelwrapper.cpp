@@ -68,7 +68,7 @@ void CorvelWrapper::BeginExtraction() {
     nNewObjects = nMultiSectionColumns = 0;
     std::free(pdPropertyVector);
     pdPropertyVector = nullptr;
-    m_columnSections.clear();
+    m_columnSections.Clear();
 }
 
 void CorvelWrapper::CreateTolvanTypes() {
@@ -106,9 +106,9 @@ void CorvelWrapper::DestroyTolvanTypes() {
     // Only the list made here is deleted; a caller's selection list is borrowed.
     delete m_lstOwnSelection;
     m_lstOwnSelection = lstSelectedFlowsheets = nullptr;
-    m_newNames.clear();
-    m_columnSections.clear();
-    m_energyStreamsOf.clear();
+    m_newNames.Clear();
+    m_columnSections.Clear();
+    m_energyStreamsOf.Clear();
 }
 
 void CorvelWrapper::SetSelectedFlowsheets(CTList* selection) {

@@ -16,16 +16,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/automation/oleauto.h"
 #include "platform/automation/unknwn.h"
+#include "platform/framework/ctcollection.h"
 
 class COleDispatchDriver;
-class CTList;
-class CTDictionary;
 class CTValue;
 class CTString;
 class CString;
@@ -304,12 +301,11 @@ class CorvelWrapper {
     // ---- end of the column block ----
 
     // Beyond the fixed fields: what the wrapper needs for itself.
-    CTList* m_lstOwnSelection;                                  // the empty list made at construction
-    std::unordered_set<std::string> m_newNames;                 // names in lstNewObjects, for a hashed test
-    std::unordered_map<std::string, int32_t> m_columnSections;  // generated column object -> its section
-    std::unordered_map<std::string, std::vector<std::string>>
-        m_energyStreamsOf;                 // unit -> its energy streams
-    friend class CorvelWrapperTestAccess;  // tests reach the private members through it
+    CTList* m_lstOwnSelection;                                 // the empty list made at construction
+    CTKeyIndex m_newNames;                                     // names in lstNewObjects, for a hashed test
+    CTKeyedTable<int32_t> m_columnSections;                    // generated column object -> its section
+    CTKeyedTable<std::vector<std::string>> m_energyStreamsOf;  // unit -> its energy streams
+    friend class CorvelWrapperTestAccess;                      // tests reach the private members through it
 };
 
 extern "C" {

@@ -24,7 +24,8 @@ short CorvelWrapper::CopyStoredText(CTDictionary* dict, const char* name, char* 
 
 short CorvelWrapper::PopulateNewObjectsList(char* name) {
     // The hashed set answers exactly what a walk of the list with cndMatchString would.
-    if (!name || !m_newNames.insert(name).second) return 0;
+    if (!name || m_newNames.Locate(name) >= 0) return 0;
+    m_newNames.Add(name);
     lstNewObjects->Add(CTRef<CTString>::Make(name).Hand());
     return 1;
 }

@@ -92,16 +92,17 @@ void CorvelWrapper::AddVirtualUnitOpEnergyStream(const char* unitName, const cha
 void CorvelWrapper::StoreEnergyStream(const char* unit, const char* stream) {
     if (!unit || !stream) return;
     StoreText(dictEnergyStreams, unit, stream);
-    std::vector<std::string>& streams = m_energyStreamsOf[unit];
+    if (!m_energyStreamsOf.Find(unit)) m_energyStreamsOf.Add(unit, {});
+    std::vector<std::string>& streams = *m_energyStreamsOf.Find(unit);
     if (std::find(streams.begin(), streams.end(), stream) == streams.end()) streams.emplace_back(stream);
 }
 
 std::vector<std::string> CorvelWrapper::EnergyStreamsOn(const char* unit, CTDictionary* side) const {
     std::vector<std::string> joined;
-    auto it = m_energyStreamsOf.find(unit ? unit : "");
-    if (it == m_energyStreamsOf.end()) return joined;
+    const std::vector<std::string>* streams = m_energyStreamsOf.Find(unit ? unit : "");
+    if (!streams) return joined;
     char connected[kNameBufferSize];
-    for (const std::string& stream : it->second)
+    for (const std::string& stream : *streams)
         if (CopyStoredText(side, stream.c_str(), connected) && std::string_view(connected) == unit)
             joined.push_back(stream);
     return joined;

@@ -21,7 +21,7 @@ using namespace corvel_columns;
 using corvel_streams::BoundedName;
 
 int32_t CorvelWrapper::ColumnSectionOf(const char* name, const char* column) {
-    if (auto it = m_columnSections.find(name ? name : ""); it != m_columnSections.end()) return it->second;
+    if (const int32_t* section = m_columnSections.Find(name ? name : "")) return *section;
     const int32_t sections =
         nMultiSectionColumns ? pDataDriver->InvokeMethod<int32_t>(kDispSectionCount, column) : 1;
     return sections - 1;

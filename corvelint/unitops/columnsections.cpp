@@ -34,7 +34,7 @@ std::vector<int32_t> StageArray(COleDispatchDriver& data, DISPID dispid, const s
 
 bool CorvelWrapper::RegisterColumnObject(const std::string& name, const char* type, const std::string& column,
                                          int section) {
-    m_columnSections.emplace(name, section);
+    if (!m_columnSections.Find(name)) m_columnSections.Add(name, section);
     std::string listed = name;
     if (!PopulateNewObjectsList(listed.data())) return false;
     ++nNewObjects;

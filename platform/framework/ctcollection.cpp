@@ -78,7 +78,7 @@ long CTDictionary::LiveCount() {
     return g_liveDictionaries;
 }
 
-const char* CTDictionary::StoreKey(std::string_view key) {
+const char* CTKeyIndex::StoreKey(std::string_view key) {
     const size_t need = key.size() + 1;
     if (m_keyLeft < need) {
         // Blocks double from 256 bytes to 64 KiB; a longer key has a block of its own.
@@ -96,60 +96,69 @@ const char* CTDictionary::StoreKey(std::string_view key) {
     return stored;
 }
 
-void CTDictionary::AddKeyString(const char* key, void* value, void*) {
-    const std::string_view text = key ? key : "";
-    m_entries.push_back({StoreKey(text), static_cast<std::uint32_t>(text.size()), false, value});
-    m_entries.back().first = m_first.Insert(text, static_cast<std::uint32_t>(m_entries.size() - 1), KeyAt());
+size_t CTKeyIndex::Add(std::string_view key) {
+    const size_t at = m_entries.size();
+    m_entries.push_back({StoreKey(key), static_cast<std::uint32_t>(key.size()), false});
+    m_entries.back().first = m_first.Insert(key, static_cast<std::uint32_t>(at), KeyAt());
+    return at;
 }
 
-long CTDictionary::Locate(const char* key) const {
-    if (m_memoAt != kNoMemo && (m_memoAt >= 0 || m_memoCount == m_entries.size()) &&
-        std::strcmp(m_memoKey.c_str(), key) == 0)
+long CTKeyIndex::Locate(std::string_view key) const {
+    if (m_memoAt != kNoMemo && (m_memoAt >= 0 || m_memoCount == m_entries.size()) && m_memoKey == key)
         return m_memoAt;
-    const std::string_view text = key;
     long at = -1;
     if (const size_t next = static_cast<size_t>(m_lastFound + 1); next < m_entries.size()) {
         const Entry& e = m_entries[next];
-        if (e.first && e.length == text.size() && std::memcmp(e.key, text.data(), text.size()) == 0)
+        if (e.first && e.length == key.size() && std::memcmp(e.key, key.data(), key.size()) == 0)
             at = static_cast<long>(next);
     }
-    if (at < 0) at = m_first.Find(text, KeyAt());
+    if (at < 0) at = m_first.Find(key, KeyAt());
     if (at >= 0) m_lastFound = at;
     m_memoAt = at;
-    m_memoKey.assign(text);
+    m_memoKey.assign(key);
     m_memoCount = m_entries.size();
-    return m_memoAt;
+    return at;
 }
 
-void* CTDictionary::FindKeyString(const char* key, void*) const {
-    if (!key) return nullptr;
-    long at = Locate(key);
-    return at < 0 ? nullptr : m_entries[static_cast<size_t>(at)].value;
-}
-
-bool CTDictionary::ExistsKeyString(const char* key) const {
-    return key && Locate(key) >= 0;
-}
-
-void* CTDictionary::Retrieve() const {
-    return m_cursor < m_entries.size() ? m_entries[m_cursor].value : nullptr;
-}
-
-const char* CTDictionary::RetrieveKey() const {
-    return m_cursor < m_entries.size() ? m_entries[m_cursor].key : nullptr;
-}
-
-void CTDictionary::DestroyAll(CTReleaseCallback release, void* context) {
-    std::vector<Entry> entries;
-    entries.swap(m_entries);
+void CTKeyIndex::Clear() {
+    m_entries.clear();
     m_first.Clear();
-    m_cursor = 0;
-    m_memoAt = kNoMemo;
-    m_lastFound = -1;
     m_keyBlocks.clear();
     m_keyNext = nullptr;
     m_keyLeft = 0;
     m_keyBlockSize = 0;
+    m_memoAt = kNoMemo;
+    m_lastFound = -1;
+}
+
+void CTDictionary::AddKeyString(const char* key, void* value, void*) {
+    m_keys.Add(key ? key : "");
+    m_values.push_back(value);
+}
+
+void* CTDictionary::FindKeyString(const char* key, void*) const {
+    if (!key) return nullptr;
+    const long at = m_keys.Locate(key);
+    return at < 0 ? nullptr : m_values[static_cast<size_t>(at)];
+}
+
+bool CTDictionary::ExistsKeyString(const char* key) const {
+    return key && m_keys.Locate(key) >= 0;
+}
+
+void* CTDictionary::Retrieve() const {
+    return m_cursor < m_values.size() ? m_values[m_cursor] : nullptr;
+}
+
+const char* CTDictionary::RetrieveKey() const {
+    return m_cursor < m_values.size() ? m_keys.Key(m_cursor) : nullptr;
+}
+
+void CTDictionary::DestroyAll(CTReleaseCallback release, void* context) {
+    std::vector<void*> values;
+    values.swap(m_values);
+    m_keys.Clear();
+    m_cursor = 0;
     if (release)
-        for (const Entry& e : entries) release(e.value, context);
+        for (void* v : values) release(v, context);
 }

@@ -5,13 +5,8 @@
 // collection. CTList::Sort is stable (elements with equal keys keep their order).
 // CTDictionary keeps every AddKeyString, FindKeyString answers the FIRST entry stored under a key,
 // keys compare exactly and case-sensitively, and iteration visits entries in insertion order.
-// Lookups are hashed, and the dictionary remembers its last answer: the library asks for one
-// object's facts many times in a row, and a repeated key is then answered by one comparison,
-// without hashing or touching the table. It also tries the entry after the last one found before
-// the hash index: the library walks its objects in the order it registered them, and the next
-// entry lies beside the last in memory, where a hashed slot of a large table is a cache miss. So
-// even a const lookup writes that memory: a dictionary belongs to one thread, like the rest of an
-// import.
+// Its keys are a CTKeyIndex (hashed lookups that remember the last answer; see there), which the
+// library's own name tables share through CTKeyedTable.
 #pragma once
 
 #include <cstdint>
@@ -68,6 +63,83 @@ class CTList : public CTCollection {
     size_t m_cursor = 0;
 };
 
+// CTKeyIndex: the keys of a keyed table in the order they were added, found by text. Every key
+// added keeps its position; Locate answers the position of the FIRST one of a text. Keys are
+// kept in blocks of their own (no allocation per key; keys added together lie together), each
+// NUL-terminated at an address that stays valid until Clear. Lookups are hashed, and the index
+// remembers its last answer: the library asks for one object's facts many times in a row, and a
+// repeated key is then answered by one comparison, without hashing or touching the table. It
+// also tries the key after the last one found before the hash: the library walks its objects in
+// the order it registered them, and that key lies beside the last in memory, where a hashed slot
+// of a large table is a cache miss. So even a const lookup writes that memory: an index belongs
+// to one thread, like the rest of an import.
+class CTKeyIndex {
+  public:
+    // Adds `key` at the next position and answers that position.
+    size_t Add(std::string_view key);
+    // The position of the first key equal to `key`, or -1.
+    long Locate(std::string_view key) const;
+    size_t Size() const { return m_entries.size(); }
+    const char* Key(size_t at) const { return m_entries[at].key; }
+    void Clear();
+
+  private:
+    struct Entry {
+        const char* key;
+        std::uint32_t length;
+        bool first;  // the first key of its text, the one lookups answer
+    };
+    auto KeyAt() const {
+        return [this](std::uint32_t at) { return std::string_view(m_entries[at].key, m_entries[at].length); };
+    }
+    const char* StoreKey(std::string_view key);
+
+    std::vector<Entry> m_entries;
+    FlatIndex m_first;  // text -> position of its first key
+    std::vector<std::unique_ptr<char[]>> m_keyBlocks;
+    char* m_keyNext = nullptr;
+    size_t m_keyLeft = 0;
+    size_t m_keyBlockSize = 0;
+    // The last text looked up and its answer. A key found stays found at the same position (keys
+    // are only appended, and the first one counts); a text not found holds only while no key is
+    // added, so the count at that time is kept with it.
+    static constexpr long kNoMemo = -2;
+    mutable std::string m_memoKey;
+    mutable long m_memoAt = kNoMemo;
+    mutable size_t m_memoCount = 0;
+    mutable long m_lastFound = -1;  // the position of the last key found
+};
+
+// CTKeyedTable: text keys to values of one type, on a CTKeyIndex: for the library's own tables
+// of names (a set of names, a name's number), with the lookups of CTDictionary.
+template <class V>
+class CTKeyedTable {
+  public:
+    // Keeps every entry; the first of a key is the one found.
+    void Add(std::string_view key, V value) {
+        m_keys.Add(key);
+        m_values.push_back(std::move(value));
+    }
+    // The value first stored under `key`, or null (valid until the next Add or Clear).
+    V* Find(std::string_view key) {
+        const long at = m_keys.Locate(key);
+        return at < 0 ? nullptr : &m_values[static_cast<size_t>(at)];
+    }
+    const V* Find(std::string_view key) const {
+        const long at = m_keys.Locate(key);
+        return at < 0 ? nullptr : &m_values[static_cast<size_t>(at)];
+    }
+    size_t Size() const { return m_values.size(); }
+    void Clear() {
+        m_keys.Clear();
+        m_values.clear();
+    }
+
+  private:
+    CTKeyIndex m_keys;
+    std::vector<V> m_values;
+};
+
 class CTDictionary : public CTCollection {
   public:
     explicit CTDictionary(int slots = 256);
@@ -77,11 +149,11 @@ class CTDictionary : public CTCollection {
     // The value first stored under `key`, or null.
     void* FindKeyString(const char* key, void* reserved = nullptr) const;
     bool ExistsKeyString(const char* key) const;
-    long Length() const override { return static_cast<long>(m_entries.size()); }
+    long Length() const override { return static_cast<long>(m_values.size()); }
 
     void GotoTop() { m_cursor = 0; }
     void Next() {
-        if (m_cursor < m_entries.size()) ++m_cursor;
+        if (m_cursor < m_values.size()) ++m_cursor;
     }
     // The value at the cursor, or null past the end.
     void* Retrieve() const;
@@ -94,39 +166,7 @@ class CTDictionary : public CTCollection {
     static long LiveCount();
 
   private:
-    // An entry's key lives in the key store (NUL-terminated, at a stable address).
-    struct Entry {
-        const char* key;
-        std::uint32_t length;
-        bool first;  // the first entry of its key, the one lookups answer
-        void* value;
-    };
-
-    // The key of an entry, for the index.
-    auto KeyAt() const {
-        return [this](std::uint32_t at) { return std::string_view(m_entries[at].key, m_entries[at].length); };
-    }
-
-    // The position of the first entry of `key`, or -1.
-    long Locate(const char* key) const;
-    // A copy of `key` in the key store.
-    const char* StoreKey(std::string_view key);
-
-    std::vector<Entry> m_entries;
-    FlatIndex m_first;  // key -> index of its first entry
+    CTKeyIndex m_keys;
+    std::vector<void*> m_values;  // by the keys' positions
     size_t m_cursor = 0;
-    // The keys, one after another in blocks that grow with the dictionary: no allocation of its
-    // own per key, and the keys of entries added together lie together in memory.
-    std::vector<std::unique_ptr<char[]>> m_keyBlocks;
-    char* m_keyNext = nullptr;
-    size_t m_keyLeft = 0;
-    size_t m_keyBlockSize = 0;
-    // The last key looked up and its answer. A key found stays found at the same entry (entries
-    // are only appended, and the first one counts); a key not found holds only while no entry is
-    // added, so the count at that time is kept with it.
-    static constexpr long kNoMemo = -2;
-    mutable std::string m_memoKey;
-    mutable long m_memoAt = kNoMemo;
-    mutable size_t m_memoCount = 0;
-    mutable long m_lastFound = -1;  // the entry of the last key found
 };

@@ -90,6 +90,21 @@ TEST(CTDictionaryTest, RepeatedLookupsFollowTheEntriesAdded) {
     EXPECT_EQ(d.FindKeyString("S1"), &c);
 }
 
+// The library's own name tables: typed values under the dictionary's rules.
+TEST(CTKeyedTableTest, TypedValuesKeepTheFirstEntryOfAKey) {
+    CTKeyedTable<std::vector<std::string>> t;
+    EXPECT_EQ(t.Find("U1"), nullptr);
+    t.Add("U1", {"Q1"});
+    t.Add("U1", {"Q2"});
+    ASSERT_NE(t.Find("U1"), nullptr);
+    t.Find("U1")->push_back("Q3");  // the value is the table's, changed in place
+    EXPECT_EQ(*t.Find("U1"), (std::vector<std::string>{"Q1", "Q3"}));
+    EXPECT_EQ(t.Size(), 2u);
+    t.Clear();
+    EXPECT_EQ(t.Find("U1"), nullptr);
+    EXPECT_EQ(t.Size(), 0u);
+}
+
 TEST(CTListTest, CursorWalks) {
     CTList l;
     int v[3] = {10, 20, 30};
