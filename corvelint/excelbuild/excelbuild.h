@@ -23,8 +23,10 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "corvelint/excelbuild/excelitems.h"
+#include "corvelint/excelbuild/nameindex.h"
 #include "platform/framework/ctcollection.h"
 #include "platform/framework/ctref.h"
 #include "platform/framework/unitconv.h"
@@ -173,7 +175,8 @@ class ExcelBuild {
     bool NameTaken(const std::string& name, Case* pcase) const;
     // The origin of an item the import has made (or of an exchanger of the workbook) by its name.
     Origin OriginOfName(const std::string& name) const;
-    void AddStream(CTItem* pstream);
+    // Lists the stream; the first stream of its name keeps `processStream` and `origin`.
+    void AddStream(CTItem* pstream, const char* szProcessStream, const Origin& origin);
     CTItem* FindStream(const char* szName) const;
     // The process stream a stream of the import belongs to; null for any other name.
     const char* ProcessStreamOf(const char* szStream) const;
@@ -194,22 +197,23 @@ class ExcelBuild {
     ExcelWrapper* pExcelWrapper = nullptr;
     double dTotalDuty = 0.0;
 
-    // Beside lstStreams: the name of a stream to the index of the FIRST stream of that name, so
+    // Beside lstStreams: the name of a stream to the position of the FIRST stream of that name, so
     // that a lookup finds what a walk of the list from the top would find, without the walk, and
-    // to the process stream it belongs to (a name is never parsed back: a stream name may hold "$").
+    // (for that first stream) the process stream it belongs to (a name is never parsed back: a
+    // stream name may hold "$") and where it comes from.
     struct StreamEntry {
-        long index;
         std::string processStream;
         Origin origin;
     };
-    std::unordered_map<std::string, StreamEntry> m_streamIndex;
+    NameIndex m_streamIndex;
+    std::vector<StreamEntry> m_streamEntries;  // by position in lstStreams
     CTDictionary dictColdStreamEnds{256};
     CTDictionary dictHotStreamEnds{256};
     CTDictionary dictColdEndMixers{256};
     CTDictionary dictHotEndMixers{256};
     // The exchanger names of the workbook, to their rows; read before anything is built.
     std::unordered_map<std::string, long> m_exchangerRows;
-    // The origins of the splitters, mixers and blocks (those of streams are in m_streamIndex).
+    // The origins of the splitters, mixers and blocks (those of streams are in m_streamEntries).
     std::unordered_map<std::string, Origin> m_itemOrigins;
     // The first item name that two objects would share; the workbook is refused when it is set.
     std::string m_clash;

@@ -159,7 +159,8 @@ bool ExcelBuild::NameTaken(const std::string& name, Case* pcase) const {
 ExcelBuild::Origin ExcelBuild::OriginOfName(const std::string& name) const {
     if (auto row = m_exchangerRows.find(name); row != m_exchangerRows.end())
         return {"the exchanger", row->second, 0};
-    if (auto stream = m_streamIndex.find(name); stream != m_streamIndex.end()) return stream->second.origin;
+    if (size_t stream = m_streamIndex.Find(name); stream != NameIndex::npos)
+        return m_streamEntries[stream].origin;
     auto item = m_itemOrigins.find(name);
     return item != m_itemOrigins.end() ? item->second : Origin{"an item", 0, 0};
 }
@@ -190,7 +191,6 @@ CTRef<CTItem> ExcelBuild::CreateItem(const char* szName, const char* szClass, co
     item->_set_szName(name);
     item->_set_szClassName(szClass);
     pcase->Add(item.Get(), 0);
-    if (stream) AddStream(item.Get());
     pmodel->InvokeMethod(item.Get(), "Constructor", nullptr, nullptr);
     SetText(item.Get(), Var::MySubFlowsheet, "Case (Main)");
     return item;
@@ -199,11 +199,7 @@ CTRef<CTItem> ExcelBuild::CreateItem(const char* szName, const char* szClass, co
 CTRef<CTItem> ExcelBuild::CreateStream(const std::string& name, const char* szProcessStream,
                                        const Origin& origin, Case* pcase, Model* pmodel) {
     CTRef<CTItem> stream = CreateItem(name.c_str(), "ppMaterialStream", origin, pcase, pmodel);
-    StreamEntry& entry = m_streamIndex.at(stream->_get_szName());
-    if (entry.index == lstStreams.Length() - 1) {
-        entry.processStream = szProcessStream;
-        entry.origin = origin;
-    }
+    AddStream(stream.Get(), szProcessStream, origin);
     return stream;
 }
 
@@ -221,18 +217,22 @@ CTRef<CTItem> ExcelBuild::CreateBlock(const std::string& base, const char* szCla
     return CreateItem(name.c_str(), szClass, origin, pcase, pmodel);
 }
 
-void ExcelBuild::AddStream(CTItem* pstream) {
+void ExcelBuild::AddStream(CTItem* pstream, const char* szProcessStream, const Origin& origin) {
     lstStreams.Add(pstream);
-    m_streamIndex.try_emplace(pstream->_get_szName(), StreamEntry{lstStreams.Length() - 1, {}, {}});
+    const size_t position = m_streamEntries.size();
+    m_streamEntries.emplace_back();
+    if (m_streamIndex.Add(pstream->_get_szName()) == position)
+        m_streamEntries.back() = StreamEntry{szProcessStream, origin};
 }
 
 CTItem* ExcelBuild::FindStream(const char* szName) const {
-    auto it = m_streamIndex.find(szName ? szName : "");
-    return it == m_streamIndex.end() ? nullptr
-                                     : static_cast<CTItem*>(lstStreams.RetrieveIDX(it->second.index));
+    const size_t position = m_streamIndex.Find(szName ? szName : "");
+    return position == NameIndex::npos
+               ? nullptr
+               : static_cast<CTItem*>(lstStreams.RetrieveIDX(static_cast<long>(position)));
 }
 
 const char* ExcelBuild::ProcessStreamOf(const char* szStream) const {
-    auto it = m_streamIndex.find(szStream ? szStream : "");
-    return it == m_streamIndex.end() ? nullptr : it->second.processStream.c_str();
+    const size_t position = m_streamIndex.Find(szStream ? szStream : "");
+    return position == NameIndex::npos ? nullptr : m_streamEntries[position].processStream.c_str();
 }

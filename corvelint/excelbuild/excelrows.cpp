@@ -151,7 +151,8 @@ bool ExcelBuild::RowsCanBeImported() {
 void ExcelBuild::ResetTables() {
     lstHeatExchangers.DestroyAll(nullptr);
     lstStreams.DestroyAll(nullptr);
-    m_streamIndex.clear();
+    m_streamIndex.Clear();
+    m_streamEntries.clear();
     m_exchangerRows.clear();
     m_itemOrigins.clear();
     m_clash.clear();

@@ -1,0 +1,52 @@
+// NameIndex: a flat hash index of names held elsewhere, to their first positions.
+#include "corvelint/excelbuild/nameindex.h"
+
+#include <functional>
+
+std::uint64_t NameIndex::Hash(std::string_view name) {
+    return std::hash<std::string_view>{}(name);
+}
+
+void NameIndex::Clear() {
+    names_.clear();
+    slots_.clear();
+    distinct_ = 0;
+}
+
+std::size_t NameIndex::Probe(std::string_view name, std::uint64_t hash) const {
+    const std::size_t mask = slots_.size() - 1;
+    const auto tag = static_cast<std::uint32_t>(hash >> 32);
+    for (std::size_t at = static_cast<std::size_t>(hash) & mask;; at = (at + 1) & mask) {
+        const Slot& slot = slots_[at];
+        if (slot.position == 0 || (slot.tag == tag && names_[slot.position - 1] == name)) return at;
+    }
+}
+
+void NameIndex::Grow() {
+    std::vector<Slot> old;
+    old.swap(slots_);
+    slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot());
+    for (const Slot& slot : old)
+        if (slot.position != 0) {
+            const std::uint64_t hash = Hash(names_[slot.position - 1]);
+            slots_[Probe(names_[slot.position - 1], hash)] = slot;
+        }
+}
+
+std::size_t NameIndex::Add(std::string_view name) {
+    // At most seven tenths of the slots are used, so that probes stay short.
+    if ((distinct_ + 1) * 10 > slots_.size() * 7) Grow();
+    const std::uint64_t hash = Hash(name);
+    Slot& slot = slots_[Probe(name, hash)];
+    names_.push_back(name);
+    if (slot.position != 0) return slot.position - 1;
+    slot = {static_cast<std::uint32_t>(hash >> 32), static_cast<std::uint32_t>(names_.size())};
+    ++distinct_;
+    return names_.size() - 1;
+}
+
+std::size_t NameIndex::Find(std::string_view name) const {
+    if (slots_.empty()) return npos;
+    const Slot& slot = slots_[Probe(name, Hash(name))];
+    return slot.position == 0 ? npos : slot.position - 1;
+}
