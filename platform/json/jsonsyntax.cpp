@@ -275,15 +275,20 @@ std::string JsonSyntaxProblem(std::string_view t, size_t stop) {
 }
 
 std::string JsonShownPiece(std::string_view piece, bool keepEnd) {
+    // A character takes at most 4 bytes, so the characters shown of the end lie in its last
+    // 4 * kShownCharacters bytes, and reading from there finds them whole: what is cut at the
+    // start of the window stands as stray bytes before them.
+    const size_t from =
+        keepEnd && piece.size() > 4 * kShownCharacters ? piece.size() - 4 * kShownCharacters : 0;
     std::vector<std::string_view> characters;  // a byte that is no character stands alone
-    for (size_t at = 0; at < piece.size();) {
+    for (size_t at = from; at < piece.size() && (keepEnd || characters.size() <= kShownCharacters);) {
         const size_t n = Utf8SequenceLength(piece, at);
         characters.push_back(piece.substr(at, n ? n : 1));
         at += n ? n : 1;
     }
     const size_t count = std::min(characters.size(), kShownCharacters);
     const size_t first = keepEnd ? characters.size() - count : 0;
-    std::string shown = keepEnd && first > 0 ? "..." : "";
+    std::string shown = keepEnd && (from > 0 || first > 0) ? "..." : "";
     static constexpr char kHex[] = "0123456789abcdef";
     for (size_t i = first; i < first + count; ++i) {
         const std::string_view c = characters[i];

@@ -157,6 +157,15 @@ TEST(JsonSyntaxTest, ShownPiecesAreBoundedAndPrintable) {
     EXPECT_EQ(JsonShownPiece(std::string(70, 'x'), false), std::string(64, 'x') + "...");
     EXPECT_EQ(JsonShownPiece(std::string(70, 'x') + "\xc3\xa9", true),
               "..." + std::string(63, 'x') + "\xc3\xa9");
+    // A long piece is read only near the end it keeps; the characters shown are whole.
+    std::string euros, last64;
+    for (int i = 0; i < 100; ++i) euros += "\xe2\x82\xac";
+    for (int i = 0; i < 64; ++i) last64 += "\xe2\x82\xac";
+    EXPECT_EQ(JsonShownPiece(euros, true), "..." + last64);
+    EXPECT_EQ(JsonShownPiece(euros + "z", true), "..." + last64.substr(3) + "z");
+    EXPECT_EQ(JsonShownPiece("\x80\x80\x80\x80" + std::string(300, 'y'), true), "..." + std::string(64, 'y'));
+    EXPECT_EQ(JsonShownPiece(std::string(300, 'y') + "\x80\x80\x80\x80", true),
+              "..." + std::string(60, 'y') + "\\x80\\x80\\x80\\x80");
 }
 
 }  // namespace
