@@ -17,6 +17,7 @@
 #include "platform/framework/ctcollection.h"
 #include "platform/framework/ctstring.h"
 #include "platform/framework/ctvalue.h"
+#include "tests/corvelint/flowsheetselection.h"
 #include "tests/corvelint/livecounts.h"
 #include "tests/corvelint/wrapper_test_access.h"
 
@@ -56,8 +57,7 @@ class ColumnsTest : public ::testing::Test {
     void TearDown() override {
         w.reset();
         extrabridge::ClearOverrides();
-        for (CTString* s : selection) s->Release();
-        selection.clear();
+        selection.Clear();
         live.ExpectUnchanged();
     }
 
@@ -87,13 +87,9 @@ class ColumnsTest : public ::testing::Test {
     }
 
     // Borrowed by the wrapper as a caller's selection list.
-    void Select(std::initializer_list<const char*> flowsheets) {
-        for (const char* f : flowsheets) {
-            selection.push_back(new CTString(f));
-            selection.back()->AddRef();
-            selectionList.Add(selection.back());
-        }
-        w->lstSelectedFlowsheets = &selectionList;
+    void Select(const std::vector<std::string>& flowsheets) {
+        selection.Add(flowsheets);
+        w->lstSelectedFlowsheets = &selection.list;
     }
 
     std::vector<std::string> NewObjects() const {
@@ -121,7 +117,6 @@ class ColumnsTest : public ::testing::Test {
     std::unique_ptr<CorvelWrapper> w;
 
   private:
-    std::vector<CTString*> selection;
-    CTList selectionList;
+    FlowsheetSelection selection;
     LiveCounts live;
 };

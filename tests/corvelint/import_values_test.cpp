@@ -33,7 +33,7 @@ class ImportValuesTest : public PipelineTest {
     }
     std::vector<std::string> ImportFile(const std::string& file,
                                         const std::vector<std::string>& flowsheets = {}) {
-        Selection selection(flowsheets);
+        FlowsheetSelection selection(flowsheets);
         CorvelWrapper* w = CreateObjectCorvelWrapper();
         EXPECT_EQ(
             w->InitiateCorvelExtraction(file.c_str(), flowsheets.empty() ? nullptr : &selection.list, false),

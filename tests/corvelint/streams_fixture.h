@@ -15,6 +15,7 @@
 #include "platform/framework/ctcollection.h"
 #include "platform/framework/ctstring.h"
 #include "platform/framework/ctvalue.h"
+#include "tests/corvelint/flowsheetselection.h"
 #include "tests/corvelint/livecounts.h"
 #include "tests/corvelint/streams_fakedata.h"
 #include "tests/corvelint/wrapper_test_access.h"
@@ -35,19 +36,14 @@ class StreamsTest : public ::testing::Test {
         EXPECT_TRUE(fake->faults.empty()) << fake->faults.front();
         w.reset();
         fake->Release();
-        for (CTString* s : selection) s->Release();
-        selection.clear();
+        selection.Clear();
         live.ExpectUnchanged();
     }
 
     // Borrowed by the wrapper as a caller's selection list.
-    void Select(std::initializer_list<const char*> flowsheets) {
-        for (const char* f : flowsheets) {
-            selection.push_back(new CTString(f));
-            selection.back()->AddRef();
-            selectionList.Add(selection.back());
-        }
-        w->lstSelectedFlowsheets = &selectionList;
+    void Select(const std::vector<std::string>& flowsheets) {
+        selection.Add(flowsheets);
+        w->lstSelectedFlowsheets = &selection.list;
     }
 
     void PopulateStreams() {
@@ -98,7 +94,6 @@ class StreamsTest : public ::testing::Test {
 
     std::unique_ptr<CorvelWrapper> w;
     FakeStreamData* fake = nullptr;
-    CTList selectionList;
-    std::vector<CTString*> selection;
+    FlowsheetSelection selection;
     LiveCounts live;
 };

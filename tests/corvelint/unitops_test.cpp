@@ -25,7 +25,7 @@ class UnitsTest : public PipelineTest {
             R"({"format": 1, "components": ["A", "B"], "flowsheets": ["HIER", "SUB"], "units": )" + units +
             R"(, "streams": )" + streams + "}";
         std::string file = WriteCase(text);
-        Selection chosen(selection);
+        FlowsheetSelection chosen(selection);
         ASSERT_EQ(w.InitiateCorvelExtraction(file.c_str(), selection.empty() ? nullptr : &chosen.list, false),
                   1);
         char name[256];

@@ -28,6 +28,7 @@
 #include "platform/win32/environment.h"
 #include "platform/win32/messagebox.h"
 #include "platform/win32/registry.h"
+#include "tests/corvelint/flowsheetselection.h"
 #include "tests/corvelint/livecounts.h"
 #include "wrapper_test_access.h"
 
@@ -106,21 +107,6 @@ class PipelineTest : public testing::Test {
     }
 
     std::string WriteCase(const std::string& text) { return WriteFile("case.json", text); }
-
-    // A selection list of CTStrings, owned by the test.
-    struct Selection {
-        CTList list;
-        explicit Selection(std::vector<std::string> names) {
-            for (auto& n : names) {
-                auto* s = new CTString(n.c_str());
-                s->AddRef();
-                list.Add(s);
-            }
-        }
-        ~Selection() {
-            list.DestroyAll([](void* e, void*) { static_cast<CTString*>(e)->Release(); });
-        }
-    };
 
     // The names in a failed-name list filled by a translation loop; the list is emptied.
     static std::vector<std::string> TakeNames(CTList& list) {

@@ -134,7 +134,7 @@ TEST_F(PipelineTest, TwoStartsRebuildTheSearchPathFromTheCapturedPath) {
 
 TEST_F(PipelineTest, SelectionOfOneFlowsheetGoesAsASafeArrayFromIndexOne) {
     std::string file = WriteCase(kSmallCase);
-    Selection selection({"HIER"});
+    FlowsheetSelection selection({"HIER"});
     CorvelWrapper w;
     ASSERT_EQ(w.InitiateCorvelExtraction(file.c_str(), &selection.list, false), 1);
     EXPECT_EQ(extrabridge::CallCount(extraction::kDispExtractAll, Target::Root), 0u);
@@ -235,7 +235,7 @@ TEST_F(PipelineTest, AttachAsksTheSimulatorAndExtractsAll) {
         COleDispatchDriver open(simulator, FALSE);
         ASSERT_TRUE(open.InvokeMethod<bool>(extraction::kDispSimulatorOpen, file.c_str()));
     }
-    Selection selection({"HIER"});
+    FlowsheetSelection selection({"HIER"});
     CorvelWrapper w;
     ASSERT_EQ(w.InitiateCorvelDovaExtraction(simulator, "38.0", &selection.list, true), 1);
     auto setup = RootCalls(extraction::kDispSetUp);
@@ -252,7 +252,7 @@ TEST_F(PipelineTest, UnstartedWrapperMakesNoCallAndReleasesItsTables) {
     ReleaseObjectCorvelWrapper(nullptr);
     CorvelWrapper* w = CreateObjectCorvelWrapper();
     ASSERT_NE(w, nullptr);
-    Selection selection({"HIER", "LOOP"});
+    FlowsheetSelection selection({"HIER", "LOOP"});
     Access::StoreText(w->dictParents, "S1", "HIER");
     ReleaseObjectCorvelWrapper(w);
     EXPECT_TRUE(extrabridge::CallLog().empty());

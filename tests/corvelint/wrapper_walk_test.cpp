@@ -137,7 +137,7 @@ TEST_F(WalkTest, ParentRuleAndSelectionTest) {
     for (const auto& c : cases) EXPECT_EQ(Access::GetParentName(w, c.name), c.parent) << c.name;
     char hier[] = "HIER", other[] = "OTHER", empty[] = "";
     EXPECT_TRUE(Access::IsThisFlowSheetSelected(w, hier));  // no selection: all selected
-    Selection selection({"MAIN/HIER-2"});
+    FlowsheetSelection selection({"MAIN/HIER-2"});
     w.lstSelectedFlowsheets = &selection.list;
     EXPECT_TRUE(Access::IsThisFlowSheetSelected(w, hier));  // contained in a longer entry
     EXPECT_FALSE(Access::IsThisFlowSheetSelected(w, other));
