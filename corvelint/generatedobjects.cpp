@@ -24,8 +24,7 @@ short CorvelWrapper::CopyStoredText(CTDictionary* dict, const char* name, char* 
 
 short CorvelWrapper::PopulateNewObjectsList(char* name) {
     // The hashed set answers exactly what a walk of the list with cndMatchString would.
-    if (!name || m_newNames.Locate(name) >= 0) return 0;
-    m_newNames.Add(name);
+    if (!name || !m_newNames.AddNew(name)) return 0;
     lstNewObjects->Add(CTRef<CTString>::Make(name).Hand());
     return 1;
 }

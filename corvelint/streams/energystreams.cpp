@@ -92,8 +92,7 @@ void CorvelWrapper::AddVirtualUnitOpEnergyStream(const char* unitName, const cha
 void CorvelWrapper::StoreEnergyStream(const char* unit, const char* stream) {
     if (!unit || !stream) return;
     StoreText(dictEnergyStreams, unit, stream);
-    if (!m_energyStreamsOf.Find(unit)) m_energyStreamsOf.Add(unit, {});
-    std::vector<std::string>& streams = *m_energyStreamsOf.Find(unit);
+    std::vector<std::string>& streams = m_energyStreamsOf.FindOrAdd(unit, {});
     if (std::find(streams.begin(), streams.end(), stream) == streams.end()) streams.emplace_back(stream);
 }
 

@@ -34,7 +34,7 @@ std::vector<int32_t> StageArray(COleDispatchDriver& data, DISPID dispid, const s
 
 bool CorvelWrapper::RegisterColumnObject(const std::string& name, const char* type, const std::string& column,
                                          int section) {
-    if (!m_columnSections.Find(name)) m_columnSections.Add(name, section);
+    m_columnSections.FindOrAdd(name, section);  // the first section given stays
     std::string listed = name;
     if (!PopulateNewObjectsList(listed.data())) return false;
     ++nNewObjects;

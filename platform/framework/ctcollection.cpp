@@ -96,11 +96,27 @@ const char* CTKeyIndex::StoreKey(std::string_view key) {
     return stored;
 }
 
+// A lookup that found nothing is often followed by the addition of its key (the library looks,
+// then registers): the next lookup of it is then answered from the memo.
+void CTKeyIndex::Remember(size_t at, std::string_view key) {
+    if (m_memoAt == -1 && m_memoKey == key) m_memoAt = static_cast<long>(at);
+}
+
 size_t CTKeyIndex::Add(std::string_view key) {
     const size_t at = m_entries.size();
     m_entries.push_back({StoreKey(key), static_cast<std::uint32_t>(key.size()), false});
     m_entries.back().first = m_first.Insert(key, static_cast<std::uint32_t>(at), KeyAt());
+    if (m_entries.back().first) Remember(at, key);
     return at;
+}
+
+bool CTKeyIndex::AddNew(std::string_view key) {
+    const size_t at = m_entries.size();
+    // The index compares `key` only with the keys already stored, so the entry may follow.
+    if (!m_first.Insert(key, static_cast<std::uint32_t>(at), KeyAt())) return false;
+    m_entries.push_back({StoreKey(key), static_cast<std::uint32_t>(key.size()), true});
+    Remember(at, key);
+    return true;
 }
 
 long CTKeyIndex::Locate(std::string_view key) const {

@@ -77,6 +77,9 @@ class CTKeyIndex {
   public:
     // Adds `key` at the next position and answers that position.
     size_t Add(std::string_view key);
+    // Adds `key` only when no key equal to it is there (one probe of the hash for both); true
+    // when added.
+    bool AddNew(std::string_view key);
     // The position of the first key equal to `key`, or -1.
     long Locate(std::string_view key) const;
     size_t Size() const { return m_entries.size(); }
@@ -93,6 +96,8 @@ class CTKeyIndex {
         return [this](std::uint32_t at) { return std::string_view(m_entries[at].key, m_entries[at].length); };
     }
     const char* StoreKey(std::string_view key);
+    // The entry just added at `at` answers the last text looked up, when that is its key.
+    void Remember(size_t at, std::string_view key);
 
     std::vector<Entry> m_entries;
     FlatIndex m_first;  // text -> position of its first key
@@ -119,6 +124,12 @@ class CTKeyedTable {
     void Add(std::string_view key, V value) {
         m_keys.Add(key);
         m_values.push_back(std::move(value));
+    }
+    // The value under `key`, added as `value` when there is none (valid until the next Add or
+    // Clear).
+    V& FindOrAdd(std::string_view key, V value) {
+        if (m_keys.AddNew(key)) m_values.push_back(std::move(value));
+        return *Find(key);
     }
     // The value first stored under `key`, or null (valid until the next Add or Clear).
     V* Find(std::string_view key) {

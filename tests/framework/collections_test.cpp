@@ -100,6 +100,18 @@ TEST(CTKeyedTableTest, TypedValuesKeepTheFirstEntryOfAKey) {
     t.Find("U1")->push_back("Q3");  // the value is the table's, changed in place
     EXPECT_EQ(*t.Find("U1"), (std::vector<std::string>{"Q1", "Q3"}));
     EXPECT_EQ(t.Size(), 2u);
+    EXPECT_EQ(t.FindOrAdd("U1", {"Q4"}), (std::vector<std::string>{"Q1", "Q3"}));
+    EXPECT_EQ(t.FindOrAdd("U2", {"Q4"}), (std::vector<std::string>{"Q4"}));
+    EXPECT_EQ(t.Size(), 3u);
+    CTKeyIndex names;
+    EXPECT_EQ(names.Locate("A"), -1);
+    EXPECT_TRUE(names.AddNew("A"));  // looked for, then added: found at once
+    EXPECT_EQ(names.Locate("A"), 0);
+    EXPECT_FALSE(names.AddNew("A"));
+    EXPECT_TRUE(names.AddNew("B"));
+    EXPECT_EQ(names.Size(), 2u);
+    EXPECT_EQ(names.Locate("B"), 1);
+    EXPECT_STREQ(names.Key(0), "A");
     t.Clear();
     EXPECT_EQ(t.Find("U1"), nullptr);
     EXPECT_EQ(t.Size(), 0u);
