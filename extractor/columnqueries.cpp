@@ -21,7 +21,7 @@ constexpr VARTYPE kR8Out = VT_R8 | VT_BYREF;
 constexpr VARTYPE kI4Out = VT_I4 | VT_BYREF;
 
 const ColumnData* ColumnOf(const DataObject& data, const DispCall& call) {
-    const UnitData* unit = data.Case().FindUnit(call.Text(0));
+    const UnitData* unit = data.UnitNamed(call);
     return unit ? unit->column.get() : nullptr;
 }
 

@@ -37,6 +37,15 @@ DataObject* DataObject::Create(std::shared_ptr<const CaseData> data) {
     return new DataObject(data ? std::move(data) : EmptyCase());
 }
 
+const StreamData* DataObject::StreamNamed(const DispCall& call) const {
+    return m_lastStream.Get(call.Arg(0).bstrVal,
+                            [this](const std::string& n) { return m_data->FindStream(n); });
+}
+
+const UnitData* DataObject::UnitNamed(const DispCall& call) const {
+    return m_lastUnit.Get(call.Arg(0).bstrVal, [this](const std::string& n) { return m_data->FindUnit(n); });
+}
+
 DataObject::DataObject(std::shared_ptr<const CaseData> data)
     : m_data(std::move(data)),
       m_feedNames(AsCStrings(m_data->feeds)),

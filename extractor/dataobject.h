@@ -9,6 +9,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "extractor/casedata.h"
@@ -31,6 +32,11 @@ class DataObject final : public DispatchObject {
                    EXCEPINFO* excepInfo, UINT* argErr) override;
 
     const CaseData& Case() const { return *m_data; }
+    // The stream and the unit that a call names in its first argument (a text), or null. The
+    // library asks for one object's values several times in a row, so the last name asked is
+    // remembered with its answer (the case never changes under a data object).
+    const StreamData* StreamNamed(const DispCall& call) const;
+    const UnitData* UnitNamed(const DispCall& call) const;
     const std::vector<CString>& FeedNames() const { return m_feedNames; }
     const std::vector<CString>& ProductNames() const { return m_productNames; }
     // The arrays of the last curve answered, handed out by address (curvequeries.cpp).
@@ -48,6 +54,24 @@ class DataObject final : public DispatchObject {
     std::vector<CString> m_productNames;
     mutable CurveArrays m_curve;
     mutable std::vector<double> m_mixedComposition;
+    // The last name asked (as the call gave it) and its answer.
+    template <class T>
+    struct LastNamed {
+        template <class Find>
+        const T* Get(BSTR text, Find find) {
+            const std::u16string_view given(text ? text : u"", SysStringLen(text));
+            if (asked && name == given) return found;
+            found = find(Utf8FromBstr(text));
+            name.assign(given);
+            asked = true;
+            return found;
+        }
+        bool asked = false;
+        std::u16string name;
+        const T* found = nullptr;
+    };
+    mutable LastNamed<StreamData> m_lastStream;
+    mutable LastNamed<UnitData> m_lastUnit;
 };
 
 // The handlers of each concern, added to the data object's table.

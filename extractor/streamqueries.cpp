@@ -15,7 +15,7 @@ constexpr VARTYPE kR8Out = VT_R8 | VT_BYREF;
 constexpr VARTYPE kI4Out = VT_I4 | VT_BYREF;
 
 const StreamData* Named(const DataObject& data, const DispCall& call) {
-    return data.Case().FindStream(call.Text(0));
+    return data.StreamNamed(call);
 }
 
 HRESULT StreamCount(const DataObject& data, const DispCall& call) {

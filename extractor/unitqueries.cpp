@@ -18,7 +18,7 @@ constexpr VARTYPE kR8Out = VT_R8 | VT_BYREF;
 constexpr VARTYPE kI4Out = VT_I4 | VT_BYREF;
 
 const UnitData* Named(const DataObject& data, const DispCall& call) {
-    return data.Case().FindUnit(call.Text(0));
+    return data.UnitNamed(call);
 }
 
 HRESULT UnitCount(const DataObject& data, const DispCall& call) {

@@ -77,6 +77,12 @@ TEST_F(DataObjectTest, SingleValuesAndConnectionsByName) {
         {extraction::kDispMassFlow, "Q1", kMissingValue},
         {extraction::kDispMassEnthalpy, "HIER.S5", kMissingValue},
         {extraction::kDispMolecularWeight, "unknown", kMissingValue},
+        // Names asked again after others, and names that only begin alike.
+        {extraction::kDispMassFlow, "W1", 40.0},
+        {extraction::kDispMassFlow, "W", kMissingValue},
+        {extraction::kDispMassFlow, "", kMissingValue},
+        {extraction::kDispMassFlow, "W1 ", kMissingValue},
+        {extraction::kDispMassFlow, "W1", 40.0},
     };
     for (const Case& c : numbers)
         EXPECT_EQ(data->InvokeMethod<double>(c.dispid, c.stream), c.expected) << c.dispid << " " << c.stream;
