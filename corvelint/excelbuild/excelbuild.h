@@ -21,8 +21,9 @@
 // - Calling order: construct, OpenExcelFile, ReadExcelCase (any number of times), destroy.
 #pragma once
 
+#include <deque>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 #include "corvelint/excelbuild/excelitems.h"
@@ -172,9 +173,11 @@ class ExcelBuild {
     CTRef<CTItem> CreateBlock(const std::string& base, const char* szClass, const Side& side,
                               const Origin& origin, Case* pcase, Model* pmodel,
                               const char* szInletSuffix = nullptr);
-    bool NameTaken(const std::string& name, Case* pcase) const;
+    bool NameTaken(const char* name, Case* pcase) const;
+    // The row of the workbook's exchanger of that name, or 0.
+    long ExchangerRow(std::string_view name) const;
     // The origin of an item the import has made (or of an exchanger of the workbook) by its name.
-    Origin OriginOfName(const std::string& name) const;
+    Origin OriginOfName(const char* name) const;
     // Lists the stream; the first stream of its name keeps `processStream` and `origin`.
     void AddStream(CTItem* pstream, const char* szProcessStream, const Origin& origin);
     CTItem* FindStream(const char* szName) const;
@@ -211,10 +214,13 @@ class ExcelBuild {
     CTDictionary dictHotStreamEnds{256};
     CTDictionary dictColdEndMixers{256};
     CTDictionary dictHotEndMixers{256};
-    // The exchanger names of the workbook, to their rows; read before anything is built.
-    std::unordered_map<std::string, long> m_exchangerRows;
-    // The origins of the splitters, mixers and blocks (those of streams are in m_streamEntries).
-    std::unordered_map<std::string, Origin> m_itemOrigins;
+    // The exchanger names of the workbook, read before anything is built: the name of row r at
+    // position r - kFirstExchangerRow (a deque, so that the index's views stay valid).
+    std::deque<std::string> m_exchangerNames;
+    NameIndex m_exchangerIndex;
+    // The splitters, mixers and blocks (streams are in m_streamIndex) and their origins, by position.
+    NameIndex m_itemIndex;
+    std::vector<Origin> m_itemOrigins;
     // The first item name that two objects would share; the workbook is refused when it is set.
     std::string m_clash;
     // The unit cell of each number column (A to Z), read once a translation: a column's numbers

@@ -146,23 +146,26 @@ std::string Describe(const char* what, long row, char stream) {
 }  // namespace
 
 ExcelBuild::Origin ExcelBuild::OriginOf(const char* szWhat, CTItem* pExchanger, const Side& side) const {
-    auto row = m_exchangerRows.find(pExchanger->_get_szName());
-    return {szWhat, row == m_exchangerRows.end() ? 0 : row->second, side.cStream};
+    return {szWhat, ExchangerRow(pExchanger->_get_szName()), side.cStream};
 }
 
-bool ExcelBuild::NameTaken(const std::string& name, Case* pcase) const {
+long ExcelBuild::ExchangerRow(std::string_view name) const {
+    const size_t position = m_exchangerIndex.Find(name);
+    return position == NameIndex::npos ? 0 : kFirstExchangerRow + static_cast<long>(position);
+}
+
+bool ExcelBuild::NameTaken(const char* name, Case* pcase) const {
     // A mixer is made while the rows are read, and a stream may be named like the exchanger of a
     // later row, so the names of all exchangers of the workbook count as taken from the start.
-    return pcase->FindByName(name.c_str()) || m_exchangerRows.count(name) != 0;
+    return pcase->FindByName(name) || m_exchangerIndex.Find(name) != NameIndex::npos;
 }
 
-ExcelBuild::Origin ExcelBuild::OriginOfName(const std::string& name) const {
-    if (auto row = m_exchangerRows.find(name); row != m_exchangerRows.end())
-        return {"the exchanger", row->second, 0};
+ExcelBuild::Origin ExcelBuild::OriginOfName(const char* name) const {
+    if (long row = ExchangerRow(name)) return {"the exchanger", row, 0};
     if (size_t stream = m_streamIndex.Find(name); stream != NameIndex::npos)
         return m_streamEntries[stream].origin;
-    auto item = m_itemOrigins.find(name);
-    return item != m_itemOrigins.end() ? item->second : Origin{"an item", 0, 0};
+    const size_t item = m_itemIndex.Find(name);
+    return item != NameIndex::npos ? m_itemOrigins[item] : Origin{"an item", 0, 0};
 }
 
 CTRef<CTItem> ExcelBuild::CreateItem(const char* szName, const char* szClass, const Origin& origin,
@@ -170,7 +173,8 @@ CTRef<CTItem> ExcelBuild::CreateItem(const char* szName, const char* szClass, co
     char name[kTextSize];
     CopyBounded(name, sizeof name, szName ? szName : "");
     const bool stream = std::strcmp(szClass, "ppMaterialStream") == 0;
-    if (NameTaken(name, pcase)) {
+    const bool taken = NameTaken(name, pcase);
+    if (taken) {
         // Two objects of the workbook would be one item of the case: the first such name is kept
         // and refuses the workbook once the import has stopped.
         if (m_clash.empty()) {
@@ -184,12 +188,16 @@ CTRef<CTItem> ExcelBuild::CreateItem(const char* szName, const char* szClass, co
                       ", " + Describe(second.szWhat, second.nRow, second.cStream) +
                       "); a case holds one item of a name";
         }
-    } else if (!stream) {
-        m_itemOrigins.emplace(name, origin);
     }
     CTRef<CTItem> item = CTRef<CTItem>::Make();
     item->_set_szName(name);
     item->_set_szClassName(szClass);
+    // A splitter, mixer or block of a free name keeps its origin (a stream's is kept with the
+    // stream); the index views the name the item holds.
+    if (!taken && !stream) {
+        m_itemIndex.Add(item->_get_szName());
+        m_itemOrigins.push_back(origin);
+    }
     pcase->Add(item.Get(), 0);
     pmodel->InvokeMethod(item.Get(), "Constructor", nullptr, nullptr);
     SetText(item.Get(), Var::MySubFlowsheet, "Case (Main)");
@@ -209,7 +217,8 @@ CTRef<CTItem> ExcelBuild::CreateBlock(const std::string& base, const char* szCla
     // Splitters and mixers are named after exchangers, destinations and streams, which two sides
     // (or another item) may share; the later one takes its side, and a number if need be.
     auto taken = [&](const std::string& n) {
-        return NameTaken(n, pcase) || (szInletSuffix && NameTaken(n + szInletSuffix, pcase));
+        return NameTaken(n.c_str(), pcase) ||
+               (szInletSuffix && NameTaken((n + szInletSuffix).c_str(), pcase));
     };
     std::string name = base;
     if (taken(name)) name = base + side.szSide;

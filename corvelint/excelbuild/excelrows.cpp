@@ -98,10 +98,13 @@ short ExcelBuild::TranslateExcelCaseToTolvan(Case* pcase, Model* pmodel, char* t
 bool ExcelBuild::RowsCanBeImported() {
     char name[kTextSize];
     for (long row = kFirstExchangerRow; ReadCellText('A', row, name) && !CountsAsEmpty(name); ++row) {
-        auto [first, isNew] = m_exchangerRows.try_emplace(name, row);
-        if (!isNew) {
-            Refuse("rows " + std::to_string(first->second) + " and " + std::to_string(row) +
-                   " both name the exchanger \"" + name + "\" (cells " + Cell('A', first->second) + " and " +
+        // Row r is position r - kFirstExchangerRow of the index.
+        m_exchangerNames.emplace_back(name);
+        const long first =
+            kFirstExchangerRow + static_cast<long>(m_exchangerIndex.Add(m_exchangerNames.back()));
+        if (first != row) {
+            Refuse("rows " + std::to_string(first) + " and " + std::to_string(row) +
+                   " both name the exchanger \"" + name + "\" (cells " + Cell('A', first) + " and " +
                    Cell('A', row) + "); a case holds one exchanger of a name");
             return false;
         }
@@ -153,7 +156,9 @@ void ExcelBuild::ResetTables() {
     lstStreams.DestroyAll(nullptr);
     m_streamIndex.Clear();
     m_streamEntries.clear();
-    m_exchangerRows.clear();
+    m_exchangerIndex.Clear();
+    m_exchangerNames.clear();
+    m_itemIndex.Clear();
     m_itemOrigins.clear();
     m_clash.clear();
     for (ColumnUnit& unit : m_columnUnits) unit = ColumnUnit();
