@@ -15,6 +15,11 @@
 
 namespace {
 
+// The row of a cell's key (CellRef::Key).
+std::uint32_t CellRowOf(std::uint64_t key) {
+    return static_cast<std::uint32_t>(key >> 16);
+}
+
 // What a <c> element says, whichever reader found it: its "r" and "t" attributes, the text of
 // its last <v> and <f>, and the text of its last <is>.
 struct CellFields {
@@ -209,10 +214,28 @@ void SortByPosition(std::vector<std::pair<std::uint64_t, CellValue>>& values) {
 }  // namespace
 
 const CellValue* WorksheetCells::Find(const CellRef& ref) const {
-    std::uint64_t key = ref.Key();
-    auto found = std::lower_bound(values.begin(), values.end(), key,
+    const std::uint64_t key = ref.Key();
+    auto first = values.begin(), last = values.end();
+    if (!rowStarts.empty()) {
+        if (ref.row + 1 >= rowStarts.size()) return nullptr;
+        first = values.begin() + rowStarts[ref.row];
+        last = values.begin() + rowStarts[ref.row + 1];
+    }
+    auto found = std::lower_bound(first, last, key,
                                   [](const auto& entry, std::uint64_t k) { return entry.first < k; });
-    return found != values.end() && found->first == key ? &found->second : nullptr;
+    return found != last && found->first == key ? &found->second : nullptr;
+}
+
+void WorksheetCells::IndexRows() {
+    rowStarts.clear();
+    const std::uint32_t lastRow = values.empty() ? 0 : CellRowOf(values.back().first);
+    if (lastRow > 4 * values.size() + 1024) return;
+    rowStarts.assign(static_cast<std::size_t>(lastRow) + 2, static_cast<std::uint32_t>(values.size()));
+    for (std::size_t i = values.size(); i-- > 0;)
+        rowStarts[CellRowOf(values[i].first)] = static_cast<std::uint32_t>(i);
+    // A row without cells starts where the next row does.
+    for (std::size_t row = lastRow + 1; row-- > 0;)
+        rowStarts[row] = std::min(rowStarts[row], rowStarts[row + 1]);
 }
 
 namespace {
@@ -333,6 +356,7 @@ bool ReadWorksheet(ZipPackage& package, const std::string& partName,
         SheetReader reader{partName, sharedStrings, limits, cells, error};
         if (ReadPlainSheet(bytes, reader, limits)) {
             SortByPosition(cells.values);
+            cells.IndexRows();
             return true;
         }
     }
@@ -369,5 +393,6 @@ bool ReadWorksheet(ZipPackage& package, const std::string& partName,
                 if (!reader.ReadCell(TreeCell(cellNode).fields)) return false;
     }
     SortByPosition(cells.values);
+    cells.IndexRows();
     return true;
 }

@@ -1,6 +1,7 @@
 // The cells of one worksheet, read from its part into a table sorted by position.
 //
-// Cells are kept sorted by row and column, so a lookup is a binary search. A cell whose reference is
+// Cells are kept sorted by row and column, with where each row starts, so a lookup is a short
+// search within its row. A cell whose reference is
 // malformed or outside the sheet, a shared-string index that the table does not have, a number
 // that is not a number or a cell type the format does not define makes the whole sheet an
 // error: a workbook that lies about one cell is not trusted for the others.
@@ -26,8 +27,15 @@ struct WorksheetCells {
     std::vector<std::pair<std::uint64_t, CellValue>> values;
     std::unordered_map<std::uint64_t, CellFormula> formulas;
 
+    // Where each row's cells start in `values`, from row 0 to one past the last row, so that a
+    // lookup searches one row only. Left empty for a sheet whose rows lie far apart (more rows
+    // than four times its cells), which is searched whole.
+    std::vector<std::uint32_t> rowStarts;
+
     // The value of a cell, or null when the sheet does not list it.
     const CellValue* Find(const CellRef& ref) const;
+    // Builds `rowStarts` once `values` is sorted.
+    void IndexRows();
 };
 
 // A sheet that lists more rows or cells than `limits` allows is an error too.

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/spreadsheet/plainxml.h"
 #include "platform/spreadsheet/xlsxreader.h"
@@ -208,4 +211,42 @@ TEST(PlainSheet, ScannerDeclinesWhatIsNotPlain) {
     EXPECT_EQ(out, "a<>&'\"b");
     EXPECT_FALSE(AppendPlainText("a&nbsp;", out));
     EXPECT_FALSE(AppendPlainText("a & b", out));
+}
+
+// Cells are found through where their row starts (a dense sheet) or by a search of the whole
+// table (rows far apart): every listed cell is found, every other one reads as empty.
+TEST(PlainSheet, FindsEachCellInItsRowOnDenseAndSparseSheets) {
+    const std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> layouts = {
+        {{1, 1}, {1, 3}, {2, 2}, {5, 1}, {5, 6}, {6, 4}},  // rows 3 and 4 empty
+        {{2, 5}},                                          // one cell, nothing in row 1
+        {{1, 1}, {7, 2}, {900000, 3}, {1048576, 16384}},   // rows far apart
+    };
+    ScratchFolder folder;
+    const std::string path = folder.File("rows.xlsx");
+    for (const auto& cells : layouts) {
+        std::string data;
+        std::uint32_t openRow = 0;
+        for (const auto& [row, column] : cells) {
+            if (row != openRow) {
+                if (openRow) data += "</row>";
+                data += "<row r=\"" + std::to_string(row) + "\">";
+                openRow = row;
+            }
+            data += "<c r=\"" + FormatCellRef(row, column) + "\"><v>" +
+                    std::to_string(row * 100000 + column) + "</v></c>";
+        }
+        data += "</row>";
+        ASSERT_TRUE(WriteSheetPackage(path, Sheet(data)));
+        XlsxWorkbook workbook;
+        ASSERT_TRUE(workbook.Open(path)) << workbook.Error();
+        for (const auto& [row, column] : cells)
+            EXPECT_EQ(CellText(workbook.Cell({row, column})), std::to_string(row * 100000 + column));
+        for (std::uint32_t row = 1; row <= 8; ++row)
+            for (std::uint32_t column = 1; column <= 7; ++column) {
+                const bool listed =
+                    std::find(cells.begin(), cells.end(), std::make_pair(row, column)) != cells.end();
+                EXPECT_EQ(workbook.Cell({row, column}).index() != 0, listed) << row << "," << column;
+            }
+        EXPECT_EQ(workbook.Cell({1048576, 1}).index(), 0u);
+    }
 }
