@@ -1,7 +1,9 @@
 // WorkbookNotes: the numeric cells of a network workbook that the import read as no number.
 #include "workbooknotes.h"
 
-#include <cstdio>
+#include <charconv>
+#include <cstring>
+#include <string_view>
 
 #include "corvelint/excelbuild/excelbuild.h"
 #include "platform/framework/unitconv.h"
@@ -25,9 +27,15 @@ constexpr NumericColumn kColumns[] = {
 };
 
 std::string CellName(char column, long row) {
-    char name[32];
-    std::snprintf(name, sizeof name, "%c%ld", column, row);
-    return name;
+    char name[24];
+    name[0] = column;
+    return std::string(name, std::to_chars(name + 1, name + sizeof name, row).ptr);
+}
+
+// The text of a name or type cell, read by position (at most 255 bytes: the import has refused
+// any longer exchanger name, and a longer type is no type); false when it cannot be read.
+bool ShortCellText(ExcelWrapper& workbook, char column, long row, char (&text)[kCellTextBufferSize]) {
+    return workbook.GetCellValue(row, column - 'A' + 1, text) != 0;
 }
 
 // The text of a cell; false when it cannot be read.
@@ -40,16 +48,16 @@ bool CellText(ExcelWrapper& workbook, const std::string& cell, std::string* text
     return true;
 }
 
-bool CountsAsEmpty(const std::string& text) {
+bool CountsAsEmpty(std::string_view text) {
     return text.empty() || text == "\"\"" || text == "<empty>";
 }
 
 }  // namespace
 
 size_t ExchangerRowCount(ExcelWrapper& workbook) {
-    std::string name;
+    char name[kCellTextBufferSize];
     size_t rows = 0;
-    while (CellText(workbook, CellName('A', kFirstExchangerRow + static_cast<long>(rows)), &name) &&
+    while (ShortCellText(workbook, 'A', kFirstExchangerRow + static_cast<long>(rows), name) &&
            !CountsAsEmpty(name))
         ++rows;
     return rows;
@@ -67,18 +75,16 @@ std::vector<std::string> WorkbookNotes(ExcelWrapper& workbook) {
                             "\" is not known; the numbers of column " + std::string(1, c.column) +
                             " are taken as written, in " + (c.type == kVarTypeDuty ? "kJ*s^-1" : "C"));
     }
-    std::string name;
-    for (long row = kFirstExchangerRow; CellText(workbook, CellName('A', row), &name) && !CountsAsEmpty(name);
+    char name[kCellTextBufferSize];
+    for (long row = kFirstExchangerRow; ShortCellText(workbook, 'A', row, name) && !CountsAsEmpty(name);
          ++row) {
-        std::string type;
-        if (!CellText(workbook, CellName('B', row), &type)) type.clear();
+        char type[kCellTextBufferSize];
+        if (!ShortCellText(workbook, 'B', row, type)) type[0] = '\0';
         for (const NumericColumn& c : kColumns) {
-            if (c.skippedBy && type == c.skippedBy) continue;
+            if (c.skippedBy && std::strcmp(type, c.skippedBy) == 0) continue;
             std::string cell = CellName(c.column, row);
-            std::vector<char> cellName(cell.begin(), cell.end());
-            cellName.push_back('\0');
             double number = 0;
-            if (workbook.GetCellValue(cellName.data(), &number)) continue;
+            if (workbook.GetCellValue(cell.data(), &number)) continue;
             std::string text;
             bool readable = CellText(workbook, cell, &text);
             notes.push_back("cell " + cell + " (" + name +
