@@ -38,12 +38,13 @@ DataObject* DataObject::Create(std::shared_ptr<const CaseData> data) {
 }
 
 const StreamData* DataObject::StreamNamed(const DispCall& call) const {
-    return m_lastStream.Get(call.Arg(0).bstrVal,
+    return m_lastStream.Get(call.Arg(0).bstrVal, m_data->streams,
                             [this](const std::string& n) { return m_data->FindStream(n); });
 }
 
 const UnitData* DataObject::UnitNamed(const DispCall& call) const {
-    return m_lastUnit.Get(call.Arg(0).bstrVal, [this](const std::string& n) { return m_data->FindUnit(n); });
+    return m_lastUnit.Get(call.Arg(0).bstrVal, m_data->units,
+                          [this](const std::string& n) { return m_data->FindUnit(n); });
 }
 
 DataObject::DataObject(std::shared_ptr<const CaseData> data)

@@ -54,14 +54,19 @@ class DataObject final : public DispatchObject {
     std::vector<CString> m_productNames;
     mutable CurveArrays m_curve;
     mutable std::vector<double> m_mixedComposition;
-    // The last name asked (as the call gave it) and its answer.
+    // The last name asked (as the call gave it) and its answer. A new name is first compared
+    // with the object after the last one found, in the case's list: the library walks the
+    // objects in the case's order, and the next one lies beside the last in memory, where a
+    // hashed lookup in a large case is a cache miss. Names are unique in their list.
     template <class T>
     struct LastNamed {
         template <class Find>
-        const T* Get(BSTR text, Find find) {
+        const T* Get(BSTR text, const std::vector<T>& all, Find find) {
             const std::u16string_view given(text ? text : u"", SysStringLen(text));
             if (asked && name == given) return found;
-            found = find(Utf8FromBstr(text));
+            const std::string wanted = Utf8FromBstr(text);
+            found = next < all.size() && all[next].name == wanted ? &all[next] : find(wanted);
+            if (found) next = static_cast<size_t>(found - all.data()) + 1;
             name.assign(given);
             asked = true;
             return found;
@@ -69,6 +74,7 @@ class DataObject final : public DispatchObject {
         bool asked = false;
         std::u16string name;
         const T* found = nullptr;
+        size_t next = 0;  // the position after the last object found
     };
     mutable LastNamed<StreamData> m_lastStream;
     mutable LastNamed<UnitData> m_lastUnit;
