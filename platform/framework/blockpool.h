@@ -13,13 +13,7 @@
 #include <new>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define CORVEL_BLOCKPOOL_HEAP 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define CORVEL_BLOCKPOOL_HEAP 1
-#endif
-#endif
+#include "platform/framework/sanitized.h"
 
 class BlockPool {
   public:
@@ -31,7 +25,7 @@ class BlockPool {
     ~BlockPool() { ReleaseChunks(); }
 
     void* Allocate() {
-#ifdef CORVEL_BLOCKPOOL_HEAP
+#ifdef CORVEL_SANITIZED
         return ::operator new(m_blockSize);
 #else
         ++m_live;
@@ -48,7 +42,7 @@ class BlockPool {
     }
 
     void Free(void* p) {
-#ifdef CORVEL_BLOCKPOOL_HEAP
+#ifdef CORVEL_SANITIZED
         ::operator delete(p);
 #else
         if (!p) return;

@@ -13,6 +13,7 @@
 #include "outputfile.h"
 #include "platform/automation/oledispatchdriver.h"
 #include "platform/framework/exceptions.h"
+#include "platform/framework/sanitized.h"
 #include "report.h"
 #include "tableview.h"
 #include "tools/host/casejson.h"
@@ -73,6 +74,20 @@ int WriteCsv(const Case& c, const fs::path& folder, const std::vector<std::strin
     return 0;
 }
 
+// The host, and with it the case, stays until the process ends: the system takes back the memory
+// of a case of millions of objects at once, where releasing them one by one would cost a tenth
+// of the import. A sanitized build releases it, so that its leak check sees every object go.
+Host* g_keptHost = nullptr;  // still reachable at the end, not lost
+struct KeepUntilExit {
+    void operator()(Host* host) const {
+#ifdef CORVEL_SANITIZED
+        delete host;
+#else
+        g_keptHost = host;
+#endif
+    }
+};
+
 int Run(const Options& options) {
     std::vector<std::string> inputs = Host::InputFiles(options);
     // "-o -" is the standard output, as with other tools.
@@ -95,7 +110,8 @@ int Run(const Options& options) {
             return 2;
         }
     }
-    Host host;
+    std::unique_ptr<Host, KeepUntilExit> held(new Host);
+    Host& host = *held;
     std::string error;
     if (!host.Prepare(options, &error)) {
         ReportError(error);
