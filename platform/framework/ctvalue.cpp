@@ -2,7 +2,11 @@
 #include "platform/framework/ctvalue.h"
 
 #include <charconv>
+#include <cstddef>
 #include <cstring>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/framework/blockpool.h"
 #include "platform/framework/ctref.h"
@@ -37,47 +41,122 @@ CTValue::CTValue() {
     ++g_liveValues;
 }
 
-CTValue::CTValue(SharedDefault, const std::string* units) : m_counted(false), m_units(units) {}
+CTValue::CTValue(SharedDefault, const std::string* units)
+    : m_counted(false), m_label(LabelOf(EmptyInternedText(), false, units)) {}
 
-static_assert(sizeof(CTValue) <= 48, "a value is kept to 48 bytes: see the header");
+static_assert(sizeof(CTValue) <= 40, "a value is kept to 40 bytes: see the header");
 static_assert(alignof(CTValue) <= alignof(double),
               "the value pool aligns its blocks for doubles and pointers");
 
-CTValue::CTValue(const CTValue& other) : Createable(other) {
+CTValue::CTValue(const CTValue& other) : Createable(other), m_label(other.m_label) {
     ++g_liveValues;
-    m_units = other.m_units;
-    m_hasName = other.m_hasName;
-    m_name = other.m_name;
     CopyContentFrom(other);
 }
 
-CTValue::More& CTValue::TheMore() {
-    if (!m_more) m_more = std::make_unique<More>();
-    return *m_more;
+namespace {
+struct LabelKey {
+    const std::string* name;
+    const std::string* units;
+    bool hasName;
+    bool operator==(const LabelKey&) const = default;
+};
+struct LabelKeyHash {
+    size_t operator()(const LabelKey& k) const {
+        const std::hash<const void*> h;
+        return h(k.name) * 31 + h(k.units) * 2 + (k.hasName ? 1 : 0);
+    }
+};
+}  // namespace
+
+const CTValue::Label* CTValue::LabelOf(const std::string* name, bool hasName, const std::string* units) {
+    // Never destroyed, like the interned texts: values released while the process exits still
+    // refer to their labels. An unnamed value's label is found by its units in a small table
+    // first, as the library sets units on every variable it fills.
+    static auto* labels = new std::unordered_map<LabelKey, Label, LabelKeyHash>;
+    struct Recent {
+        const std::string* units = nullptr;
+        const Label* label = nullptr;
+    };
+    static Recent recent[64];
+    Recent* slot = nullptr;
+    if (!hasName && name == EmptyInternedText()) {
+        slot = &recent[(reinterpret_cast<std::uintptr_t>(units) >> 4) % 64];
+        if (slot->units == units) return slot->label;
+    }
+    const LabelKey key{name, units, hasName};
+    auto found = labels->find(key);
+    if (found == labels->end()) found = labels->emplace(key, Label{name, units, hasName}).first;
+    if (slot) *slot = Recent{units, &found->second};
+    return &found->second;
+}
+
+const CTValue::Label* CTValue::Unnamed() {
+    static const Label* unnamed = LabelOf(EmptyInternedText(), false, EmptyInternedText());
+    return unnamed;
 }
 
 void CTValue::SetText(std::string_view text) {
+    // The new text is taken before the old one goes: `text` may be a view of it.
     if (text.size() <= sizeof m_short) {
-        if (!text.empty()) std::memmove(m_short, text.data(), text.size());
-        if (m_more) m_more->text.clear();
+        char taken[sizeof m_short];
+        if (!text.empty()) std::memcpy(taken, text.data(), text.size());
+        ClearText();
+        if (!text.empty()) std::memcpy(m_short, taken, text.size());
         m_textLength = static_cast<std::uint8_t>(text.size());
-    } else {
-        TheMore().text.assign(text.data(), text.size());
-        m_textLength = kLongText;
+        return;
     }
+    auto* made = static_cast<LongText*>(::operator new(offsetof(LongText, bytes) + text.size() + 1));
+    made->size = static_cast<std::uint32_t>(text.size());
+    std::memcpy(made->bytes, text.data(), text.size());
+    made->bytes[text.size()] = '\0';
+    ClearText();
+    m_long = made;
+    m_textLength = kLongText;
+}
+
+void CTValue::ClearText() {
+    if (m_textLength == kLongText) ::operator delete(m_long);
+    m_textLength = 0;
 }
 
 CTValue::~CTValue() {
     RemoveAllSubvalues();
+    ::operator delete(m_subs);
+    ClearText();
     if (m_counted) --g_liveValues;
 }
 
+CTValue::Subvalues* CTValue::NewSubvalues(std::uint32_t capacity) {
+    auto* made = static_cast<Subvalues*>(::operator new(offsetof(Subvalues, values) + capacity * sizeof(CTValue*)));
+    made->size = 0;
+    made->capacity = capacity;
+    return made;
+}
+
+// Keeps the block for the next sub-values: the library empties and refills its scratch value for
+// every attribute it reads.
 void CTValue::RemoveAllSubvalues() {
-    if (!m_more) return;
+    if (!m_subs || m_subs->size == 0) return;
     // Taken out first: releasing a sub-value must never see the list half cleared.
-    std::vector<CTValue*> subvalues = std::move(m_more->subvalues);
-    m_more->subvalues.clear();
-    for (CTValue* v : subvalues) v->Release();
+    Subvalues* subs = std::exchange(m_subs, nullptr);
+    for (std::uint32_t i = 0; i < subs->size; ++i) subs->values[i]->Release();
+    subs->size = 0;
+    if (m_subs)
+        ::operator delete(subs);
+    else
+        m_subs = subs;
+}
+
+void CTValue::AppendSubvalue(CTValue* value) {
+    if (!m_subs || m_subs->size == m_subs->capacity) {
+        const std::uint32_t size = m_subs ? m_subs->size : 0;
+        Subvalues* grown = NewSubvalues(size ? 2 * size : 1);
+        if (size) std::memcpy(grown->values, m_subs->values, size * sizeof(CTValue*));
+        grown->size = size;
+        ::operator delete(m_subs);
+        m_subs = grown;
+    }
+    m_subs->values[m_subs->size++] = value;
 }
 
 namespace {
@@ -93,13 +172,12 @@ struct Copies {
 
 void CTValue::CopyContentFrom(const CTValue& other) {
     Copies copies;
-    if (other.m_more) {
-        copies.values.reserve(other.m_more->subvalues.size());
-        for (const CTValue* v : other.m_more->subvalues) {
-            CTValue* copy = new CTValue(*v);
-            copy->AddRef();
-            copies.values.push_back(copy);  // never grows: reserved
-        }
+    const std::uint32_t n = other.m_subs ? other.m_subs->size : 0;
+    copies.values.reserve(n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        CTValue* copy = new CTValue(*other.m_subs->values[i]);
+        copy->AddRef();
+        copies.values.push_back(copy);  // never grows: reserved
     }
     if (other.m_kind == Kind::Text) {
         SetText(other.GetText());
@@ -111,9 +189,16 @@ void CTValue::CopyContentFrom(const CTValue& other) {
             m_number = other.m_number;
     }
     m_kind = other.m_kind;
-    if (!copies.values.empty()) TheMore();
-    RemoveAllSubvalues();
-    if (!copies.values.empty()) m_more->subvalues.swap(copies.values);
+    if (n > (m_subs ? m_subs->capacity : 0)) {
+        Subvalues* room = NewSubvalues(n);
+        RemoveAllSubvalues();
+        ::operator delete(m_subs);
+        m_subs = room;
+    } else {
+        RemoveAllSubvalues();
+    }
+    for (CTValue* copy : copies.values) m_subs->values[m_subs->size++] = copy;
+    copies.values.clear();
 }
 
 CTValue& CTValue::operator=(const CTValue& other) {
@@ -167,12 +252,16 @@ void CTValue::ClearScalar() {
 }
 
 void CTValue::AssignUnits(const char* units, int, int) {
-    m_units = units && *units ? InternText(units) : EmptyInternedText();
+    AssignInternedUnits(units && *units ? InternText(units) : EmptyInternedText());
+}
+
+void CTValue::AssignInternedUnits(const std::string* units) {
+    if (!units) units = EmptyInternedText();
+    if (m_label->units != units) m_label = LabelOf(m_label->name, m_label->hasName, units);
 }
 
 void CTValue::SetName(const char* name) {
-    m_hasName = name != nullptr;
-    m_name = name && *name ? InternText(name) : EmptyInternedText();
+    m_label = LabelOf(name && *name ? InternText(name) : EmptyInternedText(), name != nullptr, m_label->units);
 }
 
 CTValue* CTValue::AddSubvalue(double number, const char* name, int) {
@@ -190,22 +279,23 @@ CTValue* CTValue::AddSubvalue(const char* text, const char* name, int) {
 CTValue* CTValue::AddSubvalue(CTValue* value, const char* name, int) {
     if (!value) return nullptr;
     if (name) value->SetName(name);
-    TheMore().subvalues.push_back(value);  // may throw: no reference is taken before it
+    AppendSubvalue(value);  // may throw: no reference is taken before it
     value->AddRef();
     return value;
 }
 
 CTValue* CTValue::GetSubvalueByName(const char* name) const {
-    if (!name || !m_more) return nullptr;
-    const std::vector<CTValue*>& subvalues = m_more->subvalues;
-    for (auto it = subvalues.rbegin(); it != subvalues.rend(); ++it)
-        if ((*it)->m_hasName && *(*it)->m_name == name) return *it;
+    if (!name || !m_subs) return nullptr;
+    for (std::uint32_t i = m_subs->size; i-- > 0;) {
+        const Label* label = m_subs->values[i]->m_label;
+        if (label->hasName && *label->name == name) return m_subs->values[i];
+    }
     return nullptr;
 }
 
 CTValue* CTValue::GetSubvalueByIndex(long index) const {
     if (index < 0 || index >= GetSubvalueCount()) return nullptr;
-    return m_more->subvalues[static_cast<size_t>(index)];
+    return m_subs->values[static_cast<size_t>(index)];
 }
 
 double CTValue::GetAsDouble() const {
@@ -261,6 +351,6 @@ short CTValue::GetAsString(char* buffer, int, size_t size) const {
 double* CTValue::BuildVectorRepresentation(int, double* array, size_t bytes) const {
     if (!array) return nullptr;
     size_t n = std::min(bytes / sizeof(double), static_cast<size_t>(GetSubvalueCount()));
-    for (size_t i = 0; i < n; ++i) array[i] = m_more->subvalues[i]->GetAsDouble();
+    for (size_t i = 0; i < n; ++i) array[i] = m_subs->values[i]->GetAsDouble();
     return array;
 }

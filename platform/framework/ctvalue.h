@@ -9,16 +9,16 @@
 //   an earlier one (a corrected temperature, a reversed duty).
 // - Sub-values are owned by their parent (one reference each).
 //
-// A case holds millions of values, so a value is kept small (48 bytes): its units and name are
-// interned texts (see interned.h); its number, its integer and a text of up to 8 bytes (a
-// stream's name, "<empty>") share one word; what most values never have (a longer text,
-// sub-values) lives apart, made on first use. Values come from a block pool (see blockpool.h)
-// rather than one by one from the heap.
+// A case holds millions of values, so a value is kept small (40 bytes): its name and units are
+// one interned label (a pair of interned texts, see interned.h, kept once for all the values that
+// share them); its number, its integer and a text of up to 8 bytes (a stream's name, "<empty>")
+// share one word, where a longer text leaves its address; sub-values are one block of pointers,
+// made on first use. Values come from a block pool (see blockpool.h) rather than one by one from
+// the heap.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,16 +59,16 @@ class CTValue final : public Createable {
 
     void AssignUnits(const char* units, int flags, int options);
     // The same with units already interned (InternText), for readers that intern each text once.
-    void AssignInternedUnits(const std::string* units) { m_units = units ? units : EmptyInternedText(); }
-    const char* GetUnits() const { return m_units->c_str(); }
+    void AssignInternedUnits(const std::string* units);
+    const char* GetUnits() const { return m_label->units->c_str(); }
 
     void SetName(const char* name);
-    bool HasName() const { return m_hasName; }
+    bool HasName() const { return m_label->hasName; }
     // The name as an interned text, without a length count ("" when unnamed).
-    const std::string& GetNameText() const { return *m_name; }
+    const std::string& GetNameText() const { return *m_label->name; }
     // The units likewise.
-    const std::string& GetUnitsText() const { return *m_units; }
-    const char* GetName() const { return m_name->c_str(); }
+    const std::string& GetUnitsText() const { return *m_label->units; }
+    const char* GetName() const { return m_label->name->c_str(); }
 
     // Appends a sub-value and returns it (owned by this value). A null name: unnamed.
     CTValue* AddSubvalue(double number, const char* name, int flags);
@@ -77,7 +77,7 @@ class CTValue final : public Createable {
     CTValue* AddSubvalue(CTValue* value, const char* name, int flags);
     CTValue* GetSubvalueByName(const char* name) const;
     CTValue* GetSubvalueByIndex(long index) const;
-    long GetSubvalueCount() const { return m_more ? static_cast<long>(m_more->subvalues.size()) : 0; }
+    long GetSubvalueCount() const { return m_subs ? static_cast<long>(m_subs->size) : 0; }
     long ValueCount() const { return GetSubvalueCount(); }
     void RemoveAllSubvalues();
 
@@ -96,7 +96,7 @@ class CTValue final : public Createable {
     // changes.
     std::string_view GetText() const {
         if (m_kind != Kind::Text) return {};
-        return m_textLength == kLongText ? std::string_view(m_more->text)
+        return m_textLength == kLongText ? std::string_view(m_long->bytes, m_long->size)
                                          : std::string_view(m_short, m_textLength);
     }
     // The same, copied into `buffer` of `size` bytes, cut at a character boundary. The mode
@@ -118,31 +118,42 @@ class CTValue final : public Createable {
     struct SharedDefault {};
     CTValue(SharedDefault, const std::string* units);
 
-    // What a value has only when it is used: a text longer than the word, sub-values.
-    struct More {
-        std::string text;
-        std::vector<CTValue*> subvalues;
+    // A name and units, interned together: most values of a case share a few of them.
+    struct Label {
+        const std::string* name;
+        const std::string* units;
+        bool hasName;
     };
-    static constexpr std::uint8_t kLongText = 0xff;  // m_textLength: the text is m_more->text
-    More& TheMore();
+    static const Label* LabelOf(const std::string* name, bool hasName, const std::string* units);
+    static const Label* Unnamed();
+    // A text longer than the word, in one block with its length.
+    struct LongText {
+        std::uint32_t size;
+        char bytes[1];  // `size` bytes and a NUL
+    };
+    // The sub-values, in one block that grows by doubling.
+    struct Subvalues {
+        std::uint32_t size;
+        std::uint32_t capacity;
+        CTValue* values[1];  // `capacity` of them
+    };
+    static Subvalues* NewSubvalues(std::uint32_t capacity);
+    void AppendSubvalue(CTValue* value);
     void CopyContentFrom(const CTValue& other);
     void SetText(std::string_view text);
-    void ClearText() {
-        if (m_more) m_more->text.clear();
-        m_textLength = 0;
-    }
+    void ClearText();
 
-    // These four share the word of the reference count.
+    // These three share the word of the reference count.
     Kind m_kind = Kind::None;
-    bool m_hasName = false;
     bool m_counted = true;
     std::uint8_t m_textLength = 0;  // of a text in m_short, or kLongText
+    static constexpr std::uint8_t kLongText = 0xff;  // m_textLength: the text is at m_long
     union {
         double m_number = 0.0;
         long m_integer;
         char m_short[8];
+        LongText* m_long;
     };
-    const std::string* m_units = EmptyInternedText();
-    const std::string* m_name = EmptyInternedText();
-    std::unique_ptr<More> m_more;
+    const Label* m_label = Unnamed();
+    Subvalues* m_subs = nullptr;
 };

@@ -58,6 +58,6 @@ bool VariableLayout::Extends(const VariableLayout* other) const {
 
 CTValue* VariableLayout::NewValue(size_t slot) const {
     CTValue* value = new CTValue;
-    value->m_units = m_slots[slot].second;
+    value->m_label = m_defaults[slot]->m_label;
     return value;
 }
