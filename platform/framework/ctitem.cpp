@@ -1,6 +1,7 @@
 // CTItem: a case item's name, class and variables, reference-counted.
 #include "platform/framework/ctitem.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -8,8 +9,50 @@ long g_liveItems = 0;
 }
 
 Navigable::~Navigable() {
-    for (CTValue* v : m_values)
-        if (v) v->Release();
+    if (!m_held) return;
+    CTValue** values = m_held->Values();
+    for (std::uint32_t i = 0; i < m_held->count; ++i) values[i]->Release();
+    FreeHeld(m_held);
+}
+
+Navigable::Held* Navigable::NewHeld(std::uint32_t words, std::uint32_t capacity) {
+    const size_t bytes = sizeof(Held) + words * sizeof(std::uint64_t) + capacity * sizeof(CTValue*);
+    Held* held = static_cast<Held*>(::operator new(bytes));
+    held->count = 0;
+    held->capacity = capacity;
+    held->words = words;
+    held->unused = 0;
+    std::fill_n(held->Bits(), words, std::uint64_t{0});
+    return held;
+}
+
+void Navigable::FreeHeld(Held* held) {
+    ::operator delete(held);
+}
+
+std::uint32_t Navigable::WordsFor(const VariableLayout* layout) {
+    return layout ? static_cast<std::uint32_t>((layout->Size() + 63) / 64) : 0;
+}
+
+void Navigable::Ensure(std::uint32_t words, std::uint32_t count) const {
+    if (m_held && m_held->words >= words && m_held->capacity >= count) return;
+    const std::uint32_t had = m_held ? m_held->capacity : 0;
+    Held* grown = NewHeld(std::max(words, m_held ? m_held->words : 0), std::max({count, 2 * had, 4u}));
+    if (m_held) {
+        std::copy_n(m_held->Bits(), m_held->words, grown->Bits());
+        std::copy_n(m_held->Values(), m_held->count, grown->Values());
+        grown->count = m_held->count;
+        FreeHeld(m_held);
+    }
+    m_held = grown;
+}
+
+size_t Navigable::Rank(size_t slot) const {
+    const std::uint64_t* bits = m_held->Bits();
+    size_t rank = 0;
+    for (size_t w = 0; w < slot / 64; ++w) rank += static_cast<size_t>(__builtin_popcountll(bits[w]));
+    const std::uint64_t below = (std::uint64_t{1} << (slot % 64)) - 1;
+    return rank + static_cast<size_t>(__builtin_popcountll(bits[slot / 64] & below));
 }
 
 long Navigable::Find(std::string_view name) const {
@@ -17,24 +60,40 @@ long Navigable::Find(std::string_view name) const {
         long slot = m_layout->Find(name);
         if (slot >= 0) return slot;
     }
-    size_t first = m_layout ? m_layout->Size() : 0;
-    if (m_ownNames.size() >= kIndexFrom) {
-        auto it = m_ownIndex->find(name);
-        return it == m_ownIndex->end() ? -1 : static_cast<long>(first + it->second);
+    if (!m_own) return -1;
+    const size_t first = m_layout ? m_layout->Size() : 0;
+    if (m_own->index) {
+        auto it = m_own->index->find(name);
+        return it == m_own->index->end() ? -1 : static_cast<long>(first + it->second);
     }
-    for (size_t i = 0; i < m_ownNames.size(); ++i)
-        if (*m_ownNames[i] == name) return static_cast<long>(first + i);
+    for (size_t i = 0; i < m_own->names.size(); ++i)
+        if (*m_own->names[i] == name) return static_cast<long>(first + i);
     return -1;
 }
 
 // A slot of the layout gets its own value when it is first asked for.
 CTValue* Navigable::ValueAt(size_t index) const {
-    CTValue*& value = m_values[index];
-    if (!value) {
-        value = m_layout->NewValue(index);
-        value->AddRef();
+    const size_t slots = m_layout ? m_layout->Size() : 0;
+    if (index >= slots) {
+        const std::uint32_t own = static_cast<std::uint32_t>(m_own->names.size());
+        return m_held->Values()[m_held->count - own + (index - slots)];
     }
-    return value;
+    if (m_held && Holds(index)) return m_held->Values()[Rank(index)];
+    CTValue* value = m_layout->NewValue(index);
+    value->AddRef();
+    try {
+        Ensure(WordsFor(m_layout), (m_held ? m_held->count : 0) + 1);
+    } catch (...) {
+        value->Release();
+        throw;
+    }
+    CTValue** values = m_held->Values();
+    const size_t at = Rank(index);
+    std::copy_backward(values + at, values + m_held->count, values + m_held->count + 1);
+    values[at] = value;
+    ++m_held->count;
+    m_held->Bits()[index / 64] |= std::uint64_t{1} << (index % 64);
+    return values[at];
 }
 
 CTValue* Navigable::GetVariable(const char* name) const {
@@ -61,61 +120,70 @@ CTValue* Navigable::FollowPath(const char* path, int, int) const {
 bool Navigable::AddVariable(const char* name, CTValue* value) {
     if (!name || !value || Find(name) >= 0) return false;
     const std::string* interned = InternText(name);
-    // Each step may run out of memory; the variable is then taken back out, so that the item
-    // stays as it was and takes no reference.
-    m_values.push_back(value);
+    // What may run out of memory comes first (room for the value, the name, the index), so
+    // that a failed Add leaves the item as it was and takes no reference.
+    Ensure(WordsFor(m_layout), (m_held ? m_held->count : 0) + 1);
+    if (!m_own) m_own = std::make_unique<Own>();
+    m_own->names.push_back(interned);
     try {
-        m_ownNames.push_back(interned);
-        if (m_ownNames.size() == kIndexFrom) {
+        const size_t n = m_own->names.size();
+        if (n == kIndexFrom) {
             auto index = std::make_unique<std::unordered_map<std::string_view, std::uint32_t>>();
-            for (size_t i = 0; i < m_ownNames.size(); ++i)
-                index->emplace(*m_ownNames[i], static_cast<std::uint32_t>(i));
-            m_ownIndex = std::move(index);
-        } else if (m_ownNames.size() > kIndexFrom) {
-            m_ownIndex->emplace(*interned, static_cast<std::uint32_t>(m_ownNames.size() - 1));
+            for (size_t i = 0; i < n; ++i) index->emplace(*m_own->names[i], static_cast<std::uint32_t>(i));
+            m_own->index = std::move(index);
+        } else if (n > kIndexFrom) {
+            m_own->index->emplace(*interned, static_cast<std::uint32_t>(n - 1));
         }
     } catch (...) {
-        if (m_ownNames.size() == m_values.size() - (m_layout ? m_layout->Size() : 0)) m_ownNames.pop_back();
-        m_values.pop_back();
+        m_own->names.pop_back();
         throw;
     }
+    m_held->Values()[m_held->count++] = value;
     value->AddRef();
     return true;
 }
 
 bool Navigable::AdoptLayout(const VariableLayout* layout) {
-    if (!layout || !m_ownNames.empty() || !layout->Extends(m_layout)) return false;
+    if (!layout || (m_own && !m_own->names.empty()) || !layout->Extends(m_layout)) return false;
+    // The slots of the layout it extends keep their places; only the bits may need more words.
+    if (m_held) Ensure(WordsFor(layout), m_held->count);
     m_layout = layout;
-    m_values.resize(layout->Size(), nullptr);
     return true;
 }
 
 bool Navigable::TakeVariables(const VariableLayout* layout, const std::vector<CTValue*>& values) {
-    if (!layout || m_layout || !m_values.empty() || values.size() != layout->Size()) return false;
-    std::vector<CTValue*> taken(values);  // may throw: nothing has changed yet
-    for (CTValue* v : taken)
-        if (v) v->AddRef();
+    if (!layout || m_layout || m_held || values.size() != layout->Size()) return false;
+    std::uint32_t count = 0;
+    for (CTValue* v : values) count += v ? 1 : 0;
+    Held* held = NewHeld(WordsFor(layout), count);  // may throw: nothing has changed yet
+    for (size_t slot = 0; slot < values.size(); ++slot) {
+        if (!values[slot]) continue;
+        values[slot]->AddRef();
+        held->Values()[held->count++] = values[slot];
+        held->Bits()[slot / 64] |= std::uint64_t{1} << (slot % 64);
+    }
     m_layout = layout;
-    m_values.swap(taken);
+    m_held = held;
     return true;
 }
 
 CTValue* Navigable::GetVariableByIndex(long index) {
-    if (index < 0 || static_cast<size_t>(index) >= m_values.size()) return nullptr;
+    if (index < 0 || index >= GetVariableCount()) return nullptr;
     return ValueAt(static_cast<size_t>(index));
 }
 
 const CTValue* Navigable::GetVariableByIndex(long index) const {
-    if (index < 0 || static_cast<size_t>(index) >= m_values.size()) return nullptr;
-    const CTValue* value = m_values[static_cast<size_t>(index)];
-    return value ? value : &m_layout->Default(static_cast<size_t>(index));
+    if (index < 0 || index >= GetVariableCount()) return nullptr;
+    const size_t at = static_cast<size_t>(index);
+    if (m_layout && at < m_layout->Size() && !(m_held && Holds(at))) return &m_layout->Default(at);
+    return ValueAt(at);
 }
 
 const char* Navigable::GetVariableName(long index) const {
-    if (index < 0 || static_cast<size_t>(index) >= m_values.size()) return nullptr;
+    if (index < 0 || index >= GetVariableCount()) return nullptr;
     size_t at = static_cast<size_t>(index);
     size_t first = m_layout ? m_layout->Size() : 0;
-    return at < first ? m_layout->Name(at).c_str() : m_ownNames[at - first]->c_str();
+    return at < first ? m_layout->Name(at).c_str() : m_own->names[at - first]->c_str();
 }
 
 CTItem::CTItem(const char* name, const char* className) {

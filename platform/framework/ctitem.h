@@ -3,6 +3,10 @@
 // by the class: see variablelayout.h). Items are reference-counted; the
 // case keeps its own reference. `Navigable::FollowPath` finds a variable by name (or a sub-value
 // below it with "Variable.Sub"), or answers null when the item has no such variable.
+//
+// A case holds an item per stream and unit, most of whose class variables stay empty: an item
+// keeps values only for the slots of its layout that were asked for (one bit a slot says which),
+// in one block with the variables added one by one.
 #pragma once
 
 #include <cstdint>
@@ -35,7 +39,9 @@ class Navigable {
     // Adds a variable (one reference taken on `value`); a second variable of the same name is
     // refused and answers false.
     bool AddVariable(const char* name, CTValue* value);
-    long GetVariableCount() const { return static_cast<long>(m_values.size()); }
+    long GetVariableCount() const {
+        return static_cast<long>((m_layout ? m_layout->Size() : 0) + (m_own ? m_own->names.size() : 0));
+    }
     CTValue* GetVariableByIndex(long index);
     // Reading only: a variable of the class that nobody has asked for yet answers the class's
     // shared empty value instead of getting one of its own.
@@ -64,16 +70,37 @@ class Navigable {
     // Variables added one by one are few (a case file's item, say): below kIndexFrom they are
     // found by a short walk over interned names; a larger set gets an index.
     static constexpr size_t kIndexFrom = 16;
+    struct Own {
+        std::vector<const std::string*> names;
+        std::unique_ptr<std::unordered_map<std::string_view, std::uint32_t>> index;  // from kIndexFrom
+    };
+    // The block of held values: a header, `words` words of slot bits, then room for `capacity`
+    // value pointers: the values of the slots whose bit is set, in slot order, then the
+    // variables added one by one.
+    struct Held {
+        std::uint32_t count;
+        std::uint32_t capacity;
+        std::uint32_t words;
+        std::uint32_t unused;
+        std::uint64_t* Bits() { return reinterpret_cast<std::uint64_t*>(this + 1); }
+        CTValue** Values() { return reinterpret_cast<CTValue**>(Bits() + words); }
+    };
+    static_assert(sizeof(Held) % alignof(std::uint64_t) == 0);
+    static Held* NewHeld(std::uint32_t words, std::uint32_t capacity);
+    static void FreeHeld(Held* held);
+    static std::uint32_t WordsFor(const VariableLayout* layout);
+    // Makes the block hold `words` words of slot bits and room for `count` values (a new block
+    // when it has not, the old one's bits and values moved into it).
+    void Ensure(std::uint32_t words, std::uint32_t count) const;
+    // The position among the held values of a slot's value, or of where it goes.
+    size_t Rank(size_t slot) const;
+    bool Holds(size_t slot) const { return (m_held->Bits()[slot / 64] >> (slot % 64)) & 1; }
     long Find(std::string_view name) const;
     CTValue* ValueAt(size_t index) const;
 
     const VariableLayout* m_layout = nullptr;
-    // The layout's slots first (null until the variable is asked for), then the variables added
-    // one by one, whose names are in m_ownNames.
-    mutable std::vector<CTValue*> m_values;
-    std::vector<const std::string*> m_ownNames;
-    // From kIndexFrom own names on (most items have none, so it costs them one pointer).
-    std::unique_ptr<std::unordered_map<std::string_view, std::uint32_t>> m_ownIndex;
+    mutable Held* m_held = nullptr;
+    std::unique_ptr<Own> m_own;
 };
 
 class CTItem : public Createable, public NamedObject, public Navigable {
