@@ -42,13 +42,14 @@ CTValue::CTValue() {
 }
 
 CTValue::CTValue(SharedDefault, const std::string* units)
-    : m_counted(false), m_label(LabelOf(EmptyInternedText(), false, units)) {}
+    : m_counted(false), m_meta(reinterpret_cast<std::uintptr_t>(LabelOf(EmptyInternedText(), false, units))) {}
 
-static_assert(sizeof(CTValue) <= 40, "a value is kept to 40 bytes: see the header");
+static_assert(sizeof(CTValue) <= 32, "a value is kept to 32 bytes: see the header");
 static_assert(alignof(CTValue) <= alignof(double),
               "the value pool aligns its blocks for doubles and pointers");
 
-CTValue::CTValue(const CTValue& other) : Createable(other), m_label(other.m_label) {
+CTValue::CTValue(const CTValue& other)
+    : Createable(other), m_meta(reinterpret_cast<std::uintptr_t>(other.TheLabel())) {
     ++g_liveValues;
     CopyContentFrom(other);
 }
@@ -121,42 +122,64 @@ void CTValue::ClearText() {
 
 CTValue::~CTValue() {
     RemoveAllSubvalues();
-    ::operator delete(m_subs);
+    ::operator delete(Subs());
     ClearText();
     if (m_counted) --g_liveValues;
 }
 
-CTValue::Subvalues* CTValue::NewSubvalues(std::uint32_t capacity) {
+CTValue::Subvalues* CTValue::NewSubvalues(std::uint32_t capacity, const Label* label) {
     auto* made = static_cast<Subvalues*>(::operator new(offsetof(Subvalues, values) + capacity * sizeof(CTValue*)));
+    made->label = label;
     made->size = 0;
     made->capacity = capacity;
     return made;
 }
 
+void CTValue::SetLabel(const Label* label) {
+    static_assert(alignof(Label) > 1 && alignof(Subvalues) > 1, "the low bit of their addresses is free");
+    if (Subvalues* subs = Subs())
+        subs->label = label;
+    else
+        m_meta = reinterpret_cast<std::uintptr_t>(label);
+}
+
+void CTValue::SetSubs(Subvalues* subs) {
+    const Label* label = TheLabel();
+    if (subs) {
+        subs->label = label;
+        m_meta = reinterpret_cast<std::uintptr_t>(subs) | 1;
+    } else {
+        m_meta = reinterpret_cast<std::uintptr_t>(label);
+    }
+}
+
 // Keeps the block for the next sub-values: the library empties and refills its scratch value for
 // every attribute it reads.
 void CTValue::RemoveAllSubvalues() {
-    if (!m_subs || m_subs->size == 0) return;
+    Subvalues* subs = Subs();
+    if (!subs || subs->size == 0) return;
     // Taken out first: releasing a sub-value must never see the list half cleared.
-    Subvalues* subs = std::exchange(m_subs, nullptr);
+    SetSubs(nullptr);
     for (std::uint32_t i = 0; i < subs->size; ++i) subs->values[i]->Release();
     subs->size = 0;
-    if (m_subs)
+    if (Subs())
         ::operator delete(subs);
     else
-        m_subs = subs;
+        SetSubs(subs);
 }
 
 void CTValue::AppendSubvalue(CTValue* value) {
-    if (!m_subs || m_subs->size == m_subs->capacity) {
-        const std::uint32_t size = m_subs ? m_subs->size : 0;
-        Subvalues* grown = NewSubvalues(size ? 2 * size : 1);
-        if (size) std::memcpy(grown->values, m_subs->values, size * sizeof(CTValue*));
+    Subvalues* subs = Subs();
+    if (!subs || subs->size == subs->capacity) {
+        const std::uint32_t size = subs ? subs->size : 0;
+        Subvalues* grown = NewSubvalues(size ? 2 * size : 1, TheLabel());
+        if (size) std::memcpy(grown->values, subs->values, size * sizeof(CTValue*));
         grown->size = size;
-        ::operator delete(m_subs);
-        m_subs = grown;
+        SetSubs(grown);
+        ::operator delete(subs);
+        subs = grown;
     }
-    m_subs->values[m_subs->size++] = value;
+    subs->values[subs->size++] = value;
 }
 
 namespace {
@@ -172,10 +195,11 @@ struct Copies {
 
 void CTValue::CopyContentFrom(const CTValue& other) {
     Copies copies;
-    const std::uint32_t n = other.m_subs ? other.m_subs->size : 0;
+    const Subvalues* from = other.Subs();
+    const std::uint32_t n = from ? from->size : 0;
     copies.values.reserve(n);
     for (std::uint32_t i = 0; i < n; ++i) {
-        CTValue* copy = new CTValue(*other.m_subs->values[i]);
+        CTValue* copy = new CTValue(*from->values[i]);
         copy->AddRef();
         copies.values.push_back(copy);  // never grows: reserved
     }
@@ -189,15 +213,17 @@ void CTValue::CopyContentFrom(const CTValue& other) {
             m_number = other.m_number;
     }
     m_kind = other.m_kind;
-    if (n > (m_subs ? m_subs->capacity : 0)) {
-        Subvalues* room = NewSubvalues(n);
+    Subvalues* room = Subs();
+    if (n > (room ? room->capacity : 0)) {
+        Subvalues* larger = NewSubvalues(n, TheLabel());
         RemoveAllSubvalues();
-        ::operator delete(m_subs);
-        m_subs = room;
+        ::operator delete(Subs());
+        SetSubs(larger);
+        room = larger;
     } else {
         RemoveAllSubvalues();
     }
-    for (CTValue* copy : copies.values) m_subs->values[m_subs->size++] = copy;
+    for (CTValue* copy : copies.values) room->values[room->size++] = copy;
     copies.values.clear();
 }
 
@@ -257,11 +283,12 @@ void CTValue::AssignUnits(const char* units, int, int) {
 
 void CTValue::AssignInternedUnits(const std::string* units) {
     if (!units) units = EmptyInternedText();
-    if (m_label->units != units) m_label = LabelOf(m_label->name, m_label->hasName, units);
+    const Label* label = TheLabel();
+    if (label->units != units) SetLabel(LabelOf(label->name, label->hasName, units));
 }
 
 void CTValue::SetName(const char* name) {
-    m_label = LabelOf(name && *name ? InternText(name) : EmptyInternedText(), name != nullptr, m_label->units);
+    SetLabel(LabelOf(name && *name ? InternText(name) : EmptyInternedText(), name != nullptr, TheLabel()->units));
 }
 
 CTValue* CTValue::AddSubvalue(double number, const char* name, int) {
@@ -285,17 +312,18 @@ CTValue* CTValue::AddSubvalue(CTValue* value, const char* name, int) {
 }
 
 CTValue* CTValue::GetSubvalueByName(const char* name) const {
-    if (!name || !m_subs) return nullptr;
-    for (std::uint32_t i = m_subs->size; i-- > 0;) {
-        const Label* label = m_subs->values[i]->m_label;
-        if (label->hasName && *label->name == name) return m_subs->values[i];
+    const Subvalues* subs = Subs();
+    if (!name || !subs) return nullptr;
+    for (std::uint32_t i = subs->size; i-- > 0;) {
+        const Label* label = subs->values[i]->TheLabel();
+        if (label->hasName && *label->name == name) return subs->values[i];
     }
     return nullptr;
 }
 
 CTValue* CTValue::GetSubvalueByIndex(long index) const {
     if (index < 0 || index >= GetSubvalueCount()) return nullptr;
-    return m_subs->values[static_cast<size_t>(index)];
+    return Subs()->values[static_cast<size_t>(index)];
 }
 
 double CTValue::GetAsDouble() const {
@@ -351,6 +379,6 @@ short CTValue::GetAsString(char* buffer, int, size_t size) const {
 double* CTValue::BuildVectorRepresentation(int, double* array, size_t bytes) const {
     if (!array) return nullptr;
     size_t n = std::min(bytes / sizeof(double), static_cast<size_t>(GetSubvalueCount()));
-    for (size_t i = 0; i < n; ++i) array[i] = m_subs->values[i]->GetAsDouble();
+    for (size_t i = 0; i < n; ++i) array[i] = Subs()->values[i]->GetAsDouble();
     return array;
 }

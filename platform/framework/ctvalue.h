@@ -9,11 +9,11 @@
 //   an earlier one (a corrected temperature, a reversed duty).
 // - Sub-values are owned by their parent (one reference each).
 //
-// A case holds millions of values, so a value is kept small (40 bytes): its name and units are
+// A case holds millions of values, so a value is kept small (32 bytes): its name and units are
 // one interned label (a pair of interned texts, see interned.h, kept once for all the values that
 // share them); its number, its integer and a text of up to 8 bytes (a stream's name, "<empty>")
 // share one word, where a longer text leaves its address; sub-values are one block of pointers,
-// made on first use. Values come from a block pool (see blockpool.h) rather than one by one from
+// made on first use, which then holds the label too. Values come from a block pool (see blockpool.h) rather than one by one from
 // the heap.
 #pragma once
 
@@ -60,15 +60,15 @@ class CTValue final : public Createable {
     void AssignUnits(const char* units, int flags, int options);
     // The same with units already interned (InternText), for readers that intern each text once.
     void AssignInternedUnits(const std::string* units);
-    const char* GetUnits() const { return m_label->units->c_str(); }
+    const char* GetUnits() const { return TheLabel()->units->c_str(); }
 
     void SetName(const char* name);
-    bool HasName() const { return m_label->hasName; }
+    bool HasName() const { return TheLabel()->hasName; }
     // The name as an interned text, without a length count ("" when unnamed).
-    const std::string& GetNameText() const { return *m_label->name; }
+    const std::string& GetNameText() const { return *TheLabel()->name; }
     // The units likewise.
-    const std::string& GetUnitsText() const { return *m_label->units; }
-    const char* GetName() const { return m_label->name->c_str(); }
+    const std::string& GetUnitsText() const { return *TheLabel()->units; }
+    const char* GetName() const { return TheLabel()->name->c_str(); }
 
     // Appends a sub-value and returns it (owned by this value). A null name: unnamed.
     CTValue* AddSubvalue(double number, const char* name, int flags);
@@ -77,7 +77,7 @@ class CTValue final : public Createable {
     CTValue* AddSubvalue(CTValue* value, const char* name, int flags);
     CTValue* GetSubvalueByName(const char* name) const;
     CTValue* GetSubvalueByIndex(long index) const;
-    long GetSubvalueCount() const { return m_subs ? static_cast<long>(m_subs->size) : 0; }
+    long GetSubvalueCount() const { return m_meta & 1 ? static_cast<long>(Subs()->size) : 0; }
     long ValueCount() const { return GetSubvalueCount(); }
     void RemoveAllSubvalues();
 
@@ -131,13 +131,14 @@ class CTValue final : public Createable {
         std::uint32_t size;
         char bytes[1];  // `size` bytes and a NUL
     };
-    // The sub-values, in one block that grows by doubling.
+    // The sub-values, in one block that grows by doubling, with the value's label.
     struct Subvalues {
+        const Label* label;
         std::uint32_t size;
         std::uint32_t capacity;
         CTValue* values[1];  // `capacity` of them
     };
-    static Subvalues* NewSubvalues(std::uint32_t capacity);
+    static Subvalues* NewSubvalues(std::uint32_t capacity, const Label* label);
     void AppendSubvalue(CTValue* value);
     void CopyContentFrom(const CTValue& other);
     void SetText(std::string_view text);
@@ -154,6 +155,12 @@ class CTValue final : public Createable {
         char m_short[8];
         LongText* m_long;
     };
-    const Label* m_label = Unnamed();
-    Subvalues* m_subs = nullptr;
+    // The label, or the sub-values with the label in them, marked by the low bit (both are
+    // aligned): most values have no sub-values, and a case holds millions of values.
+    std::uintptr_t m_meta = reinterpret_cast<std::uintptr_t>(Unnamed());
+    const Label* TheLabel() const { return m_meta & 1 ? Subs()->label : reinterpret_cast<const Label*>(m_meta); }
+    Subvalues* Subs() const { return m_meta & 1 ? reinterpret_cast<Subvalues*>(m_meta - 1) : nullptr; }
+    void SetLabel(const Label* label);
+    // Puts `subs` (or none) in place of the present block, which the caller frees.
+    void SetSubs(Subvalues* subs);
 };

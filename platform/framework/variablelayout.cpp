@@ -58,6 +58,6 @@ bool VariableLayout::Extends(const VariableLayout* other) const {
 
 CTValue* VariableLayout::NewValue(size_t slot) const {
     CTValue* value = new CTValue;
-    value->m_label = m_defaults[slot]->m_label;
+    value->m_meta = m_defaults[slot]->m_meta;  // the default has no sub-values: its label alone
     return value;
 }
