@@ -80,3 +80,25 @@ class BlockPool {
     char* m_end = nullptr;
     std::vector<char*> m_chunks;
 };
+
+// The pool of one class's objects, for the class's own operator new and delete: an object of the
+// class's size comes from the pool, one of another size (a subclass) from the heap. The pool
+// lives as long as the process, since objects may still be released while it exits. For use in
+// the one source file that defines the class's operators.
+template <class T>
+class PooledObjects {
+  public:
+    static void* Allocate(size_t size) { return size == sizeof(T) ? Pool().Allocate() : ::operator new(size); }
+    static void Free(void* p, size_t size) {
+        if (size == sizeof(T))
+            Pool().Free(p);
+        else
+            ::operator delete(p);
+    }
+
+  private:
+    static BlockPool& Pool() {
+        static BlockPool* pool = new BlockPool(sizeof(T));
+        return *pool;
+    }
+};

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/framework/blockpool.h"
+
 namespace {
 long g_liveItems = 0;
 }
@@ -196,4 +198,12 @@ CTItem::~CTItem() {
 }
 long CTItem::LiveCount() {
     return g_liveItems;
+}
+
+void* CTItem::operator new(size_t size) {
+    return PooledObjects<CTItem>::Allocate(size);
+}
+
+void CTItem::operator delete(void* p, size_t size) {
+    PooledObjects<CTItem>::Free(p, size);
 }

@@ -113,6 +113,10 @@ class CTItem : public Createable, public NamedObject, public Navigable {
         m_className = className && *className ? InternText(className) : EmptyInternedText();
     }
 
+    // Items come from a block pool (blockpool.h): a case holds one per stream and unit.
+    static void* operator new(size_t size);
+    static void operator delete(void* p, size_t size);
+
     static long LiveCount();
 
   private:

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "platform/framework/blockpool.h"
+
 namespace {
 long g_liveStrings = 0;
 }
@@ -82,4 +84,12 @@ CTString& CTString::operator+=(const char* text) {
 
 bool operator==(const CTString& a, const char* b) {
     return a.StrCmp2(b) == 0;
+}
+
+void* CTString::operator new(size_t size) {
+    return PooledObjects<CTString>::Allocate(size);
+}
+
+void CTString::operator delete(void* p, size_t size) {
+    PooledObjects<CTString>::Free(p, size);
 }

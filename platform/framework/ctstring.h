@@ -38,6 +38,10 @@ class CTString : public Createable {
     CTString& operator+=(int number);
     CTString& operator+=(const char* text);
 
+    // Strings come from a block pool (blockpool.h): the library keeps one per stream and name.
+    static void* operator new(size_t size);
+    static void operator delete(void* p, size_t size);
+
     // Number of CTString objects alive in the process.
     static long LiveCount();
 

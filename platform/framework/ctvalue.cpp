@@ -16,21 +16,14 @@
 
 namespace {
 long g_liveValues = 0;
-
-BlockPool& ValuePool() {
-    // Never destroyed: values may still be released while the process exits.
-    static BlockPool* pool = new BlockPool(sizeof(CTValue));
-    return *pool;
-}
 }  // namespace
 
 void* CTValue::operator new(size_t size) {
-    return size == sizeof(CTValue) ? ValuePool().Allocate() : ::operator new(size);
+    return PooledObjects<CTValue>::Allocate(size);
 }
 
-void CTValue::operator delete(void* p) {
-    // Every CTValue has exactly sizeof(CTValue) bytes (the class has no subclasses).
-    ValuePool().Free(p);
+void CTValue::operator delete(void* p, size_t size) {
+    PooledObjects<CTValue>::Free(p, size);
 }
 
 long CTValue::LiveCount() {

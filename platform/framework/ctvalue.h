@@ -37,7 +37,7 @@ class CTValue final : public Createable {
     ~CTValue() override;
 
     static void* operator new(size_t size);
-    static void operator delete(void* p);
+    static void operator delete(void* p, size_t size);
 
     CTValue& operator=(const CTValue& other);
     CTValue& operator=(const char* text);
