@@ -1,6 +1,7 @@
 // CTValue: the framework's value with its scalar, units, name and sub-values.
 #include "platform/framework/ctvalue.h"
 
+#include <bit>
 #include <charconv>
 #include <cstddef>
 #include <cstring>
@@ -115,17 +116,55 @@ void CTValue::ClearText() {
 
 CTValue::~CTValue() {
     RemoveAllSubvalues();
-    ::operator delete(Subs());
+    FreeSubvalues(Subs());
     ClearText();
     if (m_counted) --g_liveValues;
 }
 
+namespace {
+// The blocks of up to kPooledSubvalues sub-values come from pools, one for each power of two:
+// most values with sub-values have one to three (a connection, a composition).
+constexpr std::uint32_t kPooledSubvalues = 8;
+size_t SubvaluesBytes(std::uint32_t capacity) {
+    return 2 * sizeof(void*) + capacity * sizeof(CTValue*);
+}
+BlockPool* SubvaluesPool(std::uint32_t capacity) {
+    // Never destroyed, like the value pool.
+    static BlockPool* pools[] = {new BlockPool(SubvaluesBytes(1)), new BlockPool(SubvaluesBytes(2)),
+                                 new BlockPool(SubvaluesBytes(4)), new BlockPool(SubvaluesBytes(8))};
+    switch (capacity) {
+        case 1:
+            return pools[0];
+        case 2:
+            return pools[1];
+        case 4:
+            return pools[2];
+        case 8:
+            return pools[3];
+        default:
+            return nullptr;
+    }
+}
+}  // namespace
+
 CTValue::Subvalues* CTValue::NewSubvalues(std::uint32_t capacity, const Label* label) {
-    auto* made = static_cast<Subvalues*>(::operator new(offsetof(Subvalues, values) + capacity * sizeof(CTValue*)));
+    if (capacity <= kPooledSubvalues) capacity = std::bit_ceil(capacity);
+    static_assert(offsetof(Subvalues, values) == 2 * sizeof(void*));
+    BlockPool* pool = SubvaluesPool(capacity);
+    void* block = pool ? pool->Allocate() : ::operator new(SubvaluesBytes(capacity));
+    auto* made = static_cast<Subvalues*>(block);
     made->label = label;
     made->size = 0;
     made->capacity = capacity;
     return made;
+}
+
+void CTValue::FreeSubvalues(Subvalues* subs) {
+    if (!subs) return;
+    if (BlockPool* pool = SubvaluesPool(subs->capacity))
+        pool->Free(subs);
+    else
+        ::operator delete(subs);
 }
 
 void CTValue::SetLabel(const Label* label) {
@@ -156,7 +195,7 @@ void CTValue::RemoveAllSubvalues() {
     for (std::uint32_t i = 0; i < subs->size; ++i) subs->values[i]->Release();
     subs->size = 0;
     if (Subs())
-        ::operator delete(subs);
+        FreeSubvalues(subs);
     else
         SetSubs(subs);
 }
@@ -169,7 +208,7 @@ void CTValue::AppendSubvalue(CTValue* value) {
         if (size) std::memcpy(grown->values, subs->values, size * sizeof(CTValue*));
         grown->size = size;
         SetSubs(grown);
-        ::operator delete(subs);
+        FreeSubvalues(subs);
         subs = grown;
     }
     subs->values[subs->size++] = value;
@@ -210,7 +249,7 @@ void CTValue::CopyContentFrom(const CTValue& other) {
     if (n > (room ? room->capacity : 0)) {
         Subvalues* larger = NewSubvalues(n, TheLabel());
         RemoveAllSubvalues();
-        ::operator delete(Subs());
+        FreeSubvalues(Subs());
         SetSubs(larger);
         room = larger;
     } else {

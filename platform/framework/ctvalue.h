@@ -139,6 +139,7 @@ class CTValue final : public Createable {
         CTValue* values[1];  // `capacity` of them
     };
     static Subvalues* NewSubvalues(std::uint32_t capacity, const Label* label);
+    static void FreeSubvalues(Subvalues* subs);
     void AppendSubvalue(CTValue* value);
     void CopyContentFrom(const CTValue& other);
     void SetText(std::string_view text);
