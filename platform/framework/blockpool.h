@@ -88,7 +88,9 @@ class BlockPool {
 template <class T>
 class PooledObjects {
   public:
-    static void* Allocate(size_t size) { return size == sizeof(T) ? Pool().Allocate() : ::operator new(size); }
+    static void* Allocate(size_t size) {
+        return size == sizeof(T) ? Pool().Allocate() : ::operator new(size);
+    }
     static void Free(void* p, size_t size) {
         if (size == sizeof(T))
             Pool().Free(p);

@@ -39,7 +39,12 @@ std::uint32_t Navigable::WordsFor(const VariableLayout* layout) {
 void Navigable::Ensure(std::uint32_t words, std::uint32_t count) const {
     if (m_held && m_held->words >= words && m_held->capacity >= count) return;
     const std::uint32_t had = m_held ? m_held->capacity : 0;
-    Held* grown = NewHeld(std::max(words, m_held ? m_held->words : 0), std::max({count, 2 * had, 4u}));
+    std::uint32_t room = std::max({count, 2 * had, 4u});
+    if (m_layout) {
+        if (had == 0) room = std::max(room, m_layout->HeldHint());
+        m_layout->NoteHeld(count);
+    }
+    Held* grown = NewHeld(std::max(words, m_held ? m_held->words : 0), room);
     if (m_held) {
         std::copy_n(m_held->Bits(), m_held->words, grown->Bits());
         std::copy_n(m_held->Values(), m_held->count, grown->Values());

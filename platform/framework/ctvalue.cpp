@@ -36,7 +36,8 @@ CTValue::CTValue() {
 }
 
 CTValue::CTValue(SharedDefault, const std::string* units)
-    : m_counted(false), m_meta(reinterpret_cast<std::uintptr_t>(LabelOf(EmptyInternedText(), false, units))) {}
+    : m_counted(false),
+      m_meta(reinterpret_cast<std::uintptr_t>(LabelOf(EmptyInternedText(), false, units))) {}
 
 static_assert(sizeof(CTValue) <= 32, "a value is kept to 32 bytes: see the header");
 static_assert(alignof(CTValue) <= alignof(double),
@@ -320,7 +321,8 @@ void CTValue::AssignInternedUnits(const std::string* units) {
 }
 
 void CTValue::SetName(const char* name) {
-    SetLabel(LabelOf(name && *name ? InternText(name) : EmptyInternedText(), name != nullptr, TheLabel()->units));
+    SetLabel(
+        LabelOf(name && *name ? InternText(name) : EmptyInternedText(), name != nullptr, TheLabel()->units));
 }
 
 CTValue* CTValue::AddSubvalue(double number, const char* name, int) {

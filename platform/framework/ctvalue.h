@@ -13,8 +13,8 @@
 // one interned label (a pair of interned texts, see interned.h, kept once for all the values that
 // share them); its number, its integer and a text of up to 8 bytes (a stream's name, "<empty>")
 // share one word, where a longer text leaves its address; sub-values are one block of pointers,
-// made on first use, which then holds the label too. Values come from a block pool (see blockpool.h) rather than one by one from
-// the heap.
+// made on first use, which then holds the label too. Values come from a block pool (see blockpool.h) rather
+// than one by one from the heap.
 #pragma once
 
 #include <cstddef>
@@ -148,7 +148,7 @@ class CTValue final : public Createable {
     // These three share the word of the reference count.
     Kind m_kind = Kind::None;
     bool m_counted = true;
-    std::uint8_t m_textLength = 0;  // of a text in m_short, or kLongText
+    std::uint8_t m_textLength = 0;                   // of a text in m_short, or kLongText
     static constexpr std::uint8_t kLongText = 0xff;  // m_textLength: the text is at m_long
     union {
         double m_number = 0.0;
@@ -159,7 +159,9 @@ class CTValue final : public Createable {
     // The label, or the sub-values with the label in them, marked by the low bit (both are
     // aligned): most values have no sub-values, and a case holds millions of values.
     std::uintptr_t m_meta = reinterpret_cast<std::uintptr_t>(Unnamed());
-    const Label* TheLabel() const { return m_meta & 1 ? Subs()->label : reinterpret_cast<const Label*>(m_meta); }
+    const Label* TheLabel() const {
+        return m_meta & 1 ? Subs()->label : reinterpret_cast<const Label*>(m_meta);
+    }
     Subvalues* Subs() const { return m_meta & 1 ? reinterpret_cast<Subvalues*>(m_meta - 1) : nullptr; }
     void SetLabel(const Label* label);
     // Puts `subs` (or none) in place of the present block, which the caller frees.

@@ -5,7 +5,8 @@
 // has asked for yet holds no value of its own but reads as the layout's shared empty default
 // (no scalar, the class's units). A layout is built from another one by appending the variables
 // that it lacks, so an item whose class changes keeps its first variables in place. Layouts are
-// made by the model's "Constructor", are never changed once made and live as long as the process
+// made by the model's "Constructor", are never changed once made (but for a hint of how many values
+// their items hold) and live as long as the process
 // (one per distinct class and starting layout). They belong to the caller's thread.
 #pragma once
 
@@ -41,6 +42,13 @@ class VariableLayout {
     // A new value of a slot for one item: empty, with the slot's units.
     CTValue* NewValue(size_t slot) const;
 
+    // How many values an item of the layout came to hold, at most, as far as seen: the room an
+    // item makes for its values at first, so that the items of a class seldom grow theirs.
+    std::uint32_t HeldHint() const { return m_heldHint; }
+    void NoteHeld(std::uint32_t count) const {
+        if (count > m_heldHint) m_heldHint = count;
+    }
+
     VariableLayout(const VariableLayout&) = delete;
     VariableLayout& operator=(const VariableLayout&) = delete;
     ~VariableLayout();
@@ -52,4 +60,5 @@ class VariableLayout {
     std::vector<Slot> m_slots;
     std::unordered_map<std::string_view, std::uint32_t> m_index;
     std::vector<CTValue*> m_defaults;
+    mutable std::uint32_t m_heldHint = 0;
 };
