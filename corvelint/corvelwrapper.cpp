@@ -108,6 +108,7 @@ void CorvelWrapper::DestroyTolvanTypes() {
     m_lstOwnSelection = lstSelectedFlowsheets = nullptr;
     m_newNames.Clear();
     m_columnSections.Clear();
+    m_lastType = nullptr;
     m_energyStreamsOf.Clear();
 }
 
@@ -275,23 +276,76 @@ short CorvelWrapper::GetObjectType(const char* name, char* type, short* category
     return CopyStoredText(TypeDictionaryOf(c), name, type);
 }
 
+namespace {
+// The getter of an object type.
+enum class Getter {
+    Feed,
+    Product,
+    Material,
+    Utility,
+    PureWater,
+    Energy,
+    Column,
+    ColumnBlock,
+    ColumnStream,
+    VirtualMixer,
+    VirtualStream,
+    Unit
+};
+
+Getter GetterOf(const CTString& t) {
+    if (t == "FEED") return Getter::Feed;
+    if (t == "PRODUCT") return Getter::Product;
+    if (t == "MATERIALSTREAM") return Getter::Material;
+    if (t == "UTILITYSTREAM") return Getter::Utility;
+    if (t == "PUREWATER") return Getter::PureWater;
+    if (t == "HEATSTREAM" || t == "WORKSTREAM") return Getter::Energy;
+    if (t == "DISTILL") return Getter::Column;
+    if (t == "CONDENSER" || t == "REBOILER" || t == "PUMPAROUND" || t == "DECANTER")
+        return Getter::ColumnBlock;
+    if (t == "COLSTREAM") return Getter::ColumnStream;
+    if (t == "VIRTUALMIXER") return Getter::VirtualMixer;
+    if (t == "VIRTUALSTREAM") return Getter::VirtualStream;
+    return Getter::Unit;
+}
+}  // namespace
+
 short CorvelWrapper::GetAttribute(const char* name, const char* attribute, short category, CTValue* value) {
     CTDictionary* dict = TypeDictionaryOf(category);
     CTString* type = dict && name ? static_cast<CTString*>(dict->FindKeyString(name, nullptr)) : nullptr;
     if (!type) return 0;
-    const CTString& t = *type;
-    if (t == "FEED") return GetFeedAttribute(name, attribute, value);
-    if (t == "PRODUCT") return GetProductAttribute(name, attribute, value);
-    if (t == "MATERIALSTREAM") return GetMaterialStreamAttribute(name, attribute, value);
-    if (t == "UTILITYSTREAM") return GetUtilityStreamAttribute(name, attribute, value);
-    if (t == "PUREWATER") return GetPureWaterStreamAttribute(name, attribute, value);
-    if (t == "HEATSTREAM" || t == "WORKSTREAM") return GetEnergyStreamAttribute(name, attribute, value);
-    if (t == "DISTILL") return GetStagedUnitOperationAttribute(name, attribute, value);
-    if (t == "CONDENSER" || t == "REBOILER" || t == "PUMPAROUND" || t == "DECANTER")
-        return GetNewUnitOperationAttribute(name, attribute, value);
-    if (t == "COLSTREAM") return GetNewStreamAttribute(name, attribute, value);
-    if (t == "VIRTUALMIXER") return GetVirtualUnitOperationAttribute(name, attribute, value);
-    if (t == "VIRTUALSTREAM") return GetVirtualStreamAttribute(name, attribute, value);
+    // An object's attributes are asked one after another: its type text is read once. The
+    // stored type texts live, unchanged, until the tables are destroyed, which forgets this.
+    if (type != m_lastType) {
+        m_lastType = type;
+        m_lastGetter = static_cast<int>(GetterOf(*type));
+    }
+    switch (static_cast<Getter>(m_lastGetter)) {
+        case Getter::Feed:
+            return GetFeedAttribute(name, attribute, value);
+        case Getter::Product:
+            return GetProductAttribute(name, attribute, value);
+        case Getter::Material:
+            return GetMaterialStreamAttribute(name, attribute, value);
+        case Getter::Utility:
+            return GetUtilityStreamAttribute(name, attribute, value);
+        case Getter::PureWater:
+            return GetPureWaterStreamAttribute(name, attribute, value);
+        case Getter::Energy:
+            return GetEnergyStreamAttribute(name, attribute, value);
+        case Getter::Column:
+            return GetStagedUnitOperationAttribute(name, attribute, value);
+        case Getter::ColumnBlock:
+            return GetNewUnitOperationAttribute(name, attribute, value);
+        case Getter::ColumnStream:
+            return GetNewStreamAttribute(name, attribute, value);
+        case Getter::VirtualMixer:
+            return GetVirtualUnitOperationAttribute(name, attribute, value);
+        case Getter::VirtualStream:
+            return GetVirtualStreamAttribute(name, attribute, value);
+        case Getter::Unit:
+            break;
+    }
     return GetUnitOperationAttribute(name, attribute, value);
 }
 

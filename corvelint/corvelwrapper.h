@@ -305,6 +305,8 @@ class CorvelWrapper {
     CTKeyIndex m_newNames;                                     // names in lstNewObjects, for a hashed test
     CTKeyedTable<int32_t> m_columnSections;                    // generated column object -> its section
     CTKeyedTable<std::vector<std::string>> m_energyStreamsOf;  // unit -> its energy streams
+    const CTString* m_lastType = nullptr;                      // the type text GetAttribute read last
+    int m_lastGetter = 0;                                      // and the getter it chose
     friend class CorvelWrapperTestAccess;                      // tests reach the private members through it
 };
 

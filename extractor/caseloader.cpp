@@ -1,6 +1,7 @@
-// The case-file reader: JSON syntax by nlohmann-json, then a walk of the document in which each
-// object kind has a table of its fields, so that an unknown field is caught and a new field is
-// one table entry.
+// The case-file reader: the document (jsondoc.h), then a walk of it in which each object kind has
+// a table of its fields, so that an unknown field is caught and a new field is one table entry.
+// The usual file takes the fast path first: its streams straight from the text (streamreader.h),
+// the rest through the document; any fault sends it through the full walk, which places it.
 #include "extractor/caseloader.h"
 
 #include <cerrno>
