@@ -14,13 +14,6 @@ std::string W32String::ToUtf8() const {
     return Utf16ToUtf8(m_text);
 }
 
-size_t W32String::GetMultiByte(char* buf, size_t size) const {
-    if (!buf || size == 0) return 0;
-    std::string utf8 = ToUtf8();
-    CopyBounded(buf, size, utf8);
-    return std::strlen(buf);
-}
-
 char16_t* W32String::ConvertToUniCode(const char* utf8) {
     if (!utf8) return nullptr;
     std::u16string text = Utf8ToUtf16(utf8);

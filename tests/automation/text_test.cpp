@@ -145,9 +145,6 @@ TEST(Text, W32StringAndTaskMemoryCopy) {
     W32String w("Pr\xC3\xA4heizer");
     EXPECT_EQ(std::u16string(w.c_str()), u"Pr\u00E4heizer");
     EXPECT_EQ(w.ToUtf8(), "Pr\xC3\xA4heizer");
-    char buf[4];
-    EXPECT_EQ(w.GetMultiByte(buf, sizeof buf), 2u);  // "Pr" + 'ä' would need 4 bytes and the NUL
-    EXPECT_STREQ(buf, "Pr");
     EXPECT_EQ(std::u16string(W32String(nullptr).c_str()), u"");
 
     EXPECT_EQ(W32String::ConvertToUniCode(nullptr), nullptr);
