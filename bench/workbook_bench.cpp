@@ -1,7 +1,8 @@
 // Import of a heat-exchanger network workbook at 100, 1,000 and 10,000 exchangers.
 //
-// BM_ReadExcelCase times the translation alone (the workbook is opened once); BM_OpenAndRead
-// times opening the file as well. The "per_exchanger" counter is the time per row.
+// BM_OpenWorkbook times the sheet reading alone (the package opened and its sheet read into the
+// cell table); BM_ReadExcelCase times the translation alone (the workbook is opened once);
+// BM_OpenAndRead times both. The "per_exchanger" counter is the time per row.
 // `workbook_bench --write-workbook N FILE` writes the benchmark workbook of N rows and exits.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include "platform/framework/case.h"
 #include "platform/framework/model.h"
 #include "platform/framework/tolvaninterface.h"
+#include "platform/spreadsheet/xlsxreader.h"
 #include "tools/host/modelfile.h"
 
 namespace {
@@ -69,6 +71,18 @@ void BM_ReadExcelCase(benchmark::State& state) {
     target.Clear(true);
 }
 
+void BM_OpenWorkbook(benchmark::State& state) {
+    const long n = state.range(0);
+    const std::string& path = Workbook(n);
+    for (auto _ : state) {
+        XlsxWorkbook workbook;
+        if (!workbook.Open(path)) state.SkipWithError(workbook.Error().c_str());
+        benchmark::DoNotOptimize(workbook.CellCount());
+    }
+    state.counters["per_exchanger"] = benchmark::Counter(
+        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void BM_OpenAndRead(benchmark::State& state) {
     const long n = state.range(0);
     Case target(&DefaultModel());
@@ -83,6 +97,7 @@ void BM_OpenAndRead(benchmark::State& state) {
     target.Clear(true);
 }
 
+BENCHMARK(BM_OpenWorkbook)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadExcelCase)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenAndRead)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
