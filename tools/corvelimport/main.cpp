@@ -77,7 +77,9 @@ int WriteCsv(const Case& c, const fs::path& folder, const std::vector<std::strin
 // The host, and with it the case, stays until the process ends: the system takes back the memory
 // of a case of millions of objects at once, where releasing them one by one would cost a tenth
 // of the import. A sanitized build releases it, so that its leak check sees every object go.
+#ifndef CORVEL_SANITIZED
 Host* g_keptHost = nullptr;  // still reachable at the end, not lost
+#endif
 struct KeepUntilExit {
     void operator()(Host* host) const {
 #ifdef CORVEL_SANITIZED
