@@ -157,12 +157,15 @@ PlainXml::Event PlainXml::ReadStartTag() {
 }
 
 PlainXml::Event PlainXml::ReadEndTag() {
+    // Only the open element may close: its name, then blanks and ">".
+    if (depth_ == 0) return Decline();
+    const std::string_view open = open_[depth_ - 1];
     std::size_t at = at_ + 2;
-    std::string_view name;
-    if (!ReadName(at, name)) return Decline();
+    if (xml_.size() - at <= open.size() || xml_.compare(at, open.size(), open) != 0) return Decline();
+    at += open.size();
     while (at < xml_.size() && Is(xml_[at], kBlank)) ++at;
-    if (at >= xml_.size() || xml_[at] != '>' || depth_ == 0 || open_[depth_ - 1] != name) return Decline();
-    name_ = name;
+    if (at >= xml_.size() || xml_[at] != '>') return Decline();
+    name_ = open;
     --depth_;
     at_ = at + 1;
     return Event::End;

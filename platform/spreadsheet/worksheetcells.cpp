@@ -241,13 +241,21 @@ void WorksheetCells::IndexRows() {
 namespace {
 
 // The text of a leaf element whose Start was the scanner's last event, entities replaced, up to
-// and with its End; false when the element holds other elements or an unknown entity.
-bool LeafText(PlainXml& xml, std::string& out) {
-    out.clear();
+// and with its End; false when the element holds other elements or an unknown entity. `text` views
+// the part's own bytes, or `scratch` when entities had to be replaced.
+bool LeafText(PlainXml& xml, std::string& scratch, std::string_view& text) {
+    text = std::string_view("", 0);
     if (xml.SelfClosing()) return xml.Next() == PlainXml::Event::End;
     PlainXml::Event event = xml.Next();
     if (event == PlainXml::Event::Text) {
-        if (!AppendPlainText(xml.RawText(), out)) return false;
+        const std::string_view raw = xml.RawText();
+        if (raw.find('&') == std::string_view::npos) {
+            text = raw;
+        } else {
+            scratch.clear();
+            if (!AppendPlainText(raw, scratch)) return false;
+            text = scratch;
+        }
         event = xml.Next();
     }
     return event == PlainXml::Event::End;
@@ -266,7 +274,8 @@ bool ReadPlainSheet(std::string_view xmlText, SheetReader& reader, const ZipLimi
     bool sheetDataSeen = false, inSheetData = false, inRow = false, inCell = false, inInline = false;
     bool inRun = false, runHasText = false;
     CellFields cell;
-    std::string value, formula, inlineText, text;
+    std::string value, formula, inlineText, scratch;
+    std::string_view text;
     for (;;) {
         const PlainXml::Event event = xml.Next();
         if (event == PlainXml::Event::Declined) return false;
@@ -308,22 +317,20 @@ bool ReadPlainSheet(std::string_view xmlText, SheetReader& reader, const ZipLimi
         } else if (depth == kCellPart && inCell) {
             // The last <v>, <f> and <is> of a cell count.
             if (name == "v") {
-                if (!LeafText(xml, value)) return false;
+                if (!LeafText(xml, value, cell.value)) return false;
                 cell.hasValue = true;
-                cell.value = value;
             } else if (name == "f") {
                 std::string_view kind;
                 cell.formulaShared = xml.Attribute("t", kind) && kind == "shared";
-                if (!LeafText(xml, formula)) return false;
+                if (!LeafText(xml, formula, cell.formula)) return false;
                 cell.hasFormula = true;
-                cell.formula = formula;
             } else if (name == "is") {
                 inlineText.clear();
                 cell.hasInline = inInline = true;
             }
         } else if (depth == kRun && inInline) {
             if (name == "t") {
-                if (!LeafText(xml, text)) return false;
+                if (!LeafText(xml, scratch, text)) return false;
                 inlineText += DecodeEscapedText(text);
             } else if (name == "r") {
                 inRun = true;
@@ -331,7 +338,7 @@ bool ReadPlainSheet(std::string_view xmlText, SheetReader& reader, const ZipLimi
             }
         } else if (depth == kRunText && inRun && name == "t" && !runHasText) {
             // A run's text is its first <t>.
-            if (!LeafText(xml, text)) return false;
+            if (!LeafText(xml, scratch, text)) return false;
             inlineText += DecodeEscapedText(text);
             runHasText = true;
         }
