@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/json/jsonbytes.h"
 #include "platform/json/jsontext.h"
@@ -335,12 +336,21 @@ bool JsonCursor::ReadNumber(Number& number) {
 }
 
 // True when the `n` bytes at `a` and at `b` are the same: the short texts of a view's keys and
-// values are compared a word at a time, without a call.
+// values are compared a word at a time, the last word overlapping the one before, without a call.
 static bool SameBytes(const char* a, const char* b, size_t n) {
-    for (; n >= 8; a += 8, b += 8, n -= 8)
-        if (JsonWordAt(a) != JsonWordAt(b)) return false;
-    for (; n > 0; ++a, ++b, --n)
-        if (*a != *b) return false;
+    auto load4 = [](const char* p) {
+        std::uint32_t word;
+        std::memcpy(&word, p, 4);
+        return word;
+    };
+    if (n >= 8) {
+        for (size_t i = 0; i + 8 < n; i += 8)
+            if (JsonWordAt(a + i) != JsonWordAt(b + i)) return false;
+        return JsonWordAt(a + n - 8) == JsonWordAt(b + n - 8);
+    }
+    if (n >= 4) return load4(a) == load4(b) && load4(a + n - 4) == load4(b + n - 4);
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
     return true;
 }
 

@@ -1,8 +1,12 @@
 // The framework's counted objects and values: the choices the library relies on.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -175,6 +179,29 @@ TEST(NumberTextTest, WriteShortestNumberIsToChars) {
         for (double lead : {1.0, 2.0, 12.0, 123.0, 1234.0, 98765.0, 100001.0})
             numbers.push_back(lead * scale), numbers.push_back(-lead * scale);
     for (double n = -3000; n <= 3000; n += 1) numbers.push_back(n), numbers.push_back(n * 1000 + 7);
+    // Numbers that are not whole: decimals of 1 to 17 digits read as doubles (as a file gives
+    // them), doubles of any bits, and the neighbours of powers of ten, where the form changes.
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 200000; ++i) {
+        const int digits = 1 + static_cast<int>(random() % 17);
+        std::string text;
+        for (int k = 0; k < digits; ++k) text += static_cast<char>('0' + random() % 10);
+        text += "e" + std::to_string(static_cast<int>(random() % 30) - 12 - digits);
+        double n = 0;
+        std::from_chars(text.data(), text.data() + text.size(), n);
+        numbers.push_back(random() % 2 ? n : -n);
+        const std::uint64_t bits =
+            (random() % (0x4340000000000000ULL - 0x3e40000000000000ULL)) + 0x3e40000000000000ULL;
+        numbers.push_back(std::bit_cast<double>(bits));
+    }
+    for (int e = -9; e <= 16; ++e) {
+        const double p = std::pow(10.0, e);
+        double above = p, below = p;
+        for (int k = 0; k < 30; ++k) {
+            numbers.push_back(above), numbers.push_back(below);
+            above = std::nextafter(above, 1e300), below = std::nextafter(below, 0.0);
+        }
+    }
     for (double n : numbers) {
         char expected[64], got[64];
         char* expectedEnd = std::to_chars(expected, expected + sizeof expected, n).ptr;

@@ -190,14 +190,43 @@ class FastCaseReader {
         return m_text.c_str();
     }
 
-    // The next key of an object: `expected` (given as its JSON text) is compared first, since a
-    // view this program wrote has its keys in a known order; any other key is read as it is.
-    JsonCursor::Step NextKey(std::string_view expected, std::string_view& key) {
-        if (m_in.NextKeyIs(expected)) {
-            key = expected.substr(1, expected.size() - 2);
+    // The key of an item or a value (one of the bits above), or 0 for any other key.
+    static unsigned KeyOf(std::string_view key) {
+        static constexpr std::pair<std::string_view, unsigned> kKeys[] = {
+            {"name", kName},   {"class", kClass}, {"variables", kVariables},
+            {"value", kValue}, {"units", kUnits}, {"subvalues", kSubvalues}};
+        for (const auto& [text, bit] : kKeys)
+            if (key == text) return bit;
+        return 0;
+    }
+    static std::string_view Quoted(unsigned key) {
+        switch (key) {
+            case kName:
+                return "\"name\"";
+            case kClass:
+                return "\"class\"";
+            case kVariables:
+                return "\"variables\"";
+            case kValue:
+                return "\"value\"";
+            case kUnits:
+                return "\"units\"";
+            default:
+                return "\"subvalues\"";
+        }
+    }
+
+    // The next key of an object, as KeyOf answers it: `expected` is compared first, since a view
+    // this program wrote has its keys in a known order; any other key is read as it is.
+    JsonCursor::Step NextKey(unsigned expected, unsigned& key) {
+        if (m_in.NextKeyIs(Quoted(expected))) {
+            key = expected;
             return JsonCursor::Step::Member;
         }
-        return m_in.NextKey(key);
+        std::string_view text;
+        const JsonCursor::Step step = m_in.NextKey(text);
+        key = KeyOf(text);
+        return step;
     }
 
     bool ReadItem(std::vector<CTRef<CTItem>>& out) {
@@ -206,21 +235,21 @@ class FastCaseReader {
         CTItem* item = out.back().Get();
         unsigned seen = 0;
         for (;;) {
-            std::string_view key;
-            const JsonCursor::Step step = NextKey(!(seen & kName)    ? "\"name\""
-                                                  : !(seen & kClass) ? "\"class\""
-                                                                     : "\"variables\"",
+            unsigned key = 0;
+            const JsonCursor::Step step = NextKey(!(seen & kName)    ? kName
+                                                  : !(seen & kClass) ? kClass
+                                                                     : kVariables,
                                                   key);
             if (step == JsonCursor::Step::End) break;
             if (step == JsonCursor::Step::Error) return false;
             std::string_view text;
-            if (key == "name") {
+            if (key == kName) {
                 if (!Once(seen, kName) || !m_in.ReadString(text)) return false;
                 item->_set_szName(CText(text));
-            } else if (key == "class") {
+            } else if (key == kClass) {
                 if (!Once(seen, kClass) || !m_in.ReadString(text)) return false;
                 item->_set_szClassName(CText(text));
-            } else if (key == "variables") {
+            } else if (key == kVariables) {
                 if (!Once(seen, kVariables) || !ReadVariables(*item)) return false;
             } else {
                 return false;
@@ -326,17 +355,17 @@ class FastCaseReader {
         if (!m_in.EnterObject()) return false;
         unsigned seen = 0;
         for (;;) {
-            std::string_view key;
-            const JsonCursor::Step step = NextKey(!(seen & kValue) ? "\"value\"" : "\"units\"", key);
+            unsigned key = 0;
+            const JsonCursor::Step step = NextKey(!(seen & kValue) ? kValue : kUnits, key);
             if (step == JsonCursor::Step::End) return true;
             if (step == JsonCursor::Step::Error) return false;
             std::string_view text;
-            if (key == "name") {
+            if (key == kName) {
                 if (!Once(seen, kName) || !m_in.ReadString(text)) return false;
                 v.SetName(CText(text));
-            } else if (key == "value") {
+            } else if (key == kValue) {
                 if (!Once(seen, kValue) || !ReadScalar(v)) return false;
-            } else if (key == "units") {
+            } else if (key == kUnits) {
                 if (!Once(seen, kUnits)) return false;
                 if (units && m_in.TakeValue(quotedUnits)) {
                     v.AssignInternedUnits(units);
@@ -344,7 +373,7 @@ class FastCaseReader {
                     if (!m_in.ReadString(text)) return false;
                     v.AssignInternedUnits(UnitsOf(text));
                 }
-            } else if (key == "subvalues") {
+            } else if (key == kSubvalues) {
                 if (!Once(seen, kSubvalues) || !m_in.EnterArray()) return false;
                 for (;;) {
                     const JsonCursor::Step next = m_in.NextElement();
