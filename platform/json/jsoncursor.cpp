@@ -1,6 +1,8 @@
 // The fast pull reader: strict JSON scanned byte by byte, texts without escapes answered in place.
 #include "platform/json/jsoncursor.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -389,6 +391,24 @@ bool JsonCursor::TakeValue(std::string_view text) {
     }
     m_at = start;
     return false;
+}
+
+size_t JsonCursor::Agreeing(std::string_view text) const {
+    const char* at = m_text.data() + m_at;
+    const size_t n = std::min(text.size(), m_text.size() - m_at);
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const std::uint64_t differ = JsonWordAt(at + i) ^ JsonWordAt(text.data() + i);
+        if (differ) return i + static_cast<size_t>(std::countr_zero(differ)) / 8;  // little-endian
+    }
+    while (i < n && at[i] == text[i]) ++i;
+    return i;
+}
+
+void JsonCursor::SkipMembers(size_t bytes) {
+    if (bytes == 0 || m_first.empty()) return;
+    m_at += bytes;
+    m_first.back() = 0;
 }
 
 bool JsonCursor::Literal(std::string_view word) {

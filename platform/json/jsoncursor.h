@@ -64,6 +64,12 @@ class JsonCursor {
     // The next value's text is exactly `text`, one whole value that ParseJsonText takes where it
     // stands (the caller wrote it from texts this cursor read).
     bool TakeValue(std::string_view text);
+    // How many bytes of `text` the text at the cursor begins with (nothing is read).
+    size_t Agreeing(std::string_view text) const;
+    // Reads over the next `bytes` bytes, which the caller knows to be whole members of the open
+    // object with their separating commas (members it wrote from texts this cursor read, seen
+    // with Agreeing), as NextKey and the readers of their values would.
+    void SkipMembers(size_t bytes);
 
     // True when only whitespace is left.
     bool AtEnd();

@@ -291,15 +291,24 @@ class FastCaseReader {
     bool ReadVariableValues(const VariableLayout* guess) {
         size_t at = 0;
         if (guess) {
+            // Runs of empty variables are taken whole where the text agrees with them; each
+            // other variable is read after its key.
             const LayoutTexts& texts = TextsOf(*guess);
-            for (; at < guess->Size() && m_in.NextKeyIs(texts.QuotedName(at)); ++at) {
-                m_names.push_back(&guess->Name(at));
-                if (m_in.TakeValue(texts.EmptyValue(at))) {
+            const size_t slots = guess->Size();
+            while (at < slots) {
+                const size_t agree = m_in.Agreeing(texts.EmptyMembersFrom(at));
+                size_t end = at, bytes = 0;
+                while (end < slots && texts.MemberEnd(end, at) <= agree) bytes = texts.MemberEnd(end++, at);
+                m_in.SkipMembers(bytes);
+                for (; at < end; ++at) {
+                    m_names.push_back(&guess->Name(at));
                     m_units.push_back(&guess->Units(at));
                     m_values.Add(CTRef<CTValue>());
-                } else if (!ReadVariable(&guess->Units(at), texts.Units(at))) {
-                    return false;
                 }
+                if (at == slots || !m_in.NextKeyIs(texts.QuotedName(at))) break;
+                m_names.push_back(&guess->Name(at));
+                if (!ReadVariable(&guess->Units(at), texts.Units(at))) return false;
+                ++at;
             }
         }
         for (;;) {

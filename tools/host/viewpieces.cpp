@@ -73,6 +73,11 @@ LayoutTexts::LayoutTexts(const VariableLayout& layout, int indent) : m_colon(ind
     }
     m_bounds.push_back(out.Size());
     m_text = std::move(out.Text());
+    for (size_t slot = 0; slot < layout.Size(); ++slot) {
+        if (slot > 0) m_members += ',';
+        m_members += Empty(slot);
+        m_memberEnds.push_back(m_members.size());
+    }
 }
 
 bool LayoutTexts::IsEmpty(const CTValue& v, const VariableLayout& layout, size_t slot) {

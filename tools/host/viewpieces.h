@@ -61,6 +61,14 @@ class LayoutTexts {
     // The slot's units as a JSON text ("\"kW\"").
     std::string_view Units(size_t slot) const { return Span(3 * slot + 2, 3 * slot + 3); }
 
+    // The empty members of the slots from `slot` on, one after the other as a compact view holds
+    // them, each but the first slot's after a comma; MemberEnd(k) is where slot k's ends in it
+    // (counted from the text of `slot`'s).
+    std::string_view EmptyMembersFrom(size_t slot) const {
+        return std::string_view(m_members).substr(MemberStart(slot));
+    }
+    size_t MemberEnd(size_t slot, size_t from) const { return m_memberEnds[slot] - MemberStart(from); }
+
     // True when `v` would be written as the slot's empty value: no scalar, no name, no
     // sub-values and the slot's units.
     static bool IsEmpty(const CTValue& v, const VariableLayout& layout, size_t slot);
@@ -74,4 +82,7 @@ class LayoutTexts {
     std::string m_text;
     std::vector<size_t> m_bounds;
     size_t m_colon;  // the length of what follows a key: ":" or ": "
+    size_t MemberStart(size_t slot) const { return slot == 0 ? 0 : m_memberEnds[slot - 1]; }
+    std::string m_members;
+    std::vector<size_t> m_memberEnds;
 };
