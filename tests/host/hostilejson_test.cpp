@@ -110,6 +110,11 @@ TEST(HostileJson, RefreshFile) {
         {"an item twice", R"({"items": [{"name": "A", "class": "x"}, {"name": "B", "class": "x"},
                                          {"name": "A", "class": "x"}]})",
          "/items/2: the item \"A\" of class \"x\" is written twice (first at /items/0)"},
+        // One name in two classes is two items; the second item met first in the file is named.
+        {"items twice, one name in two classes", R"({"items": [{"name": "A", "class": "x"},
+            {"name": "B", "class": "x"}, {"name": "A", "class": "y"}, {"name": "B", "class": "x"},
+            {"name": "A", "class": "x"}]})",
+         "/items/3: the item \"B\" of class \"x\" is written twice (first at /items/1)"},
         {"another key twice", R"({"source": "case", "items": [], "source": "case"})",
          "line 1, column 33: the key \"source\" is written twice in one object"},
     };

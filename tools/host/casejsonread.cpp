@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -452,18 +453,46 @@ class FastCaseReader {
 // The second item of a name and class, which a refresh would take for the first: "/items/N" and
 // what is wrong; empty when every item is apart.
 std::pair<std::string, std::string> ItemWrittenTwice(const std::vector<CTRef<CTItem>>& items) {
-    std::unordered_map<std::string, size_t> first;  // name, U+0000, class: a name holds no U+0000
+    // The items sorted by a hash of their name and class (classes are interned: one address
+    // each), so that the items of one name and class stand together; no copy of a name is made,
+    // which for a view of 100,000 streams would take megabytes for a moment.
+    struct Keyed {
+        std::uint64_t hash;
+        std::uint32_t at;
+    };
+    std::vector<Keyed> keyed(items.size());
     for (size_t i = 0; i < items.size(); ++i) {
-        const char* name = items[i]->_get_szName();
-        const char* cls = items[i]->_get_szClassName();
-        std::string key = std::string(name ? name : "") + '\0' + (cls ? cls : "");
-        auto [at, isNew] = first.try_emplace(std::move(key), i);
-        if (!isNew)
-            return {"/items/" + std::to_string(i),
-                    "the item \"" + std::string(name ? name : "") + "\" of class \"" + (cls ? cls : "") +
-                        "\" is written twice (first at /items/" + std::to_string(at->second) + ")"};
+        const std::uint64_t name = std::hash<std::string_view>{}(items[i]->_get_szName());
+        const std::uint64_t cls = reinterpret_cast<std::uintptr_t>(items[i]->_get_szClassName());
+        keyed[i] = {name ^ (cls * 0x9e3779b97f4a7c15ull), static_cast<std::uint32_t>(i)};
     }
-    return {};
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        return a.hash != b.hash ? a.hash < b.hash : a.at < b.at;
+    });
+    auto same = [&](std::uint32_t a, std::uint32_t b) {
+        return items[a]->_get_szClassName() == items[b]->_get_szClassName() &&
+               std::strcmp(items[a]->_get_szName(), items[b]->_get_szName()) == 0;
+    };
+    // The second item of a name and class that comes first in the document, and the first one.
+    size_t second = items.size(), first = 0;
+    for (size_t g = 0; g < keyed.size();) {
+        size_t end = g + 1;
+        while (end < keyed.size() && keyed[end].hash == keyed[g].hash) ++end;
+        // Within one hash, in document order: each item against the earlier ones.
+        for (size_t i = g + 1; i < end; ++i)
+            for (size_t j = g; j < i; ++j)
+                if (keyed[i].at < second && same(keyed[j].at, keyed[i].at)) {
+                    second = keyed[i].at;
+                    first = keyed[j].at;
+                    break;
+                }
+        g = end;
+    }
+    if (second == items.size()) return {};
+    const std::string name = items[second]->_get_szName(), cls = items[second]->_get_szClassName();
+    return {"/items/" + std::to_string(second), "the item \"" + name + "\" of class \"" + cls +
+                                                    "\" is written twice (first at /items/" +
+                                                    std::to_string(first) + ")"};
 }
 
 // Adds the items to `target` unless two of them are one item; the handles go with the call.
