@@ -58,6 +58,38 @@ std::string LineAndColumn(const std::string& text, size_t at) {
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
+// What is wrong, in our own words, for each way the XML parser can refuse a part.
+const char* XmlProblem(pugi::xml_parse_status status) {
+    switch (status) {
+        case pugi::status_out_of_memory:
+            return "there is not enough memory to read it";
+        case pugi::status_unrecognized_tag:
+            return "a tag that XML does not know";
+        case pugi::status_bad_pi:
+            return "a broken processing instruction or declaration";
+        case pugi::status_bad_comment:
+            return "a broken comment";
+        case pugi::status_bad_cdata:
+            return "a broken CDATA section";
+        case pugi::status_bad_doctype:
+            return "a broken document type declaration";
+        case pugi::status_bad_pcdata:
+            return "broken character data";
+        case pugi::status_bad_start_element:
+            return "a broken start tag";
+        case pugi::status_bad_attribute:
+            return "a broken attribute";
+        case pugi::status_bad_end_element:
+            return "a broken end tag";
+        case pugi::status_end_element_mismatch:
+            return "an end tag that does not match its start tag";
+        case pugi::status_no_document_element:
+            return "no root element";
+        default:
+            return "text that is not XML";
+    }
+}
+
 // Parses in place. On malformed XML `malformedAt` is the byte where the parser stopped and
 // `error` is left open for the caller to add that place and ")".
 bool Parse(std::string& bytes, const std::string& partName, pugi::xml_document& document, std::string& error,
@@ -73,7 +105,7 @@ bool Parse(std::string& bytes, const std::string& partName, pugi::xml_document& 
     pugi::xml_parse_result result =
         document.load_buffer_inplace(bytes.data(), bytes.size(), options, pugi::encoding_auto);
     if (!result) {
-        error = "the part \"" + partName + "\" is not well-formed XML (" + result.description();
+        error = "the part \"" + partName + "\" is not well-formed XML (" + XmlProblem(result.status);
         *malformedAt = result.offset;
         return false;
     }

@@ -26,8 +26,9 @@ TEST_F(MessagesTest, AnUnreadableWorkbookSaysWhy) {
         {Hostile("hostile_missing_sheet_part.xlsx"),
          "\"xl/worksheets/sheet1.xml\" of the sheet \"Sheet1\" is missing"},
         {Hostile("hostile_bad_xml.xlsx"),
-         "\"xl/worksheets/sheet1.xml\" is not well-formed XML (Start-end tags mismatch at line 1, column "
-         "158)"},
+         "\"xl/worksheets/sheet1.xml\" is not well-formed XML (an end tag that does not match its start tag "
+         "at line 1, "
+         "column 158)"},
         {Hostile("hostile_bomb.xlsx"), "is larger than 67108864 bytes uncompressed"},
     };
     for (const Case& c : cases) {

@@ -153,6 +153,28 @@ TEST(HostileFiles, TextsHoldingNulAreRefused) {
     EXPECT_TRUE(ParseXmlPart(fine, "p", document, error)) << error;  // other references are no U+0000
 }
 
+// A part the XML parser refuses is named with what is wrong, in our words, and the byte where the
+// parser stopped (the workbook's own message turns that byte into a line and a column).
+TEST(HostileFiles, MalformedPartsSayWhatIsWrongAndWhere) {
+    struct Case {
+        std::string xml;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"<a><b></a>", "is not well-formed XML (an end tag that does not match its start tag at byte 8)"},
+        {"<a><!-- open", "(a broken comment at byte 11)"},
+        {"<a x=1/>", "(a broken attribute at byte 5)"},
+        {"<a><b</a>", "(a broken start tag at byte 6)"},
+        {"", "(no root element"},
+    };
+    for (Case c : cases) {
+        pugi::xml_document document;
+        std::string error;
+        EXPECT_FALSE(ParseXmlPart(c.xml, "xl/worksheets/sheet1.xml", document, error)) << c.xml;
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.xml << ": " << error;
+    }
+}
+
 // A file that says UTF-8 but holds bytes of another encoding: each bad sequence reads as U+FFFD,
 // and the text is the same whichever way the cell is read (by name or position, as 8-bit or
 // 16-bit text).
