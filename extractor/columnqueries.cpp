@@ -14,12 +14,6 @@ using namespace extraction;
 
 namespace {
 
-constexpr VARTYPE kText = VT_BSTR;
-constexpr VARTYPE kI4 = VT_I4;
-constexpr VARTYPE kTextOut = VT_BSTR | VT_BYREF;
-constexpr VARTYPE kR8Out = VT_R8 | VT_BYREF;
-constexpr VARTYPE kI4Out = VT_I4 | VT_BYREF;
-
 const ColumnData* ColumnOf(const DataObject& data, const DispCall& call) {
     const UnitData* unit = data.UnitNamed(call);
     return unit ? unit->column.get() : nullptr;

@@ -14,14 +14,6 @@ using namespace extraction;
 
 namespace {
 
-constexpr VARTYPE kText = VT_BSTR;
-constexpr VARTYPE kI4 = VT_I4;
-constexpr VARTYPE kR8 = VT_R8;
-constexpr VARTYPE kBool = VT_BOOL;
-constexpr VARTYPE kR8Out = VT_R8 | VT_BYREF;
-constexpr VARTYPE kI4Out = VT_I4 | VT_BYREF;
-constexpr VARTYPE kBoolOut = VT_BOOL | VT_BYREF;
-
 // An end whose vapour fraction lies strictly inside this margin is two-phase: its temperature
 // alone does not fix its state, so the curve must be given the vapour fraction.
 constexpr double kTwoPhaseMargin = 1e-6;

@@ -14,6 +14,16 @@
 
 namespace extrabridge {
 
+// The argument types a query expects, by name: in (by value) and out (by reference).
+inline constexpr VARTYPE kText = VT_BSTR;
+inline constexpr VARTYPE kI4 = VT_I4;
+inline constexpr VARTYPE kR8 = VT_R8;
+inline constexpr VARTYPE kBool = VT_BOOL;
+inline constexpr VARTYPE kTextOut = VT_BSTR | VT_BYREF;
+inline constexpr VARTYPE kI4Out = VT_I4 | VT_BYREF;
+inline constexpr VARTYPE kR8Out = VT_R8 | VT_BYREF;
+inline constexpr VARTYPE kBoolOut = VT_BOOL | VT_BYREF;
+
 class DispCall {
   public:
     DispCall(DISPPARAMS* params, VARIANT* result) : m_params(params), m_result(result) {}

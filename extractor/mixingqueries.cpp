@@ -13,10 +13,6 @@ using namespace extraction;
 
 namespace {
 
-constexpr VARTYPE kTextOut = VT_BSTR | VT_BYREF;
-constexpr VARTYPE kR8Out = VT_R8 | VT_BYREF;
-constexpr VARTYPE kI4Out = VT_I4 | VT_BYREF;
-
 // A names array beyond this is not a unit's inlet list; it is refused rather than read.
 constexpr LONG kMaxInlets = 1 << 20;
 

@@ -12,11 +12,6 @@ using namespace extraction;
 
 namespace {
 
-constexpr VARTYPE kText = VT_BSTR;
-constexpr VARTYPE kTextOut = VT_BSTR | VT_BYREF;
-constexpr VARTYPE kR8Out = VT_R8 | VT_BYREF;
-constexpr VARTYPE kI4Out = VT_I4 | VT_BYREF;
-
 const UnitData* Named(const DataObject& data, const DispCall& call) {
     return data.UnitNamed(call);
 }
