@@ -3,7 +3,6 @@
 // comment after its root, which sends it to the full parser; both must give the same cells,
 // formulas and errors.
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <algorithm>
 #include <string>
@@ -13,50 +12,15 @@
 
 #include "platform/spreadsheet/plainxml.h"
 #include "platform/spreadsheet/xlsxreader.h"
+#include "tests/support/sheetpackage.h"
 #include "testworkbooks.h"
 
 namespace {
 
-bool AddPart(zip_t* archive, const char* name, const std::string& bytes) {
-    zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
-    if (!source) return false;
-    if (zip_file_add(archive, name, source, ZIP_FL_OVERWRITE) < 0) {
-        zip_source_free(source);
-        return false;
-    }
-    return true;
-}
-
 // A workbook of one sheet whose part holds `sheet`, and shared strings "zero" and "one".
 bool WriteSheetPackage(const std::string& path, const std::string& sheet) {
-    const std::string types =
-        R"(<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
-        R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
-        R"(<Default Extension="xml" ContentType="application/xml"/></Types>)";
-    const std::string rels =
-        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-        R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>)";
-    const std::string workbookRels =
-        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-        R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
-        R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/></Relationships>)";
-    const std::string workbook =
-        R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
-        R"(<sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets></workbook>)";
-    const std::string strings = R"(<sst><si><t>zero</t></si><si><t>one</t></si></sst>)";
-    int error = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (!archive) return false;
-    bool ok = AddPart(archive, "[Content_Types].xml", types) && AddPart(archive, "_rels/.rels", rels) &&
-              AddPart(archive, "xl/_rels/workbook.xml.rels", workbookRels) &&
-              AddPart(archive, "xl/workbook.xml", workbook) &&
-              AddPart(archive, "xl/worksheets/sheet1.xml", sheet) &&
-              AddPart(archive, "xl/sharedStrings.xml", strings);
-    if (!ok) {
-        zip_discard(archive);
-        return false;
-    }
-    return zip_close(archive) == 0;
+    return testsupport::WriteSheetPackage(path, sheet,
+                                          R"(<sst><si><t>zero</t></si><si><t>one</t></si></sst>)", {});
 }
 
 // Everything a reader of the workbook can see of the first rows and columns.
