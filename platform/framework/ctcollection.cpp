@@ -59,14 +59,6 @@ void CTList::DestroyAll(CTReleaseCallback release, void* context) {
         for (void* e : elements) release(e, context);
 }
 
-bool CTList::Remove(void* element) {
-    auto it = std::find(m_elements.begin(), m_elements.end(), element);
-    if (it == m_elements.end()) return false;
-    m_elements.erase(it);
-    if (m_cursor > m_elements.size()) m_cursor = m_elements.size();
-    return true;
-}
-
 CTDictionary::CTDictionary(int slots) {
     ++g_liveDictionaries;
     (void)slots;  // the index grows with its keys

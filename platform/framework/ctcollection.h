@@ -43,9 +43,6 @@ class CTList : public CTCollection {
     void* Get();
     // The element at the cursor without moving; null when past the end.
     void* Retrieve() const;
-    void Next() {
-        if (m_cursor < m_elements.size()) ++m_cursor;
-    }
 
     // The first element for which `match(element, key)` is nonzero, or null.
     void* FirstThat(CTMatchCallback match, void* key) const;
@@ -53,8 +50,6 @@ class CTList : public CTCollection {
     void Sort(CTCompareCallback compare);
     // Hands every element to `release` (when given) and empties the list.
     void DestroyAll(CTReleaseCallback release, void* context = nullptr);
-    // Removes the first occurrence of `element` without releasing it.
-    bool Remove(void* element);
 
     static long LiveCount();
 
@@ -82,7 +77,6 @@ class CTKeyIndex {
     bool AddNew(std::string_view key);
     // The position of the first key equal to `key`, or -1.
     long Locate(std::string_view key) const;
-    size_t Size() const { return m_entries.size(); }
     const char* Key(size_t at) const { return m_entries[at].key; }
     void Clear();
 

@@ -44,9 +44,6 @@ class CTValue final : public Createable {
     CTValue& operator=(double number);
 
     // Scalar setters.
-    void Set(const CTValue& other) { *this = other; }
-    void Set(double number) { SetValue(number); }
-    void Set(const char* text) { SetValue(text); }
     void SetValue(double number);
     void SetValue(const char* text);
     // The same for a text that need not end in a NUL.

@@ -54,9 +54,6 @@ class FlatIndex {
         m_mask = 0;
         m_used = 0;
     }
-    void Reserve(size_t keys) {
-        while (m_slots.size() < keys * 2) Grow();
-    }
 
   private:
     static std::uint64_t Hash(std::string_view key) {

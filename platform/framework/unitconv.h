@@ -38,7 +38,6 @@ class UnitConvList {
     explicit UnitConvList(int convType);
     // The conversion named exactly by the text (letter case matters: "mW" is not "MW"), or null.
     const UnitConv* GetUnitConv(const Text& unit) const;
-    const std::vector<UnitConv>& Units() const { return *m_units; }
 
   private:
     const std::vector<UnitConv>* m_units;

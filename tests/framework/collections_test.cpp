@@ -109,8 +109,7 @@ TEST(CTKeyedTableTest, TypedValuesKeepTheFirstEntryOfAKey) {
     EXPECT_EQ(names.Locate("A"), 0);
     EXPECT_FALSE(names.AddNew("A"));
     EXPECT_TRUE(names.AddNew("B"));
-    EXPECT_EQ(names.Size(), 2u);
-    EXPECT_EQ(names.Locate("B"), 1);
+    EXPECT_EQ(names.Locate("B"), 1);  // the refused second "A" took no position
     EXPECT_STREQ(names.Key(0), "A");
     t.Clear();
     EXPECT_EQ(t.Find("U1"), nullptr);
