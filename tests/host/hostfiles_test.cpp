@@ -99,10 +99,8 @@ TEST(ModelTest, DefaultModelLoads) {
 
 TEST(CaseJsonTest, RoundTripIsLossless) {
     Case c;
-    CTItem* item = new CTItem("E1", "htHeatExchanger");
-    item->AddRef();
-    c.Add(item, 0);
-    item->Release();
+    CTRef<CTItem> item = CTRef<CTItem>::Make("E1", "htHeatExchanger");
+    c.Add(item.Get(), 0);
     CTValue* duty = new CTValue;
     item->AddVariable("Duty", duty);
     duty->SetValue(0.1 + 0.2);
@@ -192,10 +190,8 @@ TEST(CaseJsonTest, LaidOutVariablesWriteAsVariablesAddedOneByOne) {
 
 TEST(CaseJsonTest, TextsAreEscapedAndInvalidBytesReplaced) {
     Case c;
-    CTItem* item = new CTItem("Q\"uote\\ tab\t ctl\x01 \xc3\xa4 bad\xff", "x");
-    item->AddRef();
-    c.Add(item, 0);
-    item->Release();
+    CTRef<CTItem> item = CTRef<CTItem>::Make("Q\"uote\\ tab\t ctl\x01 \xc3\xa4 bad\xff", "x");
+    c.Add(item.Get(), 0);
     std::string text = WriteCaseJson(c, CaseJsonHeader{});
     // The escapes as written, byte for byte: runs of plain bytes around each escaped one.
     EXPECT_NE(text.find("\"name\": \"Q\\\"uote\\\\ tab\\t ctl\\u0001 \xc3\xa4 bad\xef\xbf\xbd\""),

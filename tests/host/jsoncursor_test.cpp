@@ -14,6 +14,7 @@
 
 #include "platform/framework/case.h"
 #include "platform/framework/ctitem.h"
+#include "platform/framework/ctref.h"
 #include "platform/framework/ctvalue.h"
 #include "platform/json/jsontext.h"
 #include "tools/host/casejson.h"
@@ -227,10 +228,8 @@ TEST(JsonCursorTest, TextsWithABytesThatNeedCareAnywhereReadBackAsTheyWere) {
                 std::string text = std::string(17, 'a');
                 text.insert(at, c);
                 Case c1;
-                CTItem* item = new CTItem("S1", "ppMaterialStream");
-                item->AddRef();
-                c1.Add(item, 0);
-                item->Release();
+                CTRef<CTItem> item = CTRef<CTItem>::Make("S1", "ppMaterialStream");
+                c1.Add(item.Get(), 0);
                 CTValue* v = new CTValue;
                 item->AddVariable("Text", v);
                 v->SetValue(text.c_str());
