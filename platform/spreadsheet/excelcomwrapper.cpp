@@ -22,20 +22,27 @@ SCODE ErrorCode(std::string_view text) {
     return static_cast<SCODE>(0x800A0000u | number);
 }
 
-void StoreVariant(const CellValue& cell, VARIANT* value) {
+void StoreVariant(const CellView& cell, VARIANT* value) {
     VariantInit(value);
-    if (const double* number = std::get_if<double>(&cell)) {
-        value->vt = VT_R8;
-        value->dblVal = *number;
-    } else if (const std::string* text = std::get_if<std::string>(&cell)) {
-        value->vt = VT_BSTR;
-        value->bstrVal = BstrFromUtf8(std::string_view(*text));
-    } else if (const bool* flag = std::get_if<bool>(&cell)) {
-        value->vt = VT_BOOL;
-        value->boolVal = *flag ? VARIANT_TRUE : VARIANT_FALSE;
-    } else if (const CellError* error = std::get_if<CellError>(&cell)) {
-        value->vt = VT_ERROR;
-        value->scode = ErrorCode(error->text);
+    switch (cell.kind) {
+        case CellKind::Number:
+            value->vt = VT_R8;
+            value->dblVal = cell.number;
+            break;
+        case CellKind::Text:
+            value->vt = VT_BSTR;
+            value->bstrVal = BstrFromUtf8(cell.text);
+            break;
+        case CellKind::Boolean:
+            value->vt = VT_BOOL;
+            value->boolVal = cell.number != 0.0 ? VARIANT_TRUE : VARIANT_FALSE;
+            break;
+        case CellKind::Error:
+            value->vt = VT_ERROR;
+            value->scode = ErrorCode(cell.text);
+            break;
+        case CellKind::Empty:
+            break;
     }
 }
 
@@ -100,20 +107,21 @@ std::optional<CellRef> ExcelCOMWrapper::CellOf(long row, long column) {
     return CellRef{static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(column)};
 }
 
-const CellValue* ExcelCOMWrapper::ValueOf(const std::optional<CellRef>& ref) {
-    if (!ref) return nullptr;
+bool ExcelCOMWrapper::ViewOf(const std::optional<CellRef>& ref, CellView& cell) {
+    if (!ref) return false;
     if (!m_workbook.IsOpen()) {
         Fail("no workbook is open");
-        return nullptr;
+        return false;
     }
-    return &m_workbook.Cell(*ref);
+    cell = m_workbook.View(ref->row, ref->column);
+    return true;
 }
 
 short ExcelCOMWrapper::GetCellValue(char* cell, double* value) {
     std::optional<CellRef> ref = CellOf(cell);
-    const CellValue* stored = ValueOf(ref);
-    if (!stored) return 0;
-    std::optional<double> number = CellNumber(*stored);
+    CellView stored;
+    if (!ViewOf(ref, stored)) return 0;
+    std::optional<double> number = CellNumber(stored);
     if (!number) return Fail("the cell " + FormatCellRef(ref->row, ref->column) + " does not hold a number");
     if (!value) return Fail("no place for the number was given");
     *value = *number;
@@ -121,19 +129,20 @@ short ExcelCOMWrapper::GetCellValue(char* cell, double* value) {
 }
 
 short ExcelCOMWrapper::GetCellValue(char* cell, W32String* text) {
-    const CellValue* stored = ValueOf(CellOf(cell));
-    if (!stored) return 0;
+    CellView stored;
+    if (!ViewOf(CellOf(cell), stored)) return 0;
     if (!text) return Fail("no place for the text was given");
-    text->Set(CellText(*stored).c_str());
+    CellTextScratch scratch;
+    text->Set(std::string(CellTextView(stored, scratch)).c_str());
     return Succeed();
 }
 
 short ExcelCOMWrapper::ReadText(const std::optional<CellRef>& ref, char* text) {
-    const CellValue* stored = ValueOf(ref);
-    if (!stored) return 0;
+    CellView stored;
+    if (!ViewOf(ref, stored)) return 0;
     if (!text) return Fail("no place for the text was given");
     CellTextScratch scratch;
-    CopyBounded(text, kCellTextBufferSize, CellTextView(*stored, scratch));
+    CopyBounded(text, kCellTextBufferSize, CellTextView(stored, scratch));
     return Succeed();
 }
 
@@ -146,10 +155,10 @@ short ExcelCOMWrapper::GetCellValue(char* cell, char* text) {
 }
 
 short ExcelCOMWrapper::ReadVariant(const std::optional<CellRef>& ref, VARIANT* value) {
-    const CellValue* stored = ValueOf(ref);
-    if (!stored) return 0;
+    CellView stored;
+    if (!ViewOf(ref, stored)) return 0;
     if (!value) return Fail("no place for the value was given");
-    StoreVariant(*stored, value);
+    StoreVariant(stored, value);
     return Succeed();
 }
 
@@ -177,8 +186,8 @@ short ExcelCOMWrapper::SetCellValue(char*, char*, short) {
 // A formula reads as "=" and its text; a cell without one reads as its value's text, as the
 // formula of a constant does in a spreadsheet.
 short ExcelCOMWrapper::ReadFormula(const std::optional<CellRef>& ref, char* formula) {
-    const CellValue* stored = ValueOf(ref);
-    if (!stored) return 0;
+    CellView stored;
+    if (!ViewOf(ref, stored)) return 0;
     if (!formula) return Fail("no place for the formula was given");
     const CellFormula* own = m_workbook.Formula(*ref);
     if (own && own->shared)
@@ -190,7 +199,8 @@ short ExcelCOMWrapper::ReadFormula(const std::optional<CellRef>& ref, char* form
         text.push_back('=');
         text.append(own->text);
     } else {
-        text = CellText(*stored);
+        CellTextScratch scratch;
+        text = CellTextView(stored, scratch);
     }
     CopyBounded(formula, kCellTextBufferSize, text);
     return Succeed();

@@ -72,8 +72,8 @@ class ExcelCOMWrapper : public ExcelWrapper {
     // The cell a name or a (row, column) pair stands for, with LastError set when there is none.
     std::optional<CellRef> CellOf(const char* cell);
     std::optional<CellRef> CellOf(long row, long column);
-    // The value of a cell, or null with LastError set when no workbook is open.
-    const CellValue* ValueOf(const std::optional<CellRef>& ref);
+    // What a cell holds, or false with LastError set when there is no cell or no workbook is open.
+    bool ViewOf(const std::optional<CellRef>& ref, CellView& cell);
 
     short ReadText(const std::optional<CellRef>& ref, char* text);
     short ReadVariant(const std::optional<CellRef>& ref, VARIANT* value);

@@ -33,15 +33,23 @@ bool IsLowSurrogate(unsigned unit) {
 }
 
 void AppendTextOf(std::string& out, pugi::xml_node t) {
-    out += DecodeEscapedText(t.text().get());
+    AppendDecodedText(out, t.text().get());
 }
 
 }  // namespace
 
 std::string DecodeEscapedText(std::string_view text) {
-    if (text.find("_x") == std::string_view::npos) return std::string(text);
     std::string out;
-    out.reserve(text.size());
+    AppendDecodedText(out, text);
+    return out;
+}
+
+void AppendDecodedText(std::string& out, std::string_view text) {
+    if (text.find("_x") == std::string_view::npos) {
+        out.append(text);
+        return;
+    }
+    out.reserve(out.size() + text.size());
     for (std::size_t i = 0; i < text.size();) {
         std::optional<unsigned> unit = HexUnit(text, i);
         if (!unit || IsLowSurrogate(*unit)) {
@@ -61,22 +69,23 @@ std::string DecodeEscapedText(std::string_view text) {
         AppendUtf8(out, *unit);
         i += 7;
     }
-    return out;
 }
 
-void MakeValidUtf8(std::string& text) {
+bool IsValidUtf8(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
         if (static_cast<unsigned char>(text[i]) < 0x80) {
             ++i;
             continue;
         }
         std::size_t length = Utf8SequenceLength(text, i);
-        if (length == 0) {
-            text = Utf16ToUtf8(Utf8ToUtf16(text));
-            return;
-        }
+        if (length == 0) return false;
         i += length;
     }
+    return true;
+}
+
+void MakeValidUtf8(std::string& text) {
+    if (!IsValidUtf8(text)) text = Utf16ToUtf8(Utf8ToUtf16(text));
 }
 
 std::string StringItemText(pugi::xml_node item) {

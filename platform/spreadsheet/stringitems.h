@@ -19,6 +19,11 @@ std::string StringItemText(pugi::xml_node item);
 
 // Text with its "_xHHHH_" escapes decoded.
 std::string DecodeEscapedText(std::string_view text);
+// The same, appended to `out`.
+void AppendDecodedText(std::string& out, std::string_view text);
+
+// Whether the text is UTF-8 throughout.
+bool IsValidUtf8(std::string_view text);
 
 // Makes a cell's text UTF-8 throughout: each invalid byte sequence (a file that says UTF-8 and
 // holds another encoding) becomes U+FFFD, as a conversion to UTF-16 makes it. Every way of

@@ -15,11 +15,6 @@
 
 namespace {
 
-// The row of a cell's key (CellRef::Key).
-std::uint32_t CellRowOf(std::uint64_t key) {
-    return static_cast<std::uint32_t>(key >> 16);
-}
-
 // What a <c> element says, whichever reader found it: its "r" and "t" attributes, the text of
 // its last <v> and <f>, and the text of its last <is>.
 struct CellFields {
@@ -73,11 +68,104 @@ struct TreeCell {
     }
 };
 
+// A shared string not yet copied into the arena.
+constexpr std::uint32_t kNotCopied = UINT32_MAX;
+
+}  // namespace
+
+// Fills a table: cells in file order, texts into the arena, then sorted and indexed once.
+class SheetTableWriter {
+  public:
+    SheetTableWriter(WorksheetCells& table, const std::vector<std::string>& sharedStrings)
+        : table_(table), sharedStrings_(sharedStrings), sharedSpans_(sharedStrings.size(), {kNotCopied, 0}) {}
+
+    // Empties the table for a second reading of the sheet.
+    void Clear() {
+        table_ = {};
+        std::fill(sharedSpans_.begin(), sharedSpans_.end(),
+                  std::pair<std::uint32_t, std::uint32_t>{kNotCopied, 0});
+    }
+    void Reserve(std::size_t cells) { table_.cells_.reserve(cells); }
+    std::size_t Count() const { return table_.cells_.size(); }
+    std::size_t SharedCount() const { return sharedStrings_.size(); }
+
+    // Where the next text starts; a text is the arena's bytes from there to its end.
+    std::size_t TextStart() const { return table_.texts_.size(); }
+    std::string& Texts() { return table_.texts_; }
+    std::string_view TextFrom(std::size_t start) const {
+        return std::string_view(table_.texts_).substr(start);
+    }
+    // Forgets a text begun at `start`.
+    void DropText(std::size_t start) { table_.texts_.resize(start); }
+
+    // The arena span of a shared string (copied in, made valid UTF-8, on its first use).
+    std::pair<std::uint32_t, std::uint32_t> SharedString(std::size_t index) {
+        auto& span = sharedSpans_[index];
+        if (span.first == kNotCopied) {
+            std::string text = sharedStrings_[index];
+            MakeValidUtf8(text);
+            span = {static_cast<std::uint32_t>(table_.texts_.size()),
+                    static_cast<std::uint32_t>(text.size())};
+            table_.texts_.append(text);
+        }
+        return span;
+    }
+
+    void Add(const SheetCell& cell) { table_.cells_.push_back(cell); }
+    void AddFormula(std::uint64_t key, CellFormula formula) {
+        table_.formulas_.insert_or_assign(key, std::move(formula));
+    }
+
+    void Finish();
+
+  private:
+    WorksheetCells& table_;
+    const std::vector<std::string>& sharedStrings_;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> sharedSpans_;
+};
+
+namespace {
+
+// The number of a numeric cell, as ParseDecimalNumber reads it. Most cells hold a plain decimal
+// of a few digits ("20", "118.5", "-0.25"): up to 15 significant digits and 22 decimals the
+// digits and the power of ten are both exact doubles, so one division is correctly rounded and
+// gives the very double that the general parse gives. Anything else takes the general parse.
+std::optional<double> ParseSheetNumber(std::string_view text) {
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    const bool negative = at != end && *at == '-';
+    if (negative) ++at;
+    if (at == end || static_cast<unsigned char>(*at) - unsigned{'0'} > 9) return ParseDecimalNumber(text);
+    std::uint64_t digits = 0;
+    int count = 0, decimals = 0;
+    bool point = false;
+    for (; at != end; ++at) {
+        const unsigned digit = static_cast<unsigned char>(*at) - unsigned{'0'};
+        if (digit <= 9) {
+            digits = digits * 10 + digit;
+            ++count;
+            decimals += point;
+        } else if (*at == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (at != end || count == 0 || count > 15 || (point && decimals == 0)) return ParseDecimalNumber(text);
+    const double number = static_cast<double>(digits) / kPowers[decimals];
+    return negative ? -number : number;
+}
+
+// The arena takes offsets of 32 bits; the part limits keep a real sheet far below.
+constexpr std::size_t kMostTextBytes = UINT32_MAX;
+
 struct SheetReader {
     const std::string& partName;
-    const std::vector<std::string>& sharedStrings;
+    SheetTableWriter& table;
     const ZipLimits& limits;
-    WorksheetCells& cells;
     std::string& error;
     std::uint32_t row = 0;
     std::uint32_t column = 0;
@@ -92,7 +180,7 @@ struct SheetReader {
     bool StartRow(bool hasNumber, std::string_view number);
     bool ReadCell(const CellFields& cell);
     bool Position(const CellFields& cell, CellRef& ref);
-    bool Value(const CellFields& cell, const CellRef& ref, CellValue& value);
+    bool Value(const CellFields& cell, const CellRef& ref, SheetCell& stored);
     void Formula(const CellFields& cell, const CellRef& ref);
 };
 
@@ -136,53 +224,90 @@ bool SheetReader::Position(const CellFields& cell, CellRef& ref) {
 }
 
 bool SheetReader::ReadCell(const CellFields& cell) {
-    if (cells.values.size() >= limits.maxSheetCells)
+    if (table.Count() >= limits.maxSheetCells)
         return Fail("the sheet lists more than " + std::to_string(limits.maxSheetCells) +
                     " cells (the most this reader takes)");
     CellRef ref;
     if (!Position(cell, ref)) return false;
-    CellValue value;
-    if (!Value(cell, ref, value)) return false;
-    // A name is a C string further on: "E1_x0000_x" would be cut to "E1" and merge with it.
-    if (const auto* text = std::get_if<std::string>(&value); text && text->find('\0') != std::string::npos)
-        return Fail("the cell " + FormatCellRef(ref.row, ref.column) +
-                    " holds a text with the character U+0000 (written _x0000_)");
-    if (auto* text = std::get_if<std::string>(&value)) MakeValidUtf8(*text);
-    if (auto* bad = std::get_if<CellError>(&value)) MakeValidUtf8(bad->text);
+    SheetCell stored;
+    stored.number = 0.0;
+    stored.row = ref.row;
+    stored.column = static_cast<std::uint16_t>(ref.column);
+    stored.kind = CellKind::Empty;
+    const std::size_t start = table.TextStart();
+    if (!Value(cell, ref, stored)) return false;
+    const bool ownText =
+        stored.kind == CellKind::Error || (stored.kind == CellKind::Text && stored.text.offset == kNotCopied);
+    if (ownText) {
+        // A text of this cell alone, written at the arena's end: made valid UTF-8 there.
+        const std::string_view text = table.TextFrom(start);
+        if (!IsValidUtf8(text)) {
+            std::string valid(text);
+            MakeValidUtf8(valid);
+            table.DropText(start);
+            table.Texts().append(valid);
+        }
+        stored.text = {static_cast<std::uint32_t>(start),
+                       static_cast<std::uint32_t>(table.TextStart() - start)};
+    }
+    if (table.TextStart() >= kMostTextBytes)
+        return Fail("the texts of the sheet are larger than this reader takes");
     Formula(cell, ref);
-    cells.values.emplace_back(ref.Key(), std::move(value));
+    table.Add(stored);
     return true;
 }
 
-bool SheetReader::Value(const CellFields& cell, const CellRef& ref, CellValue& value) {
+// Appends the decoded text of a Text cell to the arena (marking it as the cell's own) and refuses
+// one that holds U+0000.
+bool SheetReader::Value(const CellFields& cell, const CellRef& ref, SheetCell& stored) {
     std::string_view type = cell.type;
-    if (type == "inlineStr") {
-        if (cell.hasInline) value = std::string(cell.inlineText);
+    auto where = [&ref] { return " of the cell " + FormatCellRef(ref.row, ref.column); };
+    // A name is a C string further on: "E1_x0000_x" would be cut to "E1" and merge with it.
+    auto ownText = [&](std::size_t start) {
+        if (table.TextFrom(start).find('\0') != std::string_view::npos)
+            return Fail("the cell " + FormatCellRef(ref.row, ref.column) +
+                        " holds a text with the character U+0000 (written _x0000_)");
+        stored.kind = CellKind::Text;
+        stored.text = {kNotCopied, 0};
         return true;
+    };
+    const std::size_t start = table.TextStart();
+    if (type == "inlineStr") {
+        if (!cell.hasInline) return true;
+        table.Texts().append(cell.inlineText);
+        return ownText(start);
     }
     if (!cell.hasValue) return true;  // no value: an empty cell (a formula not yet calculated, say)
     std::string_view text = cell.value;
-    auto where = [&ref] { return " of the cell " + FormatCellRef(ref.row, ref.column); };
     if (type.empty() || type == "n") {
         if (text.empty()) return true;
-        std::optional<double> number = ParseDecimalNumber(text);
+        std::optional<double> number = ParseSheetNumber(text);
         if (!number) return Fail("the number " + Quoted(text) + where() + " is not valid");
-        value = *number;
+        stored.kind = CellKind::Number;
+        stored.number = *number;
     } else if (type == "s") {
         std::optional<std::uint64_t> index = ParseUnsigned(text);
-        if (!index || *index >= sharedStrings.size())
+        if (!index || *index >= table.SharedCount())
             return Fail("the shared-string index " + Quoted(text) + where() + " is not in the table of " +
-                        std::to_string(sharedStrings.size()) + " strings");
-        value = sharedStrings[static_cast<std::size_t>(*index)];
+                        std::to_string(table.SharedCount()) + " strings");
+        const auto [offset, length] = table.SharedString(static_cast<std::size_t>(*index));
+        if (std::string_view(table.Texts()).substr(offset, length).find('\0') != std::string_view::npos)
+            return Fail("the cell " + FormatCellRef(ref.row, ref.column) +
+                        " holds a text with the character U+0000 (written _x0000_)");
+        stored.kind = CellKind::Text;
+        stored.text = {offset, length};
     } else if (type == "str" || type == "d") {
-        value = DecodeEscapedText(text);
+        AppendDecodedText(table.Texts(), text);
+        return ownText(start);
     } else if (type == "b") {
         bool isTrue = text == "1" || text == "true";
         if (!isTrue && text != "0" && text != "false")
             return Fail("the boolean " + Quoted(text) + where() + " is not valid");
-        value = isTrue;
+        stored.kind = CellKind::Boolean;
+        stored.number = isTrue ? 1.0 : 0.0;
     } else if (type == "e") {
-        value = CellError{std::string(text)};
+        table.Texts().append(text);
+        stored.kind = CellKind::Error;
     } else {
         return Fail("the cell type " + Quoted(type) + where() + " is not known");
     }
@@ -194,48 +319,69 @@ void SheetReader::Formula(const CellFields& cell, const CellRef& ref) {
     CellFormula formula{std::string(cell.formula), cell.formulaShared};
     // The cell that writes a shared formula out is its own formula; the others only point to it.
     if (formula.shared && !formula.text.empty()) formula.shared = false;
-    cells.formulas.insert_or_assign(ref.Key(), std::move(formula));
+    table.AddFormula(ref.Key(), std::move(formula));
 }
 
 // Producers write cells in row order, so sorting is rarely needed; when it is, a stable sort
 // keeps the cells written twice in file order, and the last of each key wins.
-void SortByPosition(std::vector<std::pair<std::uint64_t, CellValue>>& values) {
-    auto byKey = [](const auto& a, const auto& b) { return a.first < b.first; };
-    auto sameKey = [](const auto& a, const auto& b) { return a.first == b.first; };
-    if (std::adjacent_find(values.begin(), values.end(),
-                           [](const auto& a, const auto& b) { return a.first >= b.first; }) == values.end())
+void SortByPosition(std::vector<SheetCell>& cells) {
+    auto before = [](const SheetCell& a, const SheetCell& b) { return a.Key() < b.Key(); };
+    auto same = [](const SheetCell& a, const SheetCell& b) { return a.Key() == b.Key(); };
+    if (std::adjacent_find(cells.begin(), cells.end(), [](const SheetCell& a, const SheetCell& b) {
+            return a.Key() >= b.Key();
+        }) == cells.end())
         return;
-    std::stable_sort(values.begin(), values.end(), byKey);
-    std::reverse(values.begin(), values.end());
-    values.erase(std::unique(values.begin(), values.end(), sameKey), values.end());
-    std::reverse(values.begin(), values.end());
+    std::stable_sort(cells.begin(), cells.end(), before);
+    std::reverse(cells.begin(), cells.end());
+    cells.erase(std::unique(cells.begin(), cells.end(), same), cells.end());
+    std::reverse(cells.begin(), cells.end());
 }
 
 }  // namespace
 
-const CellValue* WorksheetCells::Find(const CellRef& ref) const {
-    const std::uint64_t key = ref.Key();
-    auto first = values.begin(), last = values.end();
-    if (!rowStarts.empty()) {
-        if (ref.row + 1 >= rowStarts.size()) return nullptr;
-        first = values.begin() + rowStarts[ref.row];
-        last = values.begin() + rowStarts[ref.row + 1];
-    }
-    auto found = std::lower_bound(first, last, key,
-                                  [](const auto& entry, std::uint64_t k) { return entry.first < k; });
-    return found != last && found->first == key ? &found->second : nullptr;
-}
-
-void WorksheetCells::IndexRows() {
+void SheetTableWriter::Finish() {
+    std::vector<SheetCell>& cells = table_.cells_;
+    SortByPosition(cells);
+    cells.shrink_to_fit();
+    table_.texts_.shrink_to_fit();
+    std::vector<std::uint32_t>& rowStarts = table_.rowStarts_;
     rowStarts.clear();
-    const std::uint32_t lastRow = values.empty() ? 0 : CellRowOf(values.back().first);
-    if (lastRow > 4 * values.size() + 1024) return;
-    rowStarts.assign(static_cast<std::size_t>(lastRow) + 2, static_cast<std::uint32_t>(values.size()));
-    for (std::size_t i = values.size(); i-- > 0;)
-        rowStarts[CellRowOf(values[i].first)] = static_cast<std::uint32_t>(i);
+    const std::uint32_t lastRow = cells.empty() ? 0 : cells.back().row;
+    if (lastRow > 4 * cells.size() + 1024) return;
+    rowStarts.assign(static_cast<std::size_t>(lastRow) + 2, static_cast<std::uint32_t>(cells.size()));
+    for (std::size_t i = cells.size(); i-- > 0;) rowStarts[cells[i].row] = static_cast<std::uint32_t>(i);
     // A row without cells starts where the next row does.
     for (std::size_t row = lastRow + 1; row-- > 0;)
         rowStarts[row] = std::min(rowStarts[row], rowStarts[row + 1]);
+}
+
+const SheetCell* WorksheetCells::Find(std::uint32_t row, std::uint32_t column) const {
+    const SheetCell* first = cells_.data();
+    const SheetCell* last = first + cells_.size();
+    if (!rowStarts_.empty()) {
+        if (row + 1 >= rowStarts_.size()) return nullptr;
+        last = first + rowStarts_[row + 1];
+        first += rowStarts_[row];
+        if (first == last || column < first->column) return nullptr;
+        // A row's cells mostly stand side by side, so a cell lies at most as far from the row's
+        // first cell as its column from the first column: a few steps back from there find it.
+        std::size_t at =
+            std::min<std::size_t>(column - first->column, static_cast<std::size_t>(last - first) - 1);
+        for (int step = 0; step < 8; ++step, --at) {
+            if (first[at].column == column) return first + at;
+            if (first[at].column < column || at == 0) return nullptr;
+        }
+        last = first + at + 1;
+    }
+    const std::uint64_t key = CellRef{row, column}.Key();
+    const SheetCell* found = std::lower_bound(
+        first, last, key, [](const SheetCell& cell, std::uint64_t k) { return cell.Key() < k; });
+    return found != last && found->Key() == key ? found : nullptr;
+}
+
+const CellFormula* WorksheetCells::Formula(const CellRef& ref) const {
+    auto found = formulas_.find(ref.Key());
+    return found == formulas_.end() ? nullptr : &found->second;
 }
 
 namespace {
@@ -331,7 +477,7 @@ bool ReadPlainSheet(std::string_view xmlText, SheetReader& reader, const ZipLimi
         } else if (depth == kRun && inInline) {
             if (name == "t") {
                 if (!LeafText(xml, scratch, text)) return false;
-                inlineText += DecodeEscapedText(text);
+                AppendDecodedText(inlineText, text);
             } else if (name == "r") {
                 inRun = true;
                 runHasText = false;
@@ -339,7 +485,7 @@ bool ReadPlainSheet(std::string_view xmlText, SheetReader& reader, const ZipLimi
         } else if (depth == kRunText && inRun && name == "t" && !runHasText) {
             // A run's text is its first <t>.
             if (!LeafText(xml, scratch, text)) return false;
-            inlineText += DecodeEscapedText(text);
+            AppendDecodedText(inlineText, text);
             runHasText = true;
         }
     }
@@ -350,7 +496,8 @@ bool ReadPlainSheet(std::string_view xmlText, SheetReader& reader, const ZipLimi
 bool ReadWorksheet(ZipPackage& package, const std::string& partName,
                    const std::vector<std::string>& sharedStrings, const ZipLimits& limits,
                    WorksheetCells& cells, std::string& error) {
-    cells = {};
+    SheetTableWriter table(cells, sharedStrings);
+    table.Clear();
     std::string bytes;
     if (!package.ReadPart(partName, bytes)) {
         error = package.Error();
@@ -359,16 +506,15 @@ bool ReadWorksheet(ZipPackage& package, const std::string& partName,
     // A cell takes at least a dozen bytes of XML; reserving spares the copies of a growing table.
     const std::size_t expectedCells = bytes.size() / 48;
     {
-        cells.values.reserve(expectedCells);
-        SheetReader reader{partName, sharedStrings, limits, cells, error};
+        table.Reserve(expectedCells);
+        SheetReader reader{partName, table, limits, error};
         if (ReadPlainSheet(bytes, reader, limits)) {
-            SortByPosition(cells.values);
-            cells.IndexRows();
+            table.Finish();
             return true;
         }
     }
     // Not plain, or refused: the full parser reads the part again from its bytes, and says why.
-    cells = {};
+    table.Clear();
     error.clear();
     pugi::xml_document document;
     // The limits are checked on the raw text first: a sheet of a million empty rows compresses to
@@ -389,8 +535,8 @@ bool ReadWorksheet(ZipPackage& package, const std::string& partName,
         error = "the part \"" + partName + "\" is not a worksheet";
         return false;
     }
-    cells.values.reserve(expectedCells);
-    SheetReader reader{partName, sharedStrings, limits, cells, error};
+    table.Reserve(expectedCells);
+    SheetReader reader{partName, table, limits, error};
     for (pugi::xml_node rowNode : ChildByLocalName(root, "sheetData").children()) {
         if (rowNode.type() != pugi::node_element || LocalName(rowNode.name()) != "row") continue;
         pugi::xml_attribute number = rowNode.attribute("r");
@@ -399,7 +545,6 @@ bool ReadWorksheet(ZipPackage& package, const std::string& partName,
             if (cellNode.type() == pugi::node_element && LocalName(cellNode.name()) == "c")
                 if (!reader.ReadCell(TreeCell(cellNode).fields)) return false;
     }
-    SortByPosition(cells.values);
-    cells.IndexRows();
+    table.Finish();
     return true;
 }

@@ -1,14 +1,19 @@
-// The cells of one worksheet, read from its part into a table sorted by position.
+// The cells of one worksheet, read from its part into a compact table sorted by position.
 //
-// Cells are kept sorted by row and column, with where each row starts, so a lookup is a short
-// search within its row. A cell whose reference is
-// malformed or outside the sheet, a shared-string index that the table does not have, a number
-// that is not a number or a cell type the format does not define makes the whole sheet an
-// error: a workbook that lies about one cell is not trusted for the others.
+// Each cell takes 16 bytes: its row, column and kind, and its number or where its text lies in
+// the table's one text arena (shared strings are stored there once, and every cell that uses
+// one points at it). Numbers are parsed once, while the sheet is read. Cells are kept sorted by
+// row and column, with where each row starts, so a lookup by (row, column) is an index and a
+// step or two within its row.
+//
+// A cell whose reference is malformed or outside the sheet, a shared-string index that the table
+// does not have, a number that is not a number or a cell type the format does not define makes
+// the whole sheet an error: a workbook that lies about one cell is not trusted for the others.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -21,24 +26,56 @@ struct CellFormula {
     bool shared = false;  // the cell repeats a formula written at another cell
 };
 
-struct WorksheetCells {
-    // By CellRef::Key(), ascending, one entry per cell (the last one written, when a producer
-    // wrote a cell twice). Cells that a sheet lists without a value are kept as empty values.
-    std::vector<std::pair<std::uint64_t, CellValue>> values;
-    std::unordered_map<std::uint64_t, CellFormula> formulas;
+// One cell of the table.
+struct SheetCell {
+    union {
+        double number;  // a Number; 1 or 0 for a Boolean
+        struct {
+            std::uint32_t offset, length;  // a Text's or an Error's bytes in the arena
+        } text;
+    };
+    std::uint32_t row;
+    std::uint16_t column;
+    CellKind kind;
 
-    // Where each row's cells start in `values`, from row 0 to one past the last row, so that a
+    std::uint64_t Key() const { return CellRef{row, column}.Key(); }
+};
+static_assert(sizeof(SheetCell) == 16);
+
+class WorksheetCells {
+  public:
+    // The cell at (row, column), or null when the sheet does not list it.
+    const SheetCell* Find(std::uint32_t row, std::uint32_t column) const;
+
+    // What a cell holds, its text a view into the arena.
+    CellView View(const SheetCell& cell) const {
+        if (cell.kind == CellKind::Text || cell.kind == CellKind::Error)
+            return {cell.kind, 0.0, std::string_view(texts_.data() + cell.text.offset, cell.text.length)};
+        return {cell.kind, cell.number, {}};
+    }
+
+    // The formula of a cell, or null when it has none.
+    const CellFormula* Formula(const CellRef& ref) const;
+
+    // The cells that the sheet lists (styled blanks included), each cell once.
+    std::size_t Count() const { return cells_.size(); }
+
+  private:
+    friend class SheetTableWriter;
+
+    // By (row, column), ascending, one entry per cell (the last one written, when a producer
+    // wrote a cell twice). Cells that a sheet lists without a value are kept as empty cells.
+    std::vector<SheetCell> cells_;
+    std::string texts_;
+    std::unordered_map<std::uint64_t, CellFormula> formulas_;
+    // Where each row's cells start in `cells_`, from row 0 to one past the last row, so that a
     // lookup searches one row only. Left empty for a sheet whose rows lie far apart (more rows
     // than four times its cells), which is searched whole.
-    std::vector<std::uint32_t> rowStarts;
-
-    // The value of a cell, or null when the sheet does not list it.
-    const CellValue* Find(const CellRef& ref) const;
-    // Builds `rowStarts` once `values` is sorted.
-    void IndexRows();
+    std::vector<std::uint32_t> rowStarts_;
 };
 
-// A sheet that lists more rows or cells than `limits` allows is an error too.
+// A sheet that lists more rows or cells than `limits` allows is an error too. The shared strings
+// that the sheet's cells use are copied into the table's arena.
 bool ReadWorksheet(ZipPackage& package, const std::string& partName,
                    const std::vector<std::string>& sharedStrings, const ZipLimits& limits,
                    WorksheetCells& cells, std::string& error);

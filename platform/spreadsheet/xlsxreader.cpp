@@ -10,8 +10,6 @@
 
 namespace {
 
-const CellValue kEmptyCell;
-
 struct SheetEntry {
     std::string name;
     std::string relationshipId;
@@ -105,14 +103,4 @@ bool XlsxWorkbook::LocateSheet(ZipPackage& package, const std::string& workbookP
     sheetName_ = entry.name;
     sheetPart = relationship->target;
     return true;
-}
-
-const CellValue& XlsxWorkbook::Cell(const CellRef& ref) const {
-    const CellValue* value = cells_.Find(ref);
-    return value ? *value : kEmptyCell;
-}
-
-const CellFormula* XlsxWorkbook::Formula(const CellRef& ref) const {
-    auto found = cells_.formulas.find(ref.Key());
-    return found == cells_.formulas.end() ? nullptr : &found->second;
 }

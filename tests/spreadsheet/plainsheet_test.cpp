@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -12,6 +13,7 @@
 
 #include "platform/spreadsheet/plainxml.h"
 #include "platform/spreadsheet/xlsxreader.h"
+#include "platform/win32/plaintext.h"
 #include "tests/support/sheetpackage.h"
 #include "testworkbooks.h"
 
@@ -184,6 +186,10 @@ TEST(PlainSheet, FindsEachCellInItsRowOnDenseAndSparseSheets) {
         {{1, 1}, {1, 3}, {2, 2}, {5, 1}, {5, 6}, {6, 4}},  // rows 3 and 4 empty
         {{2, 5}},                                          // one cell, nothing in row 1
         {{1, 1}, {7, 2}, {900000, 3}, {1048576, 16384}},   // rows far apart
+        // A row with a wide gap: its later cells lie too far from where a dense row puts them
+        // for the few steps back, and are searched for.
+        {{3, 1},  {3, 2},  {3, 30}, {3, 31}, {3, 32}, {3, 33}, {3, 34}, {3, 35}, {3, 36}, {3, 37},
+         {3, 38}, {3, 39}, {3, 40}, {3, 41}, {3, 42}, {3, 43}, {3, 44}, {3, 45}, {3, 46}, {4, 9}},
     };
     ScratchFolder folder;
     const std::string path = folder.File("rows.xlsx");
@@ -212,5 +218,53 @@ TEST(PlainSheet, FindsEachCellInItsRowOnDenseAndSparseSheets) {
                 EXPECT_EQ(workbook.Cell({row, column}).index() != 0, listed) << row << "," << column;
             }
         EXPECT_EQ(workbook.Cell({1048576, 1}).index(), 0u);
+    }
+}
+
+// A numeric cell's text is parsed once as the sheet is read, with a short way for plain
+// decimals: each reads as the very double that the general number parse gives.
+TEST(PlainSheet, NumbersReadAsTheGeneralParseReadsThem) {
+    const char* const texts[] = {
+        "20",
+        "0",
+        "-0",
+        "118.5",
+        "0.1",
+        "-0.25",
+        "00012",
+        "123456789012345",
+        "99999999999999.9",
+        "0.30000000000000004",
+        "1234567890123456",
+        "9007199254740993",
+        "0.000000000000001",
+        "1.7976931348623157e308",
+        "2.5E-3",
+        "1e5",
+        "5.",
+        ".5",
+        "-.5",
+        "+7",
+        "4.35",
+        "1000000.125",
+    };
+    std::string data = "<row r=\"1\">";
+    std::uint32_t column = 0;
+    for (const char* text : texts)
+        data += "<c r=\"" + FormatCellRef(1, ++column) + "\"><v>" + text + "</v></c>";
+    data += "</row>";
+    ScratchFolder folder;
+    const std::string path = folder.File("numbers.xlsx");
+    ASSERT_TRUE(WriteSheetPackage(path, Sheet(data)));
+    XlsxWorkbook workbook;
+    ASSERT_TRUE(workbook.Open(path)) << workbook.Error();
+    column = 0;
+    for (const char* text : texts) {
+        const CellValue value = workbook.Cell({1, ++column});
+        const std::optional<double> expected = ParseDecimalNumber(text);
+        ASSERT_TRUE(expected) << text;
+        ASSERT_TRUE(std::holds_alternative<double>(value)) << text;
+        const double read = std::get<double>(value);
+        EXPECT_EQ(std::memcmp(&read, &*expected, sizeof read), 0) << text << " read as " << read;
     }
 }
