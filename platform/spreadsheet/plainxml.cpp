@@ -41,6 +41,21 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+// The end of the name that starts at `at` (which must be a name's first byte).
+const char* NameEnd(const char* at, const char* end) {
+    do ++at;
+    while (at != end && Is(*at, kNameChar));
+    return at;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    // Names are a few bytes: a loop costs less than a call to memcmp.
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 }  // namespace
 
 PlainXml::PlainXml(std::string_view xml) : xml_(xml) {
@@ -80,16 +95,17 @@ PlainXml::PlainXml(std::string_view xml) : xml_(xml) {
 }
 
 bool PlainXml::ReadName(std::size_t& at, std::string_view& name) const {
-    const std::size_t start = at;
     if (at >= xml_.size() || !Is(xml_[at], kNameStart)) return false;
-    while (at < xml_.size() && Is(xml_[at], kNameChar)) ++at;
-    name = xml_.substr(start, at - start);
+    const char* start = xml_.data() + at;
+    const char* end = NameEnd(start, xml_.data() + xml_.size());
+    name = std::string_view(start, static_cast<std::size_t>(end - start));
+    at += name.size();
     return true;
 }
 
 bool PlainXml::Attribute(std::string_view name, std::string_view& value) const {
     for (int i = 0; i < attributeCount_; ++i)
-        if (attributeNames_[i] == name) {
+        if (SameName(attributeNames_[i], name)) {
             value = attributeValues_[i];
             return true;
         }
@@ -100,43 +116,48 @@ bool PlainXml::Attribute(std::string_view name, std::string_view& value) const {
 bool PlainXml::ReadAttributes(std::size_t& at) {
     attributeCount_ = 0;
     selfClosing_ = false;
-    const std::size_t size = xml_.size();
+    const char* const begin = xml_.data();
+    const char* const end = begin + xml_.size();
+    const char* p = begin + at;
     for (;;) {
-        if (at >= size) return false;
-        if (xml_[at] == '>') {
-            ++at;
+        if (p == end) return false;
+        if (*p == '>') {
+            at = static_cast<std::size_t>(p + 1 - begin);
             return true;
         }
-        if (xml_[at] == '/') {
-            if (at + 1 >= size || xml_[at + 1] != '>') return false;
+        if (*p == '/') {
+            if (p + 1 == end || p[1] != '>') return false;
             selfClosing_ = true;
-            at += 2;
+            at = static_cast<std::size_t>(p + 2 - begin);
             return true;
         }
         // An attribute stands after a blank.
-        if (!Is(xml_[at], kBlank)) return false;
-        while (at < size && Is(xml_[at], kBlank)) ++at;
-        if (at >= size || !Is(xml_[at], kNameStart)) continue;  // the tag's end, after blanks
-        std::string_view name;
-        ReadName(at, name);
-        while (at < size && Is(xml_[at], kBlank)) ++at;
-        if (at >= size || xml_[at] != '=') return false;
-        ++at;
-        while (at < size && Is(xml_[at], kBlank)) ++at;
-        if (at >= size || (xml_[at] != '"' && xml_[at] != '\'')) return false;
-        const void* close = std::memchr(xml_.data() + at + 1, xml_[at], size - at - 1);
-        if (!close) return false;
-        const std::size_t start = at + 1, end = static_cast<const char*>(close) - xml_.data();
-        for (std::size_t i = start; i < end; ++i)
-            if (Is(xml_[i], kNotInValue)) return false;
+        if (!Is(*p, kBlank)) return false;
+        do ++p;
+        while (p != end && Is(*p, kBlank));
+        if (p == end || !Is(*p, kNameStart)) continue;  // the tag's end, after blanks
+        const char* nameStart = p;
+        p = NameEnd(p, end);
+        const std::string_view name(nameStart, static_cast<std::size_t>(p - nameStart));
+        while (p != end && Is(*p, kBlank)) ++p;
+        if (p == end || *p != '=') return false;
+        ++p;
+        while (p != end && Is(*p, kBlank)) ++p;
+        if (p == end || (*p != '"' && *p != '\'')) return false;
+        const char quote = *p++;
+        const char* valueStart = p;
+        for (; p != end && *p != quote; ++p)
+            if (Is(*p, kNotInValue)) return false;
+        if (p == end) return false;
         // The full parser keeps every copy of a name given twice, and its readers take the first
         // or the last: a plain tag names each attribute once.
         if (attributeCount_ == kMostAttributes) return false;
         for (int i = 0; i < attributeCount_; ++i)
-            if (attributeNames_[i] == name) return false;
+            if (SameName(attributeNames_[i], name)) return false;
         attributeNames_[attributeCount_] = name;
-        attributeValues_[attributeCount_++] = xml_.substr(start, end - start);
-        at = end + 1;
+        attributeValues_[attributeCount_++] =
+            std::string_view(valueStart, static_cast<std::size_t>(p - valueStart));
+        ++p;
         // The next byte must be a blank or the tag's end: checked at the top of the loop.
     }
 }
@@ -161,7 +182,7 @@ PlainXml::Event PlainXml::ReadEndTag() {
     if (depth_ == 0) return Decline();
     const std::string_view open = open_[depth_ - 1];
     std::size_t at = at_ + 2;
-    if (xml_.size() - at <= open.size() || xml_.compare(at, open.size(), open) != 0) return Decline();
+    if (xml_.size() - at <= open.size() || !SameName(xml_.substr(at, open.size()), open)) return Decline();
     at += open.size();
     while (at < xml_.size() && Is(xml_[at], kBlank)) ++at;
     if (at >= xml_.size() || xml_[at] != '>') return Decline();
