@@ -3,8 +3,10 @@
 
 #include <functional>
 
+#include "platform/framework/texthash.h"
+
 std::uint64_t NameIndex::Hash(std::string_view name) {
-    return std::hash<std::string_view>{}(name);
+    return TextHash(name);
 }
 
 void NameIndex::Clear() {

@@ -2,6 +2,7 @@
 #include "platform/framework/ctitem.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "platform/framework/blockpool.h"
@@ -17,11 +18,30 @@ Navigable::~Navigable() {
     FreeHeld(m_held);
 }
 
+namespace {
+// The blocks of held values come from pools of 32 to 256 bytes, one for each power of two (an
+// item of a case holds a handful of values), larger ones from the heap.
+constexpr size_t kLargestPooledHeld = 256;
+BlockPool* HeldPool(size_t bytes) {
+    // Never destroyed, like the value pool.
+    static BlockPool* pools[] = {new BlockPool(32), new BlockPool(64), new BlockPool(128),
+                                 new BlockPool(kLargestPooledHeld)};
+    if (bytes > kLargestPooledHeld) return nullptr;
+    return pools[std::bit_width(std::max<size_t>(bytes, 32) - 1) - 5];
+}
+size_t PooledBytes(size_t bytes) {
+    return bytes > kLargestPooledHeld ? bytes : std::bit_ceil(std::max<size_t>(bytes, 32));
+}
+}  // namespace
+
 Navigable::Held* Navigable::NewHeld(std::uint32_t words, std::uint32_t capacity) {
-    const size_t bytes = sizeof(Held) + words * sizeof(std::uint64_t) + capacity * sizeof(CTValue*);
-    Held* held = static_cast<Held*>(::operator new(bytes));
+    const size_t header = sizeof(Held) + words * sizeof(std::uint64_t);
+    // A pooled block's room is used whole: its capacity is what fits.
+    const size_t bytes = PooledBytes(header + capacity * sizeof(CTValue*));
+    BlockPool* pool = HeldPool(bytes);
+    Held* held = static_cast<Held*>(pool ? pool->Allocate() : ::operator new(bytes));
     held->count = 0;
-    held->capacity = capacity;
+    held->capacity = static_cast<std::uint32_t>((bytes - header) / sizeof(CTValue*));
     held->words = words;
     held->unused = 0;
     std::fill_n(held->Bits(), words, std::uint64_t{0});
@@ -29,7 +49,12 @@ Navigable::Held* Navigable::NewHeld(std::uint32_t words, std::uint32_t capacity)
 }
 
 void Navigable::FreeHeld(Held* held) {
-    ::operator delete(held);
+    const size_t bytes =
+        sizeof(Held) + held->words * sizeof(std::uint64_t) + held->capacity * sizeof(CTValue*);
+    if (BlockPool* pool = HeldPool(bytes))
+        pool->Free(held);
+    else
+        ::operator delete(held);
 }
 
 std::uint32_t Navigable::WordsFor(const VariableLayout* layout) {
@@ -52,14 +77,6 @@ void Navigable::Ensure(std::uint32_t words, std::uint32_t count) const {
         FreeHeld(m_held);
     }
     m_held = grown;
-}
-
-size_t Navigable::Rank(size_t slot) const {
-    const std::uint64_t* bits = m_held->Bits();
-    size_t rank = 0;
-    for (size_t w = 0; w < slot / 64; ++w) rank += static_cast<size_t>(__builtin_popcountll(bits[w]));
-    const std::uint64_t below = (std::uint64_t{1} << (slot % 64)) - 1;
-    return rank + static_cast<size_t>(__builtin_popcountll(bits[slot / 64] & below));
 }
 
 long Navigable::Find(std::string_view name) const {
@@ -174,16 +191,9 @@ bool Navigable::TakeVariables(const VariableLayout* layout, const std::vector<CT
     return true;
 }
 
-CTValue* Navigable::GetVariableByIndex(long index) {
+CTValue* Navigable::VariableByIndex(long index) const {
     if (index < 0 || index >= GetVariableCount()) return nullptr;
     return ValueAt(static_cast<size_t>(index));
-}
-
-const CTValue* Navigable::GetVariableByIndex(long index) const {
-    if (index < 0 || index >= GetVariableCount()) return nullptr;
-    const size_t at = static_cast<size_t>(index);
-    if (m_layout && at < m_layout->Size() && !(m_held && Holds(at))) return &m_layout->Default(at);
-    return ValueAt(at);
 }
 
 const char* Navigable::GetVariableName(long index) const {

@@ -42,10 +42,23 @@ class Navigable {
     long GetVariableCount() const {
         return static_cast<long>((m_layout ? m_layout->Size() : 0) + (m_own ? m_own->names.size() : 0));
     }
-    CTValue* GetVariableByIndex(long index);
+    CTValue* GetVariableByIndex(long index) {
+        // A variable of the class that the item holds already (what an import mostly asks for)
+        // is found here, inline; the rest, a value made on first use included, in ValueAt.
+        if (m_held && m_layout && static_cast<unsigned long>(index) < m_layout->Size() &&
+            Holds(static_cast<size_t>(index)))
+            return m_held->Values()[Rank(static_cast<size_t>(index))];
+        return VariableByIndex(index);
+    }
     // Reading only: a variable of the class that nobody has asked for yet answers the class's
     // shared empty value instead of getting one of its own.
-    const CTValue* GetVariableByIndex(long index) const;
+    const CTValue* GetVariableByIndex(long index) const {
+        if (m_layout && static_cast<unsigned long>(index) < m_layout->Size()) {
+            const size_t at = static_cast<size_t>(index);
+            return m_held && Holds(at) ? m_held->Values()[Rank(at)] : &m_layout->Default(at);
+        }
+        return VariableByIndex(index);
+    }
     const char* GetVariableName(long index) const;
 
     // The shared layout of the item's first variables (those its class gave it), or null.
@@ -93,8 +106,28 @@ class Navigable {
     // when it has not, the old one's bits and values moved into it).
     void Ensure(std::uint32_t words, std::uint32_t count) const;
     // The position among the held values of a slot's value, or of where it goes.
-    size_t Rank(size_t slot) const;
-    bool Holds(size_t slot) const { return (m_held->Bits()[slot / 64] >> (slot % 64)) & 1; }
+    size_t Rank(size_t slot) const {
+        const std::uint64_t* bits = m_held->Bits();
+        size_t rank = 0;
+        for (size_t w = 0; w < slot / 64; ++w) rank += CountBits(bits[w]);
+        return rank + CountBits(bits[slot / 64] & ((std::uint64_t{1} << (slot % 64)) - 1));
+    }
+    // The set bits of a word, without a call into the compiler's runtime where the target has
+    // no instruction for it.
+    static size_t CountBits(std::uint64_t w) {
+#ifdef __POPCNT__
+        return static_cast<size_t>(__builtin_popcountll(w));
+#else
+        w -= (w >> 1) & 0x5555555555555555ULL;
+        w = (w & 0x3333333333333333ULL) + ((w >> 2) & 0x3333333333333333ULL);
+        w = (w + (w >> 4)) & 0x0f0f0f0f0f0f0f0fULL;
+        return static_cast<size_t>((w * 0x0101010101010101ULL) >> 56);
+#endif
+    }
+    CTValue* VariableByIndex(long index) const;
+    bool Holds(size_t slot) const {
+        return (m_held->Bits()[slot / 64] >> (slot % 64)) & 1;
+    }
     long Find(std::string_view name) const;
     CTValue* ValueAt(size_t index) const;
 

@@ -1,8 +1,10 @@
 // CTValue: the framework's value with its scalar, units, name and sub-values.
 #include "platform/framework/ctvalue.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <unordered_map>
@@ -91,6 +93,35 @@ const CTValue::Label* CTValue::Unnamed() {
     return unnamed;
 }
 
+namespace {
+// Texts longer than a value's word (most stream and exchanger names of a large case) come from
+// pools of 16 to 256 bytes, one for each power of two, rather than one by one from the heap.
+size_t LongTextBytes(size_t size) {
+    return 4 + size + 1;  // the length, the bytes and a NUL
+}
+BlockPool* LongTextPool(size_t size) {
+    // Never destroyed, like the value pool.
+    static BlockPool* pools[] = {new BlockPool(16), new BlockPool(32), new BlockPool(64), new BlockPool(128),
+                                 new BlockPool(256)};
+    const size_t bytes = LongTextBytes(size);
+    if (bytes > 256) return nullptr;
+    return pools[std::bit_width(std::max<size_t>(bytes, 16) - 1) - 4];
+}
+}  // namespace
+
+void* CTValue::NewLongText(size_t size) {
+    static_assert(offsetof(LongText, bytes) == 4, "LongTextBytes counts the length as 4 bytes");
+    BlockPool* pool = LongTextPool(size);
+    return pool ? pool->Allocate() : ::operator new(LongTextBytes(size));
+}
+
+void CTValue::FreeLongText(void* text, size_t size) {
+    if (BlockPool* pool = LongTextPool(size))
+        pool->Free(text);
+    else
+        ::operator delete(text);
+}
+
 void CTValue::SetText(std::string_view text) {
     // The new text is taken before the old one goes: `text` may be a view of it.
     if (text.size() <= sizeof m_short) {
@@ -101,7 +132,7 @@ void CTValue::SetText(std::string_view text) {
         m_textLength = static_cast<std::uint8_t>(text.size());
         return;
     }
-    auto* made = static_cast<LongText*>(::operator new(offsetof(LongText, bytes) + text.size() + 1));
+    auto* made = static_cast<LongText*>(NewLongText(text.size()));
     made->size = static_cast<std::uint32_t>(text.size());
     std::memcpy(made->bytes, text.data(), text.size());
     made->bytes[text.size()] = '\0';
@@ -111,7 +142,7 @@ void CTValue::SetText(std::string_view text) {
 }
 
 void CTValue::ClearText() {
-    if (m_textLength == kLongText) ::operator delete(m_long);
+    if (m_textLength == kLongText) FreeLongText(m_long, m_long->size);
     m_textLength = 0;
 }
 
@@ -406,7 +437,16 @@ std::string CTValue::GetAsString() const {
 
 short CTValue::GetAsString(char* buffer, int, size_t size) const {
     if (!buffer || size == 0) return 0;
-    CopyBounded(buffer, size, GetAsString());
+    // Texts and numbers are copied without a string of their own in between: the library reads
+    // names back this way for every stream it connects.
+    if (m_kind == Kind::Text) {
+        CopyBounded(buffer, size, GetText());
+    } else if (m_kind == Kind::Number && std::isfinite(m_number)) {
+        char text[64];
+        CopyBounded(buffer, size, std::string_view(text, WriteShortestNumber(text, m_number) - text));
+    } else {
+        CopyBounded(buffer, size, GetAsString());
+    }
     return HasValue();
 }
 

@@ -141,6 +141,8 @@ class CTValue final : public Createable {
     void CopyContentFrom(const CTValue& other);
     void SetText(std::string_view text);
     void ClearText();
+    static void* NewLongText(size_t size);
+    static void FreeLongText(void* text, size_t size);
 
     // These three share the word of the reference count.
     Kind m_kind = Kind::None;

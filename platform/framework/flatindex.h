@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/framework/texthash.h"
+
 class FlatIndex {
   public:
     // The position stored for `key`, or -1. `keyAt(position)` answers the owner's key there.
@@ -56,14 +58,7 @@ class FlatIndex {
     }
 
   private:
-    static std::uint64_t Hash(std::string_view key) {
-        // The standard hash, mixed so that the tag (its high half) carries all of its bits.
-        std::uint64_t h = std::hash<std::string_view>{}(key);
-        h ^= h >> 29;
-        h *= 0xbf58476d1ce4e5b9ull;
-        h ^= h >> 32;
-        return h;
-    }
+    static std::uint64_t Hash(std::string_view key) { return TextHash(key); }
 
     // Doubles the array and places every slot anew. A slot's home is its tag's low bits, so the
     // keys are not needed to do so.

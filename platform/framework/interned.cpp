@@ -3,16 +3,18 @@
 
 #include <unordered_set>
 
+#include "platform/framework/texthash.h"
+
 namespace {
-struct TextHash {
+struct PoolHash {
     using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    size_t operator()(std::string_view s) const { return static_cast<size_t>(::TextHash(s)); }
 };
 struct TextEqual {
     using is_transparent = void;
     bool operator()(std::string_view a, std::string_view b) const { return a == b; }
 };
-using Pool = std::unordered_set<std::string, TextHash, TextEqual>;
+using Pool = std::unordered_set<std::string, PoolHash, TextEqual>;
 
 Pool& ThePool() {
     // Never destroyed: values released during the process's exit may still refer to it.

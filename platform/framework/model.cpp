@@ -1,7 +1,9 @@
 // Model: the host's class catalogue and its data map.
 #include "platform/framework/model.h"
 
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 #include <unordered_set>
 
@@ -12,6 +14,7 @@ Model::~Model() = default;
 
 void Model::AddClass(ModelClass cls) {
     m_layouts.clear();
+    for (Constructed& c : m_constructed) c = Constructed();
     std::string name = cls.name;
     auto [it, added] = m_classes.insert_or_assign(name, std::move(cls));
     if (added) m_classOrder.push_back(name);
@@ -19,15 +22,25 @@ void Model::AddClass(ModelClass cls) {
 
 const ModelClass* Model::FindClass(const char* name) const {
     if (!name) return nullptr;
-    auto it = m_classes.find(name);
+    auto it = m_classes.find(std::string_view(name));
     return it == m_classes.end() ? nullptr : &it->second;
 }
 
 short Model::InvokeMethod(CTItem* item, const char* method, void*, void*) {
     if (!item || !method || std::strcmp(method, "Constructor") != 0) return 0;
-    const ModelClass* cls = FindClass(item->_get_szClassName());
+    const char* className = item->_get_szClassName();
+    Constructed& seen =
+        m_constructed[(reinterpret_cast<std::uintptr_t>(className) >> 4) % std::size(m_constructed)];
+    if (seen.className == className && seen.base == item->GetLayout() && item->AdoptLayout(seen.layout))
+        return 1;
+    const ModelClass* cls = FindClass(className);
     if (!cls) return 0;
-    if (item->AdoptLayout(LayoutFor(item->GetLayout(), *cls))) return 1;
+    const VariableLayout* base = item->GetLayout();
+    const VariableLayout* layout = LayoutFor(base, *cls);
+    if (item->AdoptLayout(layout)) {
+        seen = Constructed{className, base, layout};
+        return 1;
+    }
     // An item with variables of its own beyond its layout gets the class's variables one by one.
     for (const ModelVariable& var : cls->variables) {
         if (item->GetVariable(var.name.c_str())) continue;

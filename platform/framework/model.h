@@ -7,12 +7,15 @@
 // absent (null).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/framework/datamap.h"
+#include "platform/framework/texthash.h"
 
 class CTItem;
 class VariableLayout;
@@ -56,7 +59,20 @@ class Model {
 
     std::unordered_map<std::pair<const VariableLayout*, const ModelClass*>, const VariableLayout*, PairHash>
         m_layouts;
-    std::unordered_map<std::string, ModelClass> m_classes;
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return static_cast<size_t>(TextHash(s)); }
+    };
+    std::unordered_map<std::string, ModelClass, NameHash, std::equal_to<>> m_classes;
+    // The last classes "Constructor" met, by the address of the item's class name (class names are
+    // interned, so one text has one address) and the item's layout: an import constructs items
+    // of a few classes by the thousand.
+    struct Constructed {
+        const char* className = nullptr;
+        const VariableLayout* base = nullptr;
+        const VariableLayout* layout = nullptr;
+    };
+    Constructed m_constructed[8];
     std::vector<std::string> m_classOrder;
     std::unique_ptr<Tolvan2ExternalDataMap> m_dataMap;
 };
