@@ -34,7 +34,8 @@ class BlockPool {
             m_free = block->next;
             return block;
         }
-        if (m_next == m_end) NewChunk();
+        if (m_next == m_end) [[unlikely]]
+            return FromNewChunk();
         void* block = m_next;
         m_next += m_blockSize;
         return block;
@@ -49,7 +50,8 @@ class BlockPool {
         FreeBlock* block = static_cast<FreeBlock*>(p);
         block->next = m_free;
         m_free = block;
-        if (--m_live == 0) ReleaseChunks();
+        if (--m_live == 0) [[unlikely]]
+            ReleaseAll();
 #endif
     }
 
@@ -58,6 +60,13 @@ class BlockPool {
     struct FreeBlock {
         FreeBlock* next;
     };
+    // Out of line, so that the common case of Allocate stays a few instructions where it is used.
+    [[gnu::noinline]] void* FromNewChunk() {
+        NewChunk();
+        void* block = m_next;
+        m_next += m_blockSize;
+        return block;
+    }
     // Chunks grow with the pool, so that a small case stays small and a large one makes few.
     void NewChunk() {
         size_t blocks = size_t{64} << std::min<size_t>(m_chunks.size(), 10);
@@ -65,6 +74,9 @@ class BlockPool {
         m_chunks.push_back(chunk);
         m_next = chunk;
         m_end = chunk + blocks * m_blockSize;
+    }
+    [[gnu::noinline]] void ReleaseAll() {
+        ReleaseChunks();
     }
     void ReleaseChunks() {
         for (char* chunk : m_chunks) ::operator delete(chunk);

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
-#include <unordered_map>
+#include <deque>
 #include <utility>
 #include <vector>
 
@@ -51,41 +51,60 @@ CTValue::CTValue(const CTValue& other)
     CopyContentFrom(other);
 }
 
-namespace {
-struct LabelKey {
-    const std::string* name;
-    const std::string* units;
-    bool hasName;
-    bool operator==(const LabelKey&) const = default;
-};
-struct LabelKeyHash {
-    size_t operator()(const LabelKey& k) const {
-        const std::hash<const void*> h;
-        return h(k.name) * 31 + h(k.units) * 2 + (k.hasName ? 1 : 0);
-    }
-};
-}  // namespace
-
 const CTValue::Label* CTValue::LabelOf(const std::string* name, bool hasName, const std::string* units) {
     // Never destroyed, like the interned texts: values released while the process exits still
-    // refer to their labels. An unnamed value's label is found by its units in a small table
-    // first, as the library sets units on every variable it fills.
-    static auto* labels = new std::unordered_map<LabelKey, Label, LabelKeyHash>;
+    // refer to their labels. The labels sit in a deque (they never move) and an open-addressed
+    // table of their positions finds them by the addresses of their texts. An unnamed value's
+    // label is found by its units in a small table first, as the library sets units on every
+    // variable it fills.
+    struct Table {
+        std::deque<Label> labels;
+        std::vector<std::uint32_t> slots;  // position + 1; 0: empty
+        size_t mask = 0;
+        static size_t HashOf(const std::string* n, bool named, const std::string* u) {
+            std::uint64_t h = reinterpret_cast<std::uintptr_t>(n) * 0x9e3779b97f4a7c15ull;
+            h ^= (reinterpret_cast<std::uintptr_t>(u) + (named ? 1 : 0)) * 0xbf58476d1ce4e5b9ull;
+            return static_cast<size_t>(h ^ (h >> 29));
+        }
+        void Grow() {
+            std::vector<std::uint32_t> grown(slots.empty() ? 64 : 2 * slots.size(), 0);
+            const size_t m = grown.size() - 1;
+            for (std::uint32_t slot : slots) {
+                if (!slot) continue;
+                const Label& l = labels[slot - 1];
+                size_t i = HashOf(l.name, l.hasName, l.units) & m;
+                while (grown[i]) i = (i + 1) & m;
+                grown[i] = slot;
+            }
+            slots.swap(grown);
+            mask = m;
+        }
+    };
+    static Table* table = new Table;
     struct Recent {
         const std::string* units = nullptr;
         const Label* label = nullptr;
     };
     static Recent recent[64];
-    Recent* slot = nullptr;
+    Recent* cached = nullptr;
     if (!hasName && name == EmptyInternedText()) {
-        slot = &recent[(reinterpret_cast<std::uintptr_t>(units) >> 4) % 64];
-        if (slot->units == units) return slot->label;
+        cached = &recent[(reinterpret_cast<std::uintptr_t>(units) >> 4) % 64];
+        if (cached->units == units) return cached->label;
     }
-    const LabelKey key{name, units, hasName};
-    auto found = labels->find(key);
-    if (found == labels->end()) found = labels->emplace(key, Label{name, units, hasName}).first;
-    if (slot) *slot = Recent{units, &found->second};
-    return &found->second;
+    if ((table->labels.size() + 1) * 2 > table->slots.size()) table->Grow();
+    size_t i = Table::HashOf(name, hasName, units) & table->mask;
+    for (; table->slots[i]; i = (i + 1) & table->mask) {
+        const Label& l = table->labels[table->slots[i] - 1];
+        if (l.name == name && l.units == units && l.hasName == hasName) {
+            if (cached) *cached = Recent{units, &l};
+            return &l;
+        }
+    }
+    table->labels.push_back(Label{name, units, hasName});
+    table->slots[i] = static_cast<std::uint32_t>(table->labels.size());
+    const Label* made = &table->labels.back();
+    if (cached) *cached = Recent{units, made};
+    return made;
 }
 
 const CTValue::Label* CTValue::Unnamed() {

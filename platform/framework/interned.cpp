@@ -1,20 +1,18 @@
 // The process-wide pool of interned texts.
 #include "platform/framework/interned.h"
 
-#include <unordered_set>
+#include <cstdint>
+#include <deque>
 
-#include "platform/framework/texthash.h"
+#include "platform/framework/flatindex.h"
 
 namespace {
-struct PoolHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return static_cast<size_t>(::TextHash(s)); }
+// The texts in a deque, whose elements never move, so that their addresses stay the answers;
+// a flat index finds a text's position.
+struct Pool {
+    std::deque<std::string> texts;
+    FlatIndex index;
 };
-struct TextEqual {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const { return a == b; }
-};
-using Pool = std::unordered_set<std::string, PoolHash, TextEqual>;
 
 Pool& ThePool() {
     // Never destroyed: values released during the process's exit may still refer to it.
@@ -25,9 +23,17 @@ Pool& ThePool() {
 
 const std::string* InternText(std::string_view text) {
     Pool& pool = ThePool();
-    auto found = pool.find(text);
-    if (found == pool.end()) found = pool.emplace(text).first;
-    return &*found;
+    const auto keyAt = [&pool](std::uint32_t position) { return std::string_view(pool.texts[position]); };
+    const long found = pool.index.Find(text, keyAt);
+    if (found >= 0) return &pool.texts[static_cast<size_t>(found)];
+    pool.texts.emplace_back(text);
+    try {
+        pool.index.Insert(text, static_cast<std::uint32_t>(pool.texts.size() - 1), keyAt);
+    } catch (...) {
+        pool.texts.pop_back();
+        throw;
+    }
+    return &pool.texts.back();
 }
 
 const std::string* EmptyInternedText() {
