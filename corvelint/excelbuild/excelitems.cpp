@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstring>
+#include <iterator>
 #include <unordered_map>
 #include <utility>
 
@@ -34,17 +35,22 @@ static_assert(static_cast<size_t>(Var::Splits) + 1 == kVariableCount, "a name fo
 using LayoutSlots = std::array<long, kVariableCount>;
 
 const LayoutSlots& SlotsOf(const VariableLayout* layout) {
+    // The import's items are of a few classes, met in turns (an exchanger, its streams, a mixer):
+    // a small table by the layout's address answers them before the map is asked.
     static struct {
         std::unordered_map<const VariableLayout*, LayoutSlots> known;
-        const VariableLayout* lastLayout = nullptr;  // items of one class often come in a run
-        const LayoutSlots* lastSlots = nullptr;
+        struct Recent {
+            const VariableLayout* layout = nullptr;
+            const LayoutSlots* slots = nullptr;
+        } recent[16];
     } table;
-    if (layout == table.lastLayout) return *table.lastSlots;
+    auto& recent = table.recent[(reinterpret_cast<std::uintptr_t>(layout) >> 4) % std::size(table.recent)];
+    if (recent.layout == layout) return *recent.slots;
     auto [it, isNew] = table.known.try_emplace(layout);
     if (isNew)
         for (size_t i = 0; i < kVariableCount; ++i) it->second[i] = layout->Find(kVariableNames[i]);
-    table.lastLayout = layout;
-    table.lastSlots = &it->second;
+    recent.layout = layout;
+    recent.slots = &it->second;
     return it->second;
 }
 

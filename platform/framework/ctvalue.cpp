@@ -255,7 +255,7 @@ void CTValue::AppendSubvalue(CTValue* value) {
     Subvalues* subs = Subs();
     if (!subs || subs->size == subs->capacity) {
         const std::uint32_t size = subs ? subs->size : 0;
-        Subvalues* grown = NewSubvalues(size ? 2 * size : 1, TheLabel());
+        Subvalues* grown = NewSubvalues(size ? 2 * size : 2, TheLabel());
         if (size) std::memcpy(grown->values, subs->values, size * sizeof(CTValue*));
         grown->size = size;
         SetSubs(grown);
