@@ -67,6 +67,34 @@ TEST(ModelTest, ClassVariablesAreSharedUntilAskedFor) {
     EXPECT_EQ(own.GetVariable("Extra"), extra);
 }
 
+// An item keeps the values of its class's slots in a block that grows as slots are asked for, in
+// any order; a class of many variables takes the block past the pooled sizes and its slot bits
+// past one word. A class that is replaced gives later items its new variables.
+TEST(ModelTest, ManySlotsAskedForInAnyOrderAndAReplacedClass) {
+    Model model;
+    ModelClass wide{"wide", {}};
+    for (int i = 0; i < 150; ++i) wide.variables.push_back({"V" + std::to_string(i), i % 2 ? "C" : ""});
+    model.AddClass(wide);
+    CTItem item("W", "wide");
+    ASSERT_EQ(model.InvokeMethod(&item, "Constructor", nullptr, nullptr), 1);
+    for (int i = 149; i >= 0; i -= 2) *item.GetVariableByIndex(i) = static_cast<double>(i);
+    for (int i = 0; i < 150; i += 2) *item.GetVariableByIndex(i) = static_cast<double>(i);
+    const CTItem& reading = item;
+    for (int i = 0; i < 150; ++i) {
+        ASSERT_NE(reading.GetVariableByIndex(i), nullptr) << i;
+        EXPECT_EQ(reading.GetVariableByIndex(i)->GetAsDouble(), i) << i;
+        EXPECT_STREQ(reading.GetVariableByIndex(i)->GetUnits(), i % 2 ? "C" : "") << i;
+        EXPECT_EQ(item.GetVariable(("V" + std::to_string(i)).c_str()), reading.GetVariableByIndex(i)) << i;
+    }
+    EXPECT_EQ(reading.GetVariableByIndex(150), nullptr);
+
+    model.AddClass({"wide", {{"Only", "kPa"}}});
+    CTItem later("L", "wide");
+    ASSERT_EQ(model.InvokeMethod(&later, "Constructor", nullptr, nullptr), 1);
+    ASSERT_EQ(later.GetVariableCount(), 1);
+    EXPECT_STREQ(later.GetVariableName(0), "Only");
+}
+
 TEST(SettingsTest, NumbersTextsAndMissingKeys) {
     Settings::Clear();
     Settings::SetNumber("VantorVersion", 5);

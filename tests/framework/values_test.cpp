@@ -78,6 +78,28 @@ TEST(CTValueTest, TextAndNumberConversions) {
     EXPECT_EQ(n.GetAsString(), "7");
 }
 
+// Texts are kept in the value's word up to 8 bytes and in blocks of five sizes beyond it: every
+// length, replaced by every other kind of length and copied, reads back as it was written.
+TEST(CTValueTest, TextsOfEveryLengthReadBackAfterReplacementAndCopy) {
+    for (size_t length = 0; length <= 300; ++length) {
+        const std::string text(length, static_cast<char>('a' + length % 26));
+        const std::string other(300 - length, 'z');
+        CTValue v;
+        v.SetValue(other.c_str());
+        v.SetValue(text.c_str());
+        EXPECT_EQ(v.GetText(), text) << length;
+        CTValue copy;
+        copy.SetValue("a text that the copy replaces");
+        copy = v;
+        EXPECT_EQ(copy.GetText(), text) << length;
+        v.SetValue(1.5);
+        EXPECT_EQ(copy.GetText(), text) << length;
+        char buffer[256];
+        copy.GetAsString(buffer, 6, sizeof buffer);
+        EXPECT_EQ(std::string(buffer), text.substr(0, 255)) << length;
+    }
+}
+
 TEST(CTValueTest, GetAsStringIsBoundedAtACharacterBoundary) {
     std::string text(254, 'a');
     text += "\xc3\xa4";  // a two-byte character across the 255-byte bound
