@@ -37,14 +37,12 @@ char* Control(char* w, unsigned char c) {
     std::memcpy(w, escaped, 6);
     return w + 6;
 }
-}  // namespace
 
-char* WriteJsonString(char* w, std::string_view s) {
+// The general escape of `s` at `w` (no quotes): eight plain bytes at a time; where a word holds
+// a byte that needs care, its bytes one by one, without testing the words that overlap it again.
+char* Escape(char* w, std::string_view s) {
     const char* data = s.data();
     const size_t size = s.size();
-    *w++ = '"';
-    // Eight plain bytes at a time; where a word holds a byte that needs care, its bytes one by
-    // one, without testing the words that overlap it again.
     size_t bytewise = 0;
     for (size_t i = 0; i < size;) {
         if (i >= bytewise && i + 8 <= size) {
@@ -78,41 +76,111 @@ char* WriteJsonString(char* w, std::string_view s) {
             i += n;
         }
     }
+    return w;
+}
+
+// `s` quoted at `w` whatever it holds: plain words copied whole, the rest escaped.
+[[gnu::noinline]] char* WriteQuoted(char* w, std::string_view s) {
+    *w++ = '"';
+    w = Escape(w, s);
     *w++ = '"';
     return w;
+}
+}  // namespace
+
+char* WriteJsonString(char* w, std::string_view s) {
+    // Most texts of a view (names, units, stream names) are short plain ASCII: they are tested
+    // and copied here in a word or two or byte by byte, without a call; the others are escaped.
+    const char* data = s.data();
+    const size_t size = s.size();
+    if (size >= 8 && size <= 16) {
+        const std::uint64_t first = JsonWordAt(data), last = JsonWordAt(data + size - 8);
+        if (JsonPlain8(first) && JsonPlain8(last)) {
+            w[0] = '"';
+            std::memcpy(w + 1, &first, 8);
+            std::memcpy(w + 1 + size - 8, &last, 8);
+            w[size + 1] = '"';
+            return w + size + 2;
+        }
+    } else if (size < 8) {
+        bool plain = true;
+        for (size_t i = 0; i < size; ++i) {
+            const unsigned char c = static_cast<unsigned char>(data[i]);
+            w[i + 1] = static_cast<char>(c);
+            plain &= kPlain[c];
+        }
+        if (plain) {
+            w[0] = '"';
+            w[size + 1] = '"';
+            return w + size + 2;
+        }
+    }
+    return WriteQuoted(w, s);
 }
 
 JsonOut::JsonOut(int indent, std::ostream* sink) : m_indent(indent), m_sink(sink) {
     m_out.resize(sink ? kFlushAt + 4096 : 4096);
+    m_w = m_out.data();
+    m_end = m_w + m_out.size();
     m_first.reserve(16);
 }
 
+JsonOut::~JsonOut() = default;
+
 void JsonOut::Flush() {
     if (!m_sink) return;
-    m_sink->write(m_out.data(), static_cast<std::streamsize>(m_size));
-    m_size = 0;
+    m_sink->write(m_out.data(), static_cast<std::streamsize>(Size()));
+    m_w = m_out.data();
 }
 
-void JsonOut::Grow(size_t n) {
-    m_out.resize(std::max(m_out.size() * 2, m_size + n));
+void JsonOut::MakeRoom(size_t n) {
+    // With a sink the full buffer goes out (a block of about kFlushAt bytes); without one, or
+    // for a piece larger than the buffer, it grows.
+    if (m_sink) Flush();
+    const size_t used = Size();
+    if (m_out.size() - used < n) {
+        m_out.resize(std::max(m_out.size() * 2, used + n));
+        m_w = m_out.data() + used;
+        m_end = m_out.data() + m_out.size();
+    }
 }
 
-void JsonOut::Number(double d) {
+std::string JsonOut::Break(size_t depth) const {
+    if (Compact()) return {};
+    return "\n" + std::string(depth * static_cast<size_t>(m_indent), ' ');
+}
+
+void JsonOut::MakeNumberTexts() {
+    m_numbers = std::make_unique<KeptNumber[]>(size_t{1} << kNumberBits);
+    // Every entry starts as the text of +0.0, whose bits are all zero.
+    for (size_t i = 0; i < (size_t{1} << kNumberBits); ++i) {
+        std::memcpy(m_numbers[i].text, "0.0", 3);
+        m_numbers[i].bits = 0;
+        m_numbers[i].size = 3;
+    }
+}
+
+char* JsonOut::PutNewNumber(char* w, double d, std::uint64_t bits) {
+    KeptNumber& kept = m_numbers[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - kNumberBits)];
+    char* const start = kept.text;
+    char* end;
     if (!std::isfinite(d)) {
-        String(std::isnan(d) ? "nan" : (d > 0 ? "inf" : "-inf"));
-        return;
+        end = WriteJsonString(start, std::isnan(d) ? "nan" : (d > 0 ? "inf" : "-inf"));
+    } else {
+        end = WriteShortestNumber(start, d);
+        // A whole number still reads back as a number, not an integer.
+        if (std::find_if(start, end, [](char c) { return c == '.' || c == 'e' || c == 'E'; }) == end) {
+            *end++ = '.';
+            *end++ = '0';
+        }
     }
-    char* const start = Reserve(64);
-    char* end = WriteShortestNumber(start, d);
-    // A whole number still reads back as a number, not an integer.
-    if (std::find_if(start, end, [](char c) { return c == '.' || c == 'e' || c == 'E'; }) == end) {
-        *end++ = '.';
-        *end++ = '0';
-    }
-    m_size += static_cast<size_t>(end - start);
+    kept.bits = bits;
+    kept.size = static_cast<std::uint32_t>(end - start);
+    std::memcpy(w, kept.text, kNumberRoom);
+    return w + kept.size;
 }
 
 void JsonOut::Integer(long n) {
-    char* const start = Reserve(24);
-    m_size += static_cast<size_t>(std::to_chars(start, start + 24, n).ptr - start);
+    char* const start = Room(24);
+    m_w = std::to_chars(start, start + 24, n).ptr;
 }
