@@ -36,8 +36,9 @@ void NameIndex::Grow() {
 }
 
 std::size_t NameIndex::Add(std::string_view name) {
-    // At most seven tenths of the slots are used, so that probes stay short.
-    if ((distinct_ + 1) * 10 > slots_.size() * 7) Grow();
+    // At most half full: most lookups of the import are misses (a name checked before it is
+    // taken), which linear probing answers in about two probes at that load.
+    if ((distinct_ + 1) * 2 > slots_.size()) Grow();
     const std::uint64_t hash = Hash(name);
     Slot& slot = slots_[Probe(name, hash)];
     names_.push_back(name);
