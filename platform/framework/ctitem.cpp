@@ -196,6 +196,18 @@ CTValue* Navigable::VariableByIndex(long index) const {
     return ValueAt(static_cast<size_t>(index));
 }
 
+void Navigable::GetVariables(std::vector<const CTValue*>& out) const {
+    out.clear();
+    out.reserve(static_cast<size_t>(GetVariableCount()));
+    const size_t slots = m_layout ? m_layout->Size() : 0;
+    const CTValue* const* held = m_held ? m_held->Values() : nullptr;
+    size_t next = 0;  // the held values are the slots' in slot order, then the own variables
+    for (size_t slot = 0; slot < slots; ++slot)
+        out.push_back(m_held && Holds(slot) ? held[next++] : &m_layout->Default(slot));
+    const size_t own = m_own ? m_own->names.size() : 0;
+    for (size_t i = 0; i < own; ++i) out.push_back(held[next++]);
+}
+
 const char* Navigable::GetVariableName(long index) const {
     if (index < 0 || index >= GetVariableCount()) return nullptr;
     size_t at = static_cast<size_t>(index);

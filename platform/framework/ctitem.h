@@ -60,6 +60,10 @@ class Navigable {
         return VariableByIndex(index);
     }
     const char* GetVariableName(long index) const;
+    // Reading only, for a writer that walks every variable in order: the variables into `out`
+    // (cleared first), each as GetVariableByIndex const answers it (a slot that holds nothing as
+    // the class's shared empty value), without a search per variable.
+    void GetVariables(std::vector<const CTValue*>& out) const;
 
     // The shared layout of the item's first variables (those its class gave it), or null.
     const VariableLayout* GetLayout() const { return m_layout; }

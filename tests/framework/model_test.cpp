@@ -87,6 +87,23 @@ TEST(ModelTest, ManySlotsAskedForInAnyOrderAndAReplacedClass) {
         EXPECT_EQ(item.GetVariable(("V" + std::to_string(i)).c_str()), reading.GetVariableByIndex(i)) << i;
     }
     EXPECT_EQ(reading.GetVariableByIndex(150), nullptr);
+    // Every variable at once, as one by one; with variables of its own after the class's.
+    CTValue* extra = new CTValue;
+    ASSERT_TRUE(item.AddVariable("Extra", extra));
+    CTItem sparse("S", "wide");
+    model.InvokeMethod(&sparse, "Constructor", nullptr, nullptr);
+    *sparse.GetVariableByIndex(7) = 7.0;
+    *sparse.GetVariableByIndex(120) = 120.0;
+    ASSERT_TRUE(sparse.AddVariable("Own", new CTValue));
+    std::vector<const CTValue*> all;
+    for (const CTItem* each : {&item, &sparse}) {
+        each->GetVariables(all);
+        ASSERT_EQ(static_cast<long>(all.size()), each->GetVariableCount());
+        for (long i = 0; i < each->GetVariableCount(); ++i)
+            EXPECT_EQ(all[i], each->GetVariableByIndex(i)) << i;
+    }
+    EXPECT_EQ(all[120]->GetAsDouble(), 120.0);
+    EXPECT_EQ(all[150]->HasValue(), 0);
 
     model.AddClass({"wide", {{"Only", "kPa"}}});
     CTItem later("L", "wide");
