@@ -57,10 +57,6 @@ void Navigable::FreeHeld(Held* held) {
         ::operator delete(held);
 }
 
-std::uint32_t Navigable::WordsFor(const VariableLayout* layout) {
-    return layout ? static_cast<std::uint32_t>((layout->Size() + 63) / 64) : 0;
-}
-
 void Navigable::Ensure(std::uint32_t words, std::uint32_t count) const {
     if (m_held && m_held->words >= words && m_held->capacity >= count) return;
     const std::uint32_t had = m_held ? m_held->capacity : 0;
@@ -113,7 +109,9 @@ CTValue* Navigable::ValueAt(size_t index) const {
     }
     CTValue** values = m_held->Values();
     const size_t at = Rank(index);
-    std::copy_backward(values + at, values + m_held->count, values + m_held->count + 1);
+    // Slots are mostly asked for in order: then nothing moves.
+    if (at != m_held->count)
+        std::copy_backward(values + at, values + m_held->count, values + m_held->count + 1);
     values[at] = value;
     ++m_held->count;
     m_held->Bits()[index / 64] |= std::uint64_t{1} << (index % 64);

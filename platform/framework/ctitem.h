@@ -105,7 +105,9 @@ class Navigable {
     static_assert(sizeof(Held) % alignof(std::uint64_t) == 0);
     static Held* NewHeld(std::uint32_t words, std::uint32_t capacity);
     static void FreeHeld(Held* held);
-    static std::uint32_t WordsFor(const VariableLayout* layout);
+    static std::uint32_t WordsFor(const VariableLayout* layout) {
+        return layout ? static_cast<std::uint32_t>((layout->Size() + 63) / 64) : 0;
+    }
     // Makes the block hold `words` words of slot bits and room for `count` values (a new block
     // when it has not, the old one's bits and values moved into it).
     void Ensure(std::uint32_t words, std::uint32_t count) const;
