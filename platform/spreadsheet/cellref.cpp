@@ -9,44 +9,39 @@ std::uint32_t LetterValue(char c) {
     return upper - 'A' < 26u ? upper - 'A' + 1 : 0;
 }
 
-}  // namespace
-
-std::optional<std::uint32_t> ParseColumnLetters(std::string_view letters) {
-    if (letters.empty() || letters.size() > 3) return std::nullopt;
-    std::uint32_t column = 0;
-    for (char c : letters) {
-        const std::uint32_t letter = LetterValue(c);
-        if (!letter) return std::nullopt;
-        column = column * 26 + letter;
-    }
-    if (column > kMaxSheetColumn) return std::nullopt;
-    return column;
-}
-
 // One pass over the name: this runs for every cell of a sheet and every number the import reads.
-std::optional<CellRef> ParseCellRef(std::string_view name) {
-    const char* at = name.data();
-    const char* const end = at + name.size();
+// `AtEnd(at)` says whether the name ends at `at`.
+template <typename AtEnd>
+std::optional<CellRef> ParseCellName(const char* at, AtEnd atEnd) {
     std::uint32_t column = 0;
     int letters = 0;
-    for (; at != end; ++at, ++letters) {
+    for (; !atEnd(at); ++at, ++letters) {
         const std::uint32_t letter = LetterValue(*at);
         if (!letter) break;
         if (letters == 3) return std::nullopt;  // a fourth letter
         column = column * 26 + letter;
     }
+    if (letters == 0 || column > kMaxSheetColumn || atEnd(at) || *at == '0') return std::nullopt;
     // Seven digits hold every row; a longer run is out of range whatever its value.
-    const std::ptrdiff_t digits = end - at;
-    if (letters == 0 || column > kMaxSheetColumn || digits == 0 || digits > 7 || *at == '0')
-        return std::nullopt;
     std::uint32_t row = 0;
-    for (; at != end; ++at) {
+    for (int digits = 0; !atEnd(at); ++at, ++digits) {
         const unsigned digit = static_cast<unsigned char>(*at) - unsigned{'0'};
-        if (digit > 9) return std::nullopt;
+        if (digit > 9 || digits == 7) return std::nullopt;
         row = row * 10 + digit;
     }
     if (row > kMaxSheetRow) return std::nullopt;
     return CellRef{row, column};
+}
+
+}  // namespace
+
+std::optional<CellRef> ParseCellRef(std::string_view name) {
+    const char* const end = name.data() + name.size();
+    return ParseCellName(name.data(), [end](const char* at) { return at == end; });
+}
+
+std::optional<CellRef> ParseCellRef(const char* name) {
+    return ParseCellName(name, [](const char* at) { return *at == '\0'; });
 }
 
 std::string FormatCellRef(long row, long column) {

@@ -23,9 +23,8 @@ struct CellRef {
 
 // The reference a cell name stands for, or nothing when it is not a valid reference.
 std::optional<CellRef> ParseCellRef(std::string_view name);
-
-// The column part alone ("B", "XFD"), or nothing when not 1..XFD.
-std::optional<std::uint32_t> ParseColumnLetters(std::string_view letters);
+// The same for a NUL-terminated name, read without measuring it first.
+std::optional<CellRef> ParseCellRef(const char* name);
 
 // The name of a cell ("B3"); empty when row or column is outside the sheet.
 std::string FormatCellRef(long row, long column);

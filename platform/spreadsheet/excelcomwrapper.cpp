@@ -87,7 +87,7 @@ std::optional<CellRef> ExcelCOMWrapper::CellOf(const char* cell) {
         Fail("no cell name was given");
         return std::nullopt;
     }
-    std::optional<CellRef> ref = ParseCellRef(cell);
+    std::optional<CellRef> ref = ParseCellRef(static_cast<const char*>(cell));
     if (!ref) {
         std::string_view shown(cell);
         shown = shown.substr(0, Utf8CutLength(shown, kMaxNameBytes));
@@ -117,7 +117,18 @@ bool ExcelCOMWrapper::ViewOf(const std::optional<CellRef>& ref, CellView& cell) 
     return true;
 }
 
+// The import reads every number by name and every text by position, so these two reads answer
+// a cell that is there at once; every failure takes the general way, which says why.
 short ExcelCOMWrapper::GetCellValue(char* cell, double* value) {
+    if (cell && value && m_workbook.IsOpen()) {
+        if (std::optional<CellRef> ref = ParseCellRef(static_cast<const char*>(cell))) {
+            const CellView stored = m_workbook.View(ref->row, ref->column);
+            if (stored.kind == CellKind::Number) {
+                *value = stored.number;
+                return Succeed();
+            }
+        }
+    }
     std::optional<CellRef> ref = CellOf(cell);
     CellView stored;
     if (!ViewOf(ref, stored)) return 0;
@@ -147,6 +158,14 @@ short ExcelCOMWrapper::ReadText(const std::optional<CellRef>& ref, char* text) {
 }
 
 short ExcelCOMWrapper::GetCellValue(long row, long column, char* text) {
+    if (text && m_workbook.IsOpen() && row >= 1 && row <= static_cast<long>(kMaxSheetRow) && column >= 1 &&
+        column <= static_cast<long>(kMaxSheetColumn)) {
+        CellTextScratch scratch;
+        const CellView stored =
+            m_workbook.View(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(column));
+        CopyBounded(text, kCellTextBufferSize, CellTextView(stored, scratch));
+        return Succeed();
+    }
     return ReadText(CellOf(row, column), text);
 }
 

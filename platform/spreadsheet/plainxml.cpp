@@ -56,79 +56,21 @@ bool SameName(std::string_view a, std::string_view b) {
     return true;
 }
 
-}  // namespace
-
-PlainXml::PlainXml(std::string_view xml) : xml_(xml) {
-    // What the full parser reads in its own way is declined at once: a NUL (the end of its text),
-    // a carriage return (a line end it rewrites), a character reference.
-    if (std::memchr(xml.data(), '\0', xml.size()) || std::memchr(xml.data(), '\r', xml.size()) ||
-        xml.find("&#") != std::string_view::npos) {
-        Decline();
-        return;
-    }
-    // An optional declaration of the version, UTF-8 and standalone, then the root.
-    constexpr std::string_view kDeclaration = "<?xml";
-    if (xml.substr(0, kDeclaration.size()) != kDeclaration) return;
-    std::size_t end = xml.find("?>");
-    if (end == std::string_view::npos) {
-        Decline();
-        return;
-    }
-    // The declaration's pseudo-attributes, read as a tag's: "?" stands where ">" would.
-    std::string declaration(xml.substr(kDeclaration.size(), end - kDeclaration.size()));
-    declaration.push_back('>');
-    PlainXml inner(declaration);
-    std::size_t at = 0;
-    if (declaration.empty() || !Is(declaration[0], kBlank) || !inner.ReadAttributes(at)) {
-        Decline();
-        return;
-    }
-    for (int i = 0; i < inner.attributeCount_; ++i) {
-        const std::string_view name = inner.attributeNames_[i], value = inner.attributeValues_[i];
-        if ((name == "encoding" && !EqualsNoCase(value, "UTF-8")) ||
-            (name != "version" && name != "encoding" && name != "standalone")) {
-            Decline();
-            return;
-        }
-    }
-    at_ = end + 2;
-}
-
-bool PlainXml::ReadName(std::size_t& at, std::string_view& name) const {
-    if (at >= xml_.size() || !Is(xml_[at], kNameStart)) return false;
-    const char* start = xml_.data() + at;
-    const char* end = NameEnd(start, xml_.data() + xml_.size());
-    name = std::string_view(start, static_cast<std::size_t>(end - start));
-    at += name.size();
-    return true;
-}
-
-bool PlainXml::Attribute(std::string_view name, std::string_view& value) const {
-    for (int i = 0; i < attributeCount_; ++i)
-        if (SameName(attributeNames_[i], name)) {
-            value = attributeValues_[i];
-            return true;
-        }
-    value = {};
-    return false;
-}
-
-bool PlainXml::ReadAttributes(std::size_t& at) {
-    attributeCount_ = 0;
-    selfClosing_ = false;
-    const char* const begin = xml_.data();
-    const char* const end = begin + xml_.size();
-    const char* p = begin + at;
+// The attributes from `p` up to the tag's end ("/>" or ">"), each plain and named once; `p` is
+// then just past the tag.
+bool ReadAttributes(const char*& p, const char* const end, PlainTag& tag) {
+    tag.attributeCount = 0;
+    tag.selfClosing = false;
     for (;;) {
         if (p == end) return false;
         if (*p == '>') {
-            at = static_cast<std::size_t>(p + 1 - begin);
+            ++p;
             return true;
         }
         if (*p == '/') {
             if (p + 1 == end || p[1] != '>') return false;
-            selfClosing_ = true;
-            at = static_cast<std::size_t>(p + 2 - begin);
+            tag.selfClosing = true;
+            p += 2;
             return true;
         }
         // An attribute stands after a blank.
@@ -151,28 +93,102 @@ bool PlainXml::ReadAttributes(std::size_t& at) {
         if (p == end) return false;
         // The full parser keeps every copy of a name given twice, and its readers take the first
         // or the last: a plain tag names each attribute once.
-        if (attributeCount_ == kMostAttributes) return false;
-        for (int i = 0; i < attributeCount_; ++i)
-            if (SameName(attributeNames_[i], name)) return false;
-        attributeNames_[attributeCount_] = name;
-        attributeValues_[attributeCount_++] =
+        if (tag.attributeCount == PlainTag::kMostAttributes) return false;
+        for (int i = 0; i < tag.attributeCount; ++i)
+            if (SameName(tag.attributeNames[i], name)) return false;
+        tag.attributeNames[tag.attributeCount] = name;
+        tag.attributeValues[tag.attributeCount++] =
             std::string_view(valueStart, static_cast<std::size_t>(p - valueStart));
         ++p;
         // The next byte must be a blank or the tag's end: checked at the top of the loop.
     }
 }
 
+}  // namespace
+
+bool PlainTag::Attribute(std::string_view wanted, std::string_view& value) const {
+    for (int i = 0; i < attributeCount; ++i)
+        if (SameName(attributeNames[i], wanted)) {
+            value = attributeValues[i];
+            return true;
+        }
+    value = {};
+    return false;
+}
+
+bool ReadPlainStartTag(std::string_view xml, std::size_t& at, PlainTag& tag) {
+    const char* const begin = xml.data();
+    const char* const end = begin + xml.size();
+    const char* p = begin + at + 1;
+    if (p >= end || !Is(*p, kNameStart)) return false;  // "<!" and "<?" have no name
+    const char* nameStart = p;
+    p = NameEnd(p, end);
+    tag.name = std::string_view(nameStart, static_cast<std::size_t>(p - nameStart));
+    if (!ReadAttributes(p, end, tag)) return false;
+    const std::size_t colon = tag.name.rfind(':');
+    tag.localName = colon == std::string_view::npos ? tag.name : tag.name.substr(colon + 1);
+    at = static_cast<std::size_t>(p - begin);
+    return true;
+}
+
+bool ReadPlainEndTag(std::string_view xml, std::size_t& at, std::string_view name) {
+    std::size_t i = at + 2;
+    if (xml.size() <= i || xml.size() - i <= name.size() || xml[at] != '<' || xml[at + 1] != '/' ||
+        !SameName(xml.substr(i, name.size()), name))
+        return false;
+    i += name.size();
+    while (i < xml.size() && Is(xml[i], kBlank)) ++i;
+    if (i >= xml.size() || xml[i] != '>') return false;
+    at = i + 1;
+    return true;
+}
+
+PlainXml::PlainXml(std::string_view xml) : xml_(xml) {
+    // What the full parser reads in its own way is declined at once: a NUL (the end of its text),
+    // a carriage return (a line end it rewrites), a character reference.
+    if (std::memchr(xml.data(), '\0', xml.size()) || std::memchr(xml.data(), '\r', xml.size()) ||
+        xml.find("&#") != std::string_view::npos) {
+        Decline();
+        return;
+    }
+    // An optional declaration of the version, UTF-8 and standalone, then the root.
+    constexpr std::string_view kDeclaration = "<?xml";
+    if (xml.substr(0, kDeclaration.size()) != kDeclaration) return;
+    std::size_t end = xml.find("?>");
+    if (end == std::string_view::npos) {
+        Decline();
+        return;
+    }
+    // The declaration's pseudo-attributes, read as a tag's: "?" stands where ">" would.
+    std::string declaration(xml.substr(kDeclaration.size(), end - kDeclaration.size()));
+    declaration.push_back('>');
+    const char* p = declaration.data();
+    PlainTag pseudo;
+    if (declaration.size() < 2 || !Is(declaration[0], kBlank) ||
+        !ReadAttributes(p, declaration.data() + declaration.size(), pseudo)) {
+        Decline();
+        return;
+    }
+    for (int i = 0; i < pseudo.attributeCount; ++i) {
+        const std::string_view name = pseudo.attributeNames[i], value = pseudo.attributeValues[i];
+        if ((name == "encoding" && !EqualsNoCase(value, "UTF-8")) ||
+            (name != "version" && name != "encoding" && name != "standalone")) {
+            Decline();
+            return;
+        }
+    }
+    at_ = end + 2;
+}
+
 PlainXml::Event PlainXml::ReadStartTag() {
-    std::size_t at = at_ + 1;
-    if (!ReadName(at, name_)) return Decline();  // "<!" and "<?" have no name
-    if (!ReadAttributes(at)) return Decline();
+    std::size_t at = at_;
+    if (!ReadPlainStartTag(xml_, at, tag_)) return Decline();
     if (depth_ == 0 && started_) return Decline();  // a second root
     if (depth_ >= kMaxPlainDepth) return Decline();
-    const std::size_t colon = name_.rfind(':');
-    localName_ = colon == std::string_view::npos ? name_ : name_.substr(colon + 1);
+    name_ = tag_.name;
     started_ = true;
     open_[depth_++] = name_;
-    pendingEnd_ = selfClosing_;
+    pendingEnd_ = tag_.selfClosing;
     at_ = at;
     return Event::Start;
 }
@@ -181,14 +197,11 @@ PlainXml::Event PlainXml::ReadEndTag() {
     // Only the open element may close: its name, then blanks and ">".
     if (depth_ == 0) return Decline();
     const std::string_view open = open_[depth_ - 1];
-    std::size_t at = at_ + 2;
-    if (xml_.size() - at <= open.size() || !SameName(xml_.substr(at, open.size()), open)) return Decline();
-    at += open.size();
-    while (at < xml_.size() && Is(xml_[at], kBlank)) ++at;
-    if (at >= xml_.size() || xml_[at] != '>') return Decline();
+    std::size_t at = at_;
+    if (!ReadPlainEndTag(xml_, at, open)) return Decline();
     name_ = open;
     --depth_;
-    at_ = at + 1;
+    at_ = at;
     return Event::End;
 }
 

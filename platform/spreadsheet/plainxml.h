@@ -19,6 +19,29 @@
 
 inline constexpr int kMaxPlainDepth = 64;
 
+// One start tag of plain text: its name and attributes, as views into the text.
+struct PlainTag {
+    // A tag with more attributes is declined; no part that is read this way has so many.
+    static constexpr int kMostAttributes = 16;
+
+    std::string_view name;       // prefix included
+    std::string_view localName;  // without its namespace prefix
+    bool selfClosing = false;
+    int attributeCount = 0;
+    std::string_view attributeNames[kMostAttributes], attributeValues[kMostAttributes];
+
+    // The raw value of the attribute `name` (matched whole, prefix included). False when the tag
+    // has none; `value` is then empty.
+    bool Attribute(std::string_view name, std::string_view& value) const;
+};
+
+// The plain rules for one tag, for a reader that walks a part's text itself once PlainXml has
+// accepted what comes before (and so checked the whole text for what it declines at once): the
+// start tag whose "<" is at `at`, or the end tag "</name>" (blanks allowed before ">") at `at`.
+// False when the tag there is not plain; when true, `at` is just past the tag.
+bool ReadPlainStartTag(std::string_view xml, std::size_t& at, PlainTag& tag);
+bool ReadPlainEndTag(std::string_view xml, std::size_t& at, std::string_view name);
+
 class PlainXml {
   public:
     enum class Event { Start, End, Text, Done, Declined };
@@ -31,40 +54,44 @@ class PlainXml {
 
     std::string_view Name() const { return name_; }
     // The name without its namespace prefix.
-    std::string_view LocalName() const { return localName_; }
-    bool SelfClosing() const { return selfClosing_; }
+    std::string_view LocalName() const { return tag_.localName; }
+    bool SelfClosing() const { return tag_.selfClosing; }
     // The elements open around the current event (the root is at depth 1).
     int Depth() const { return depth_; }
     // The raw value of the start tag's attribute `name` (matched whole, prefix included). False
     // when the tag has none; `value` is then empty.
-    bool Attribute(std::string_view name, std::string_view& value) const;
+    bool Attribute(std::string_view name, std::string_view& value) const {
+        return tag_.Attribute(name, value);
+    }
     // The text as it stands in the file, entities not yet replaced.
     std::string_view RawText() const { return text_; }
 
-  private:
-    // A tag with more attributes is declined; no part that is read this way has so many.
-    static constexpr int kMostAttributes = 16;
+    // For a reader that takes over an element's content: after a Start that is not
+    // self-closing, the text from just past its start tag to the end of the part.
+    std::string_view Rest() const { return xml_.substr(at_); }
+    // That reader hands back: the first `bytes` of Rest() held the element's content and its
+    // end tag, which it read by the same rules. The next event follows them; the element's End
+    // is not reported.
+    void SkipElement(std::size_t bytes) {
+        at_ += bytes;
+        --depth_;
+    }
 
+  private:
     Event Decline() {
         at_ = std::string_view::npos;
         return Event::Declined;
     }
-    bool ReadName(std::size_t& at, std::string_view& name) const;
-    // The attributes from `at` up to the tag's end ("/>" or ">"), each plain and named once;
-    // `at` is then just past the tag.
-    bool ReadAttributes(std::size_t& at);
     Event ReadStartTag();
     Event ReadEndTag();
 
     std::string_view xml_;
     std::size_t at_ = 0;
-    bool started_ = false;  // the root element was seen
-    bool selfClosing_ = false;
+    bool started_ = false;     // the root element was seen
     bool pendingEnd_ = false;  // a self-closing tag owes its End
     int depth_ = 0;
-    std::string_view name_, localName_, text_;
-    int attributeCount_ = 0;
-    std::string_view attributeNames_[kMostAttributes], attributeValues_[kMostAttributes];
+    std::string_view name_, text_;
+    PlainTag tag_;
     // The names of the open elements, for matching end tags.
     std::string_view open_[kMaxPlainDepth];
 };

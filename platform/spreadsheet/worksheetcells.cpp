@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -112,6 +113,8 @@ class SheetTableWriter {
     }
 
     void Add(const SheetCell& cell) { table_.cells_.push_back(cell); }
+    // Forgets the cells added after the first `count` (their texts stay in the arena, unused).
+    void DropCells(std::size_t count) { table_.cells_.resize(count); }
     void AddFormula(std::uint64_t key, CellFormula formula) {
         table_.formulas_.insert_or_assign(key, std::move(formula));
     }
@@ -407,6 +410,87 @@ bool LeafText(PlainXml& xml, std::string& scratch, std::string_view& text) {
     return event == PlainXml::Event::End;
 }
 
+// How the content of a row read by ReadPlainRow ended.
+enum class RowRead { Read, Other, Failed };
+
+// The content of a <row> read straight from its text, from just past its start tag (where `text`
+// begins) through its end tag, by the same rules as the generic loop below: the fast way for the
+// forms that producers write, cells that hold <v> or an <is> of <t> texts, and text between the
+// tags (which is no value). Read: `used` bytes held the row. Other: the row holds anything else
+// (a formula, rich text, an entity, another element, a tag that is not plain), which the caller
+// reads with the generic loop. Failed: a cell or the cell limit failed, as in the generic loop.
+RowRead ReadPlainRow(std::string_view text, std::string_view rowName, SheetReader& reader,
+                     const ZipLimits& limits, std::uint64_t& cellTags, std::string& inlineText,
+                     std::size_t& used) {
+    const std::size_t size = text.size();
+    std::size_t at = 0;
+    PlainTag tag;
+    // To the next tag's "<"; the text before it is not a value.
+    auto nextTag = [&] {
+        const void* found = std::memchr(text.data() + at, '<', size - at);
+        if (found) at = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+        return found != nullptr;
+    };
+    auto atEndTag = [&] { return at + 1 < size && text[at + 1] == '/'; };
+    // The text of the leaf element just opened, through its end tag.
+    auto leaf = [&](std::string_view& value) {
+        value = std::string_view("", 0);
+        if (tag.selfClosing) return true;
+        const std::string_view name = tag.name;
+        const std::size_t start = at;
+        if (!nextTag()) return false;
+        value = text.substr(start, at - start);
+        return std::memchr(value.data(), '&', value.size()) == nullptr && ReadPlainEndTag(text, at, name);
+    };
+    CellFields cell;
+    for (;;) {
+        if (!nextTag()) return RowRead::Other;
+        if (atEndTag()) {
+            if (!ReadPlainEndTag(text, at, rowName)) return RowRead::Other;
+            used = at;
+            return RowRead::Read;
+        }
+        if (!ReadPlainStartTag(text, at, tag) || tag.localName != "c") return RowRead::Other;
+        if (++cellTags > limits.maxSheetCells) return RowRead::Failed;
+        cell = CellFields();
+        cell.hasReference = tag.Attribute("r", cell.reference);
+        tag.Attribute("t", cell.type);
+        inlineText.clear();
+        for (const std::string_view cellName = tag.name; !tag.selfClosing;) {
+            if (!nextTag()) return RowRead::Other;
+            if (atEndTag()) {
+                if (!ReadPlainEndTag(text, at, cellName)) return RowRead::Other;
+                break;
+            }
+            if (!ReadPlainStartTag(text, at, tag)) return RowRead::Other;
+            if (tag.localName == "v") {
+                // The last <v> and <is> of a cell count.
+                if (!leaf(cell.value)) return RowRead::Other;
+                cell.hasValue = true;
+            } else if (tag.localName == "is") {
+                inlineText.clear();
+                cell.hasInline = true;
+                for (const std::string_view itemName = tag.name; !tag.selfClosing;) {
+                    if (!nextTag()) return RowRead::Other;
+                    if (atEndTag()) {
+                        if (!ReadPlainEndTag(text, at, itemName)) return RowRead::Other;
+                        break;
+                    }
+                    std::string_view piece;
+                    if (!ReadPlainStartTag(text, at, tag) || tag.localName != "t" || !leaf(piece))
+                        return RowRead::Other;
+                    AppendDecodedText(inlineText, piece);
+                }
+                tag.selfClosing = false;  // the cell itself goes on
+            } else {
+                return RowRead::Other;
+            }
+        }
+        cell.inlineText = inlineText;
+        if (!reader.ReadCell(cell)) return RowRead::Failed;
+    }
+}
+
 // The sheet read straight from its text with PlainXml, without a tree. False when the scanner
 // declines the part or any cell or limit fails: the caller then reads the part with the full
 // parser, which reports the exact reason in the same order as it always has.
@@ -454,6 +538,25 @@ bool ReadPlainSheet(std::string_view xmlText, SheetReader& reader, const ZipLimi
             const bool numbered = xml.Attribute("r", number);
             if (!reader.StartRow(numbered, number)) return false;
             inRow = true;
+            if (!xml.SelfClosing()) {
+                const std::size_t cellsBefore = reader.table.Count();
+                const std::uint64_t tagsBefore = cellTags;
+                const std::uint32_t rowBefore = reader.row, columnBefore = reader.column;
+                std::size_t used = 0;
+                const RowRead read =
+                    ReadPlainRow(xml.Rest(), xml.Name(), reader, limits, cellTags, inlineText, used);
+                if (read == RowRead::Failed) return false;
+                if (read == RowRead::Read) {
+                    xml.SkipElement(used);
+                    inRow = false;
+                } else {
+                    // The generic loop reads the row again from its start.
+                    reader.table.DropCells(cellsBefore);
+                    reader.row = rowBefore;
+                    reader.column = columnBefore;
+                    cellTags = tagsBefore;
+                }
+            }
         } else if (depth == kCell && inRow && name == "c") {
             cell = CellFields();
             cell.hasReference = xml.Attribute("r", cell.reference);

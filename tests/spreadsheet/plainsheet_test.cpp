@@ -79,6 +79,14 @@ TEST(PlainSheet, ReadsEverySheetAsTheFullParserDoes) {
         // sheetData and rows outside it (both ignored).
         R"(<x:worksheet xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><x:sheetData><x:row r='1' spans="1:2"><x:c r="A1" t='s' x:z="a>b" ><x:v >0</x:v ></x:c></x:row></x:sheetData>)"
         R"(<x:sheetData><x:row r="2"><x:c r="A2"><x:v>9</x:v></x:c></x:row></x:sheetData><x:row r="3"><x:c r="A3"><x:v>9</x:v></x:c></x:row></x:worksheet>)",
+        // Rows that begin with plain cells and go on with a formula, an entity, rich text or an
+        // element of another kind: the plain cells read once, whoever reads the rest.
+        Sheet(
+            R"(<row r="1"><c r="A1"><v>1</v></c><c r="B1" t="s"><v>0</v></c><c r="C1"><f>A1+1</f><v>2</v></c>)"
+            R"(<c r="D1"><v>4</v></c></row><row r="2"><c r="A2" t="inlineStr"><is><t>x</t></is></c>)"
+            R"(<c r="B2" t="inlineStr"><is><t>a &amp; b</t></is></c></row><row r="3"><c r="A3" t="s"><v>1</v></c>)"
+            R"(<c r="B3" t="inlineStr"><is><r><t>ri</t></r><r><t>ch</t></r></is></c><c r="C3"><v>3</v><extLst/></c></row>)"
+            R"(<row r="4"><c><v>5</v></c><c t="e"><v>#N/A</v></c><c><v>6</v></c><x/></row>)"),
         // A cell written twice keeps the last; attributes of other elements are not read.
         Sheet(R"(<row r="1"><c r="A1"><v>1</v><v>2</v></c><c r="A1"><v>3</v></c></row>)") + "\n",
         // Refused sheets: both paths give the same reason.
