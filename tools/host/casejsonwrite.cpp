@@ -1,4 +1,6 @@
 // The writer of the case view.
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <unordered_map>
@@ -25,7 +27,9 @@ class CaseWriter {
         m_variablesClose = out.Break(kItemDepth) + "}" + out.Break(kItemDepth - 1) + "}";
         m_noVariablesClose = "}" + out.Break(kItemDepth - 1) + "}";
         m_ownKey = "," + out.Break(LayoutTexts::kVariableDepth);
-        for (std::string* run : {&m_itemOpen, &m_variablesClose, &m_noVariablesClose, &m_ownKey})
+        m_itemSeparator = "," + out.Break(kItemDepth - 1);
+        for (std::string* run :
+             {&m_itemOpen, &m_variablesClose, &m_noVariablesClose, &m_ownKey, &m_itemSeparator})
             run->append(kRunPad, '\0');
     }
 
@@ -36,10 +40,10 @@ class CaseWriter {
         if (header.hasText) m_out.QuotedKey("\"text\""), m_out.String(header.text);
         m_out.QuotedKey("\"items\"");
         m_out.Open('[');
-        for (long i = 0; i < c.GetItemCount(); ++i) {
-            m_out.Item();
-            WriteItem(*c.GetItemByIndex(i));
-        }
+        if (m_out.Compact())
+            WriteItems<true>(c);
+        else
+            WriteItems<false>(c);
         m_out.Close(']');
         m_out.QuotedKey("\"failed\"");
         m_out.Open('[');
@@ -53,44 +57,65 @@ class CaseWriter {
     // The depth of an item's members: the document, "items", the item.
     static constexpr size_t kItemDepth = 3;
 
-    // Everything of an item from its opening bracket on (the writer has put what goes before).
-    void WriteItem(const CTItem& item) {
+    template <bool kCompact>
+    void WriteItems(const Case& c) {
+        const long count = c.GetItemCount();
+        if (count == 0) return;
+        // The first item's separator by the structure (which then knows that the list has
+        // members), the others' as a run; the writer keeps its place in a local meanwhile.
+        m_out.Item();
+        char* w = m_out.Room(0);
+        for (long i = 0; i < count; ++i) {
+            if (i > 0) {
+                w = m_values.Room(w, Padded(m_itemSeparator));
+                w = PutRun(w, Run(m_itemSeparator));
+            }
+            w = PutItem<kCompact>(w, *c.GetItemByIndex(i));
+        }
+        m_out.Wrote(w);
+    }
+
+    // Everything of an item from its opening bracket on at `w`; answers the end.
+    template <bool kCompact>
+    char* PutItem(char* w, const CTItem& item) {
         const std::string_view name = item._get_szName();
         const std::string_view classRun = ClassRun(item._get_szClassName());
-        char* w = m_out.Room(Padded(m_itemOpen) + JsonStringRoom(name.size()) + Padded(classRun));
+        w = m_values.Room(w, Padded(m_itemOpen) + JsonStringRoom(name.size()) + Padded(classRun));
         w = PutRun(w, Run(m_itemOpen));
         w = WriteJsonString(w, name);
         w = PutRun(w, classRun);
-        m_out.Wrote(w);
 
         const VariableLayout* layout = item.GetLayout();
-        const LayoutTexts* texts = layout ? &TextsOf(*layout) : nullptr;
         const long slots = layout ? static_cast<long>(layout->Size()) : 0;
         const long count = item.GetVariableCount();
-        for (long k = 0; k < count; ++k) {
-            const CTValue& v = *item.GetVariableByIndex(k);
-            if (k < slots) {
-                const size_t slot = static_cast<size_t>(k);
-                if (LayoutTexts::IsEmpty(v, *layout, slot)) {
-                    const std::string_view run = texts->EmptyRun(slot);
-                    m_out.Wrote(PutRun(m_out.Room(Padded(run)), run));
-                    continue;
+        if (slots > 0) {
+            const LayoutTexts::SlotRuns* runs = TextsOf(*layout).Runs();
+            for (long k = 0; k < slots; ++k) {
+                const CTValue& v = *item.GetVariableByIndex(k);
+                const LayoutTexts::SlotRuns& slot = runs[k];
+                if (slot.IsEmpty(v)) {
+                    w = m_values.Room(w, Padded(slot.EmptyRun()));
+                    w = PutRun(w, slot.EmptyRun());
+                } else {
+                    w = m_values.Room(w, Padded(slot.KeyRun()));
+                    w = PutRun(w, slot.KeyRun());
+                    w = m_values.Put<kCompact>(w, v, LayoutTexts::kVariableDepth);
                 }
-                const std::string_view run = texts->KeyRun(slot);
-                m_out.Wrote(PutRun(m_out.Room(Padded(run)), run));
-            } else {
-                WriteOwnKey(item.GetVariableName(k), k == 0);
             }
-            m_values.Write(v, LayoutTexts::kVariableDepth);
+        }
+        for (long k = slots; k < count; ++k) {
+            w = PutOwnKey(w, item.GetVariableName(k), k == 0);
+            w = m_values.Put<kCompact>(w, *item.GetVariableByIndex(k), LayoutTexts::kVariableDepth);
         }
         const std::string_view close = Run(count > 0 ? m_variablesClose : m_noVariablesClose);
-        m_out.Wrote(PutRun(m_out.Room(Padded(close)), close));
+        w = m_values.Room(w, Padded(close));
+        return PutRun(w, close);
     }
 
     // The key of a variable that the item's class did not lay out, with what goes before it.
-    void WriteOwnKey(std::string_view name, bool first) {
+    char* PutOwnKey(char* w, std::string_view name, bool first) {
         const std::string_view before = Run(m_ownKey).substr(first ? 1 : 0);
-        char* w = m_out.Room(Padded(before) + JsonStringRoom(name.size()) + 2);
+        w = m_values.Room(w, Padded(before) + JsonStringRoom(name.size()) + 2);
         w = PutRun(w, before);
         w = WriteJsonString(w, name);
         if (m_out.Compact()) {
@@ -99,13 +124,15 @@ class CaseWriter {
             *w++ = ':';
             *w++ = ' ';
         }
-        m_out.Wrote(w);
+        return w;
     }
 
     // What follows an item's name up to its first variable: its class and the key of its
     // variables, prepared once for each class (class names are interned: kept by address).
     std::string_view ClassRun(const char* className) {
-        if (className == m_lastClass) return m_lastClassRun;
+        // The classes of a case are few and come by turns: the last ones met are kept by address.
+        KeptRun& kept = m_keptRuns[(reinterpret_cast<std::uintptr_t>(className) >> 4) % m_keptRuns.size()];
+        if (kept.className == className) return kept.run;
         std::string& run = m_classRuns[className];
         if (run.empty()) {
             JsonOut out(m_out.Indent());
@@ -117,17 +144,16 @@ class CaseWriter {
             run = std::move(out.Text());
             run.append(kRunPad, '\0');
         }
-        m_lastClass = className;
-        m_lastClassRun = Run(run);
-        return m_lastClassRun;
+        kept = {className, Run(run)};
+        return kept.run;
     }
 
     const LayoutTexts& TextsOf(const VariableLayout& layout) {
-        if (&layout == m_lastLayout) return *m_lastTexts;
+        KeptTexts& kept = m_keptTexts[(reinterpret_cast<std::uintptr_t>(&layout) >> 4) % m_keptTexts.size()];
+        if (kept.layout == &layout) return *kept.texts;
         std::unique_ptr<LayoutTexts>& texts = m_texts[&layout];
         if (!texts) texts = std::make_unique<LayoutTexts>(layout, m_out.Indent());
-        m_lastLayout = &layout;
-        m_lastTexts = texts.get();
+        kept = {&layout, texts.get()};
         return *texts;
     }
 
@@ -139,13 +165,19 @@ class CaseWriter {
 
     JsonOut& m_out;
     ValueWriter m_values;
-    std::string m_itemOpen, m_variablesClose, m_noVariablesClose, m_ownKey;  // each padded
-    std::unordered_map<const char*, std::string> m_classRuns;                // each padded
-    const char* m_lastClass = nullptr;
-    std::string_view m_lastClassRun;
+    std::string m_itemOpen, m_variablesClose, m_noVariablesClose, m_ownKey, m_itemSeparator;  // each padded
+    std::unordered_map<const char*, std::string> m_classRuns;                                 // each padded
+    struct KeptRun {
+        const char* className = nullptr;
+        std::string_view run;
+    };
+    std::array<KeptRun, 16> m_keptRuns;
     std::unordered_map<const VariableLayout*, std::unique_ptr<LayoutTexts>> m_texts;
-    const VariableLayout* m_lastLayout = nullptr;
-    const LayoutTexts* m_lastTexts = nullptr;
+    struct KeptTexts {
+        const VariableLayout* layout = nullptr;
+        const LayoutTexts* texts = nullptr;
+    };
+    std::array<KeptTexts, 16> m_keptTexts;
 };
 }  // namespace
 

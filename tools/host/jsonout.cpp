@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <ostream>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/framework/numbertext.h"
 #include "platform/json/jsonbytes.h"
 #include "platform/win32/utf8.h"
@@ -79,6 +83,20 @@ char* Escape(char* w, std::string_view s) {
     return w;
 }
 
+// True when none of the 16 bytes of `low` and `high` needs care in a JSON text. With SSE2 in one
+// test: as signed bytes, the bytes of UTF-8 sequences are below 0x20 with the control characters.
+bool Plain16(std::uint64_t low, std::uint64_t high) {
+#if defined(__SSE2__)
+    const __m128i x = _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low));
+    const __m128i care = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('"')), _mm_cmpeq_epi8(x, _mm_set1_epi8('\\'))),
+        _mm_cmplt_epi8(x, _mm_set1_epi8(0x20)));
+    return _mm_movemask_epi8(care) == 0;
+#else
+    return JsonPlain8(low) && JsonPlain8(high);
+#endif
+}
+
 // `s` quoted at `w` whatever it holds: plain words copied whole, the rest escaped.
 [[gnu::noinline]] char* WriteQuoted(char* w, std::string_view s) {
     *w++ = '"';
@@ -89,33 +107,45 @@ char* Escape(char* w, std::string_view s) {
 }  // namespace
 
 char* WriteJsonString(char* w, std::string_view s) {
-    // Most texts of a view (names, units, stream names) are short plain ASCII: they are tested
-    // and copied here in a word or two or byte by byte, without a call; the others are escaped.
+    // Most texts of a view (names, units, stream names) are plain ASCII: they are tested and
+    // copied here sixteen bytes at a time (a shorter text as two words that overlap), without a
+    // call; the others are escaped.
     const char* data = s.data();
     const size_t size = s.size();
-    if (size >= 8 && size <= 16) {
-        const std::uint64_t first = JsonWordAt(data), last = JsonWordAt(data + size - 8);
-        if (JsonPlain8(first) && JsonPlain8(last)) {
-            w[0] = '"';
-            std::memcpy(w + 1, &first, 8);
-            std::memcpy(w + 1 + size - 8, &last, 8);
-            w[size + 1] = '"';
-            return w + size + 2;
+    if (size >= 8) {
+        size_t i = 0;
+        for (; i + 16 < size; i += 16) {
+            const std::uint64_t low = JsonWordAt(data + i), high = JsonWordAt(data + i + 8);
+            if (!Plain16(low, high)) return WriteQuoted(w, s);
+            std::memcpy(w + 1 + i, &low, 8);
+            std::memcpy(w + 9 + i, &high, 8);
         }
-    } else if (size < 8) {
+        // The last sixteen bytes, or the two words of a text of 8 to 16.
+        const size_t from = size >= 16 ? size - 16 : 0;
+        const std::uint64_t low = JsonWordAt(data + from), high = JsonWordAt(data + size - 8);
+        if (!Plain16(low, high)) return WriteQuoted(w, s);
+        std::memcpy(w + 1 + from, &low, 8);
+        std::memcpy(w + 1 + size - 8, &high, 8);
+    } else if (size >= 4) {
+        std::uint32_t first, last;
+        std::memcpy(&first, data, 4);
+        std::memcpy(&last, data + size - 4, 4);
+        constexpr std::uint64_t kSpaces = 0x2020202020202020ULL;  // plain
+        if (!Plain16(first | std::uint64_t{last} << 32, kSpaces)) return WriteQuoted(w, s);
+        std::memcpy(w + 1, &first, 4);
+        std::memcpy(w + 1 + size - 4, &last, 4);
+    } else {
         bool plain = true;
         for (size_t i = 0; i < size; ++i) {
             const unsigned char c = static_cast<unsigned char>(data[i]);
             w[i + 1] = static_cast<char>(c);
             plain &= kPlain[c];
         }
-        if (plain) {
-            w[0] = '"';
-            w[size + 1] = '"';
-            return w + size + 2;
-        }
+        if (!plain) return WriteQuoted(w, s);
     }
-    return WriteQuoted(w, s);
+    w[0] = '"';
+    w[size + 1] = '"';
+    return w + size + 2;
 }
 
 JsonOut::JsonOut(int indent, std::ostream* sink) : m_indent(indent), m_sink(sink) {

@@ -78,6 +78,8 @@ class JsonOut {
         return m_w;
     }
     void Wrote(char* end) { m_w = end; }
+    // The end of the room: a raw writer that keeps its place in a local checks its room with it.
+    char* End() const { return m_end; }
 
     // What goes before a member at `depth` (the number of brackets open around it) after its
     // comma: a new line and the indent, or nothing in the compact layout.

@@ -55,85 +55,36 @@ std::string_view ValueWriter::Keep(const std::string& interned) {
     return std::string_view(kept.quoted.data(), kept.size);
 }
 
-namespace {
-// The keys of a compact value with their colons, each in a padded block.
-constexpr char kCompactKeys[4][16] = {"\"name\":", "\"value\":", "\"units\":", "\"subvalues\":["};
-constexpr size_t kCompactKeySizes[4] = {7, 8, 8, 13};
-}  // namespace
-
-template <bool kCompact, ValueWriter::Level::Member kMember>
-char* ValueWriter::PutKey(char* w, const Level& level, size_t after) {
-    if constexpr (kCompact) {
-        *w = ',';
-        w += after;
-        std::memcpy(w, kCompactKeys[kMember], 16);
-        return w + kCompactKeySizes[kMember];
-    } else {
-        return PutRun(w, level.keys[2 * kMember + after]);
-    }
+char* ValueWriter::PutInteger(char* w, long n) {
+    return std::to_chars(w, w + JsonOut::kNumberRoom, n).ptr;
 }
 
 template <bool kCompact>
-void ValueWriter::WriteAs(const CTValue& v, size_t depth) {
+char* ValueWriter::PutTree(char* w, const CTValue& v, size_t depth) {
     const Level& level = LevelAt(depth);
-    const bool named = v.HasName();
-    const CTValue::Kind kind = v.GetKind();
-    const std::string_view text = v.GetText();  // empty but for a text
-    const std::string& units = v.GetUnitsText();
-    // Room for every run and text of the value but its sub-values.
-    size_t room = level.room + JsonStringRoom(text.size());
-    if (named) room += JsonStringRoom(v.GetNameText().size());
-    if (!units.empty()) room += JsonStringRoom(units.size()) + kRunPad;
-    char* w = m_out.Room(room);
-    *w++ = '{';
-    size_t after = 0;  // 1 once a member is written: the next one follows a comma
-    if (named) {
-        w = PutKey<kCompact, Level::kName>(w, level, 0);
-        w = WriteJsonString(w, v.GetNameText());
-        after = 1;
-    }
-    if (kind == CTValue::Kind::Number) {
-        w = PutKey<kCompact, Level::kValue>(w, level, after);
-        w = m_out.PutNumber(w, v.GetAsDouble());
-        after = 1;
-    } else if (kind == CTValue::Kind::Text) {
-        w = PutKey<kCompact, Level::kValue>(w, level, after);
-        w = WriteJsonString(w, text);
-        after = 1;
-    } else if (kind == CTValue::Kind::Integer) {
-        w = PutKey<kCompact, Level::kValue>(w, level, after);
-        w = std::to_chars(w, w + JsonOut::kNumberRoom, v.GetAsLong()).ptr;
-        after = 1;
-    }
-    if (!units.empty()) {
-        w = PutKey<kCompact, Level::kUnits>(w, level, after);
-        w = PutRun(w, Quoted(units));
-        after = 1;
-    }
-    if (const long n = v.GetSubvalueCount(); n > 0) {
-        w = PutKey<kCompact, Level::kSubvalues>(w, level, after);
-        for (long i = 0; i < n; ++i) {
-            if constexpr (kCompact) {
-                *w = ',';
-                m_out.Wrote(w + (i > 0 ? 1 : 0));
-            } else {
-                m_out.Wrote(PutRun(w, level.elements[i > 0 ? 1 : 0]));
-            }
-            WriteAs<kCompact>(*v.GetSubvalueByIndex(i), depth + 2);
-            w = m_out.Room(level.room);
+    size_t after;
+    w = PutScalars<kCompact>(w, level, v, after);
+    w = PutKey<kCompact, Level::kSubvalues>(w, level, after);
+    const long n = v.GetSubvalueCount();
+    for (long i = 0; i < n; ++i) {
+        if constexpr (kCompact) {
+            *w = ',';
+            w += i > 0 ? 1 : 0;
+        } else {
+            w = PutRun(w, level.elements[i > 0 ? 1 : 0]);
         }
-        if constexpr (kCompact)
-            *w++ = ']';
-        else
-            w = PutRun(w, level.closeList);
-        after = 1;
+        w = Put<kCompact>(w, *v.GetSubvalueByIndex(i), depth + 2);
+        w = Room(w, level.room);
     }
-    if (kCompact || !after)
-        *w++ = '}';
+    if constexpr (kCompact)
+        *w++ = ']';
     else
-        w = PutRun(w, level.closeValue);
-    m_out.Wrote(w);
+        w = PutRun(w, level.closeList);
+    return PutEnd<kCompact>(w, level, 1);
 }
+
+template char* ValueWriter::PutTree<true>(char* w, const CTValue& v, size_t depth);
+template char* ValueWriter::PutTree<false>(char* w, const CTValue& v, size_t depth);
 
 LayoutTexts::LayoutTexts(const VariableLayout& layout, int indent) : m_colon(indent < 0 ? 1 : 2) {
     JsonOut out(indent);
@@ -163,9 +114,9 @@ LayoutTexts::LayoutTexts(const VariableLayout& layout, int indent) : m_colon(ind
     m_textSize = out.Size();
     m_text = std::move(out.Text());
     m_text.append(kRunPad, '\0');
-}
-
-bool LayoutTexts::IsEmptyLike(const CTValue& v, const VariableLayout& layout, size_t slot) {
-    return !v.HasValue() && !v.HasName() && v.GetSubvalueCount() == 0 &&
-           &v.GetUnitsText() == &layout.Units(slot);
+    m_runs.reserve(slots);
+    for (size_t slot = 0; slot < slots; ++slot)
+        m_runs.push_back({&layout.Default(slot), &layout.Units(slot), m_text.data() + m_start[slot],
+                          static_cast<std::uint32_t>(m_value[slot] - m_start[slot]),
+                          static_cast<std::uint32_t>(m_end[slot] - m_start[slot])});
 }

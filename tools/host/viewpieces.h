@@ -19,10 +19,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/framework/ctvalue.h"
 #include "platform/framework/variablelayout.h"
 #include "tools/host/jsonout.h"
-
-class CTValue;
 
 // Writes values into one JsonOut.
 class ValueWriter {
@@ -32,10 +31,27 @@ class ValueWriter {
     // Writes `v` as the value of a member whose key stands at `depth` (JsonOut::Depth when its
     // key was written).
     void Write(const CTValue& v, size_t depth) {
-        if (m_out.Compact())
-            WriteAs<true>(v, depth);
-        else
-            WriteAs<false>(v, depth);
+        char* w = m_out.Room(0);
+        m_out.Wrote(m_out.Compact() ? Put<true>(w, v, depth) : Put<false>(w, v, depth));
+    }
+    // The same for a raw writer that keeps its place `w` in the JsonOut's buffer in a local and
+    // knows the layout (kCompact is JsonOut::Compact()): answers the end of the value, which may
+    // be in a buffer made anew (the text before it gone out or moved).
+    template <bool kCompact>
+    [[gnu::always_inline]] char* Put(char* w, const CTValue& v, size_t depth) {
+        // Most values hold no sub-values: they are written here, without a call.
+        if (v.GetSubvalueCount() != 0) return PutTree<kCompact>(w, v, depth);
+        const Level& level = LevelAt(depth);
+        size_t after;
+        w = PutScalars<kCompact>(w, level, v, after);
+        return PutEnd<kCompact>(w, level, after);
+    }
+    // Room for `n` bytes at `w`, the place of a raw writer: `w` itself, or where the buffer
+    // continues once the text before `w` has gone out (or the buffer has grown).
+    [[gnu::always_inline]] char* Room(char* w, size_t n) {
+        if (static_cast<size_t>(m_out.End() - w) >= n) return w;
+        m_out.Wrote(w);
+        return m_out.Room(n);
     }
 
   private:
@@ -50,14 +66,79 @@ class ValueWriter {
         std::string_view closeList, closeValue;    // of a value with members
         size_t room;                               // for every run but the texts and the number
     };
-    // The compact layout writes its keys from constants, the indented one from the runs of the
-    // value's depth.
-    template <bool kCompact>
-    void WriteAs(const CTValue& v, size_t depth);
-    template <bool kCompact, Level::Member kMember>
-    static char* PutKey(char* w, const Level& level, size_t after);
+    // The keys of a compact value with their colons, each in a padded block.
+    static constexpr char kCompactKeys[4][16] = {"\"name\":", "\"value\":", "\"units\":", "\"subvalues\":["};
+    static constexpr size_t kCompactKeySizes[4] = {7, 8, 8, 13};
 
-    const Level& LevelAt(size_t depth) {
+    // A member's key at `w` (after a comma when `after` is 1): the compact layout writes it from
+    // the constants, the indented one from the runs of the value's depth.
+    template <bool kCompact, Level::Member kMember>
+    [[gnu::always_inline]] static char* PutKey(char* w, const Level& level, size_t after) {
+        if constexpr (kCompact) {
+            *w = ',';
+            w += after;
+            std::memcpy(w, kCompactKeys[kMember], 16);
+            return w + kCompactKeySizes[kMember];
+        } else {
+            return PutRun(w, level.keys[2 * kMember + after]);
+        }
+    }
+    // The opening bracket and the name, scalar and units of `v` at `w` (made room for), with room
+    // after them for the rest of the level's runs; `after` becomes 1 when a member was written.
+    // Answers the end.
+    template <bool kCompact>
+    [[gnu::always_inline]] char* PutScalars(char* w, const Level& level, const CTValue& v, size_t& after) {
+        const bool named = v.HasName();
+        const std::string& name = v.GetNameText();
+        const CTValue::Kind kind = v.GetKind();
+        const std::string_view text = v.GetText();  // empty but for a text
+        const std::string& units = v.GetUnitsText();
+        size_t room = level.room + JsonStringRoom(text.size());
+        if (named) room += JsonStringRoom(name.size());
+        if (!units.empty()) room += JsonStringRoom(units.size()) + kRunPad;
+        w = Room(w, room);
+        *w++ = '{';
+        after = 0;
+        if (named) {
+            w = PutKey<kCompact, Level::kName>(w, level, 0);
+            w = WriteJsonString(w, name);
+            after = 1;
+        }
+        if (kind == CTValue::Kind::Number) {
+            w = PutKey<kCompact, Level::kValue>(w, level, after);
+            w = m_out.PutNumber(w, v.GetAsDouble());
+            after = 1;
+        } else if (kind == CTValue::Kind::Text) {
+            w = PutKey<kCompact, Level::kValue>(w, level, after);
+            w = WriteJsonString(w, text);
+            after = 1;
+        } else if (kind == CTValue::Kind::Integer) {
+            w = PutKey<kCompact, Level::kValue>(w, level, after);
+            w = PutInteger(w, v.GetAsLong());
+            after = 1;
+        }
+        if (!units.empty()) {
+            w = PutKey<kCompact, Level::kUnits>(w, level, after);
+            w = PutRun(w, Quoted(units));
+            after = 1;
+        }
+        return w;
+    }
+    // The closing bracket of a value at `w`; answers the end.
+    template <bool kCompact>
+    [[gnu::always_inline]] static char* PutEnd(char* w, const Level& level, size_t after) {
+        if (kCompact || !after) {
+            *w = '}';
+            return w + 1;
+        }
+        return PutRun(w, level.closeValue);
+    }
+    static char* PutInteger(char* w, long n);
+    // A value with sub-values.
+    template <bool kCompact>
+    char* PutTree(char* w, const CTValue& v, size_t depth);
+
+    [[gnu::always_inline]] const Level& LevelAt(size_t depth) {
         // Without line breaks every depth writes the same runs.
         const size_t at = m_out.Compact() ? 0 : depth;
         if (at < m_levels.size() && m_levels[at]) return *m_levels[at];
@@ -65,7 +146,7 @@ class ValueWriter {
     }
     const Level& MakeLevel(size_t at, size_t depth);
     // The quoted form of an interned text (the units of values), kept by its address, padded.
-    std::string_view Quoted(const std::string& interned) {
+    [[gnu::always_inline]] std::string_view Quoted(const std::string& interned) {
         // Interned texts live as long as the process, so an address once seen stays that text's.
         const Kept& kept = m_kept[(reinterpret_cast<std::uintptr_t>(&interned) >> 4) % m_kept.size()];
         if (kept.text == &interned) return std::string_view(kept.quoted.data(), kept.size);
@@ -82,6 +163,9 @@ class ValueWriter {
     };
     std::array<Kept, 64> m_kept;
 };
+
+extern template char* ValueWriter::PutTree<true>(char* w, const CTValue& v, size_t depth);
+extern template char* ValueWriter::PutTree<false>(char* w, const CTValue& v, size_t depth);
 
 // The members of a layout's variables as an item's "variables" object holds them, written with
 // `indent` (see JsonOut) at the depth of that object's members.
@@ -108,11 +192,25 @@ class LayoutTexts {
         return std::string_view(m_units).substr(m_unitsAt[slot], m_unitsAt[slot + 1] - m_unitsAt[slot]);
     }
 
-    // For a writer, as runs (PutRun): what goes before the slot's variable in the "variables"
-    // object (a comma but for slot 0, and the line break), then its key; the same followed by
-    // the slot's empty value.
-    std::string_view KeyRun(size_t slot) const { return Span(m_start[slot], m_value[slot]); }
-    std::string_view EmptyRun(size_t slot) const { return Span(m_start[slot], m_end[slot]); }
+    // For a writer, each slot's runs (PutRun): what goes before the slot's variable in the
+    // "variables" object (a comma but for slot 0, and the line break), then its key, then its
+    // empty value.
+    struct SlotRuns {
+        const CTValue* empty;      // the layout's shared empty value of the slot
+        const std::string* units;  // the slot's units (interned)
+        const char* run;           // in the padded text
+        std::uint32_t keySize;     // of the run up to the value
+        std::uint32_t emptySize;   // of the whole run
+        std::string_view KeyRun() const { return std::string_view(run, keySize); }
+        std::string_view EmptyRun() const { return std::string_view(run, emptySize); }
+        // True when `v` would be written as the slot's empty value: the layout's own, or one of
+        // an item's own with no scalar, no name, no sub-values and the slot's units.
+        bool IsEmpty(const CTValue& v) const {
+            return &v == empty ||
+                   (!v.HasValue() && !v.HasName() && v.GetSubvalueCount() == 0 && &v.GetUnitsText() == units);
+        }
+    };
+    const SlotRuns* Runs() const { return m_runs.data(); }
 
     // The empty members of the slots from `slot` on, one after the other as a compact view holds
     // them, each but the first slot's after a comma; MemberEnd(k) is where slot k's ends in it
@@ -120,16 +218,7 @@ class LayoutTexts {
     std::string_view EmptyMembersFrom(size_t slot) const { return Span(m_start[slot], m_textSize); }
     size_t MemberEnd(size_t slot, size_t from) const { return m_end[slot] - m_start[from]; }
 
-    // True when `v` would be written as the slot's empty value: no scalar, no name, no
-    // sub-values and the slot's units.
-    static bool IsEmpty(const CTValue& v, const VariableLayout& layout, size_t slot) {
-        return &v == &layout.Default(slot) || IsEmptyLike(v, layout, slot);
-    }
-
   private:
-    // The same for a value of an item's own.
-    static bool IsEmptyLike(const CTValue& v, const VariableLayout& layout, size_t slot);
-
     std::string_view Span(size_t from, size_t to) const {
         return std::string_view(m_text).substr(from, to - from);
     }
@@ -142,4 +231,5 @@ class LayoutTexts {
     // Each slot's units as a JSON text, from m_unitsAt[k] to m_unitsAt[k + 1].
     std::string m_units;
     std::vector<size_t> m_unitsAt;
+    std::vector<SlotRuns> m_runs;
 };
