@@ -11,8 +11,8 @@
 
 ValueWriter::~ValueWriter() = default;
 
-const ValueWriter::Level& ValueWriter::MakeLevel(size_t at, size_t depth) {
-    if (at >= m_levels.size()) m_levels.resize(at + 1);
+const ValueWriter::Level* ValueWriter::MakeLevel(size_t depth) {
+    if (depth >= m_levels.size()) m_levels.resize(depth + 1);
     auto level = std::make_unique<Level>();
     const std::string colon = m_out.Compact() ? ":" : ": ";
     const std::string member = m_out.Break(depth + 1), element = m_out.Break(depth + 2);
@@ -43,8 +43,8 @@ const ValueWriter::Level& ValueWriter::MakeLevel(size_t at, size_t depth) {
     level->elements = {runs[8], runs[9]};
     level->closeList = runs[10];
     level->closeValue = runs[11];
-    m_levels[at] = std::move(level);
-    return *m_levels[at];
+    m_levels[depth] = std::move(level);
+    return m_levels[depth].get();
 }
 
 std::string_view ValueWriter::Keep(const std::string& interned) {
@@ -61,7 +61,7 @@ char* ValueWriter::PutInteger(char* w, long n) {
 
 template <bool kCompact>
 char* ValueWriter::PutTree(char* w, const CTValue& v, size_t depth) {
-    const Level& level = LevelAt(depth);
+    const Level* level = LevelOf<kCompact>(depth);
     size_t after;
     w = PutScalars<kCompact>(w, level, v, after);
     w = PutKey<kCompact, Level::kSubvalues>(w, level, after);
@@ -71,15 +71,15 @@ char* ValueWriter::PutTree(char* w, const CTValue& v, size_t depth) {
             *w = ',';
             w += i > 0 ? 1 : 0;
         } else {
-            w = PutRun(w, level.elements[i > 0 ? 1 : 0]);
+            w = PutRun(w, level->elements[i > 0 ? 1 : 0]);
         }
         w = Put<kCompact>(w, *v.GetSubvalueByIndex(i), depth + 2);
-        w = Room(w, level.room);
+        w = Room(w, RoomOf<kCompact>(level));
     }
     if constexpr (kCompact)
         *w++ = ']';
     else
-        w = PutRun(w, level.closeList);
+        w = PutRun(w, level->closeList);
     return PutEnd<kCompact>(w, level, 1);
 }
 

@@ -41,7 +41,7 @@ class ValueWriter {
     [[gnu::always_inline]] char* Put(char* w, const CTValue& v, size_t depth) {
         // Most values hold no sub-values: they are written here, without a call.
         if (v.GetSubvalueCount() != 0) return PutTree<kCompact>(w, v, depth);
-        const Level& level = LevelAt(depth);
+        const Level* level = LevelOf<kCompact>(depth);
         size_t after;
         w = PutScalars<kCompact>(w, level, v, after);
         return PutEnd<kCompact>(w, level, after);
@@ -73,27 +73,27 @@ class ValueWriter {
     // A member's key at `w` (after a comma when `after` is 1): the compact layout writes it from
     // the constants, the indented one from the runs of the value's depth.
     template <bool kCompact, Level::Member kMember>
-    [[gnu::always_inline]] static char* PutKey(char* w, const Level& level, size_t after) {
+    [[gnu::always_inline]] static char* PutKey(char* w, const Level* level, size_t after) {
         if constexpr (kCompact) {
             *w = ',';
             w += after;
             std::memcpy(w, kCompactKeys[kMember], 16);
             return w + kCompactKeySizes[kMember];
         } else {
-            return PutRun(w, level.keys[2 * kMember + after]);
+            return PutRun(w, level->keys[2 * kMember + after]);
         }
     }
     // The opening bracket and the name, scalar and units of `v` at `w` (made room for), with room
     // after them for the rest of the level's runs; `after` becomes 1 when a member was written.
     // Answers the end.
     template <bool kCompact>
-    [[gnu::always_inline]] char* PutScalars(char* w, const Level& level, const CTValue& v, size_t& after) {
+    [[gnu::always_inline]] char* PutScalars(char* w, const Level* level, const CTValue& v, size_t& after) {
         const bool named = v.HasName();
         const std::string& name = v.GetNameText();
         const CTValue::Kind kind = v.GetKind();
         const std::string_view text = v.GetText();  // empty but for a text
         const std::string& units = v.GetUnitsText();
-        size_t room = level.room + JsonStringRoom(text.size());
+        size_t room = RoomOf<kCompact>(level) + JsonStringRoom(text.size());
         if (named) room += JsonStringRoom(name.size());
         if (!units.empty()) room += JsonStringRoom(units.size()) + kRunPad;
         w = Room(w, room);
@@ -126,25 +126,34 @@ class ValueWriter {
     }
     // The closing bracket of a value at `w`; answers the end.
     template <bool kCompact>
-    [[gnu::always_inline]] static char* PutEnd(char* w, const Level& level, size_t after) {
+    [[gnu::always_inline]] static char* PutEnd(char* w, const Level* level, size_t after) {
         if (kCompact || !after) {
             *w = '}';
             return w + 1;
         }
-        return PutRun(w, level.closeValue);
+        return PutRun(w, level->closeValue);
     }
     static char* PutInteger(char* w, long n);
     // A value with sub-values.
     template <bool kCompact>
     char* PutTree(char* w, const CTValue& v, size_t depth);
 
-    [[gnu::always_inline]] const Level& LevelAt(size_t depth) {
-        // Without line breaks every depth writes the same runs.
-        const size_t at = m_out.Compact() ? 0 : depth;
-        if (at < m_levels.size() && m_levels[at]) return *m_levels[at];
-        return MakeLevel(at, depth);
+    // The runs of a value at `depth`; the compact layout needs none (its keys are constants, its
+    // separators single characters).
+    template <bool kCompact>
+    [[gnu::always_inline]] const Level* LevelOf(size_t depth) {
+        if constexpr (kCompact) return nullptr;
+        if (depth < m_levels.size() && m_levels[depth]) return m_levels[depth].get();
+        return MakeLevel(depth);
     }
-    const Level& MakeLevel(size_t at, size_t depth);
+    const Level* MakeLevel(size_t depth);
+    // The room a value's runs and number take (its texts apart).
+    static constexpr size_t kCompactRoom = 1 + 4 * (1 + sizeof kCompactKeys[0]) + JsonOut::kNumberRoom + 2;
+    template <bool kCompact>
+    [[gnu::always_inline]] static size_t RoomOf(const Level* level) {
+        if constexpr (kCompact) return kCompactRoom;
+        return level->room;
+    }
     // The quoted form of an interned text (the units of values), kept by its address, padded.
     [[gnu::always_inline]] std::string_view Quoted(const std::string& interned) {
         // Interned texts live as long as the process, so an address once seen stays that text's.
@@ -155,7 +164,7 @@ class ValueWriter {
     std::string_view Keep(const std::string& interned);
 
     JsonOut& m_out;
-    std::vector<std::unique_ptr<Level>> m_levels;  // by depth (one for all in the compact layout)
+    std::vector<std::unique_ptr<Level>> m_levels;  // by depth, for the indented layout
     struct Kept {
         const std::string* text = nullptr;
         std::string quoted;  // then kRunPad bytes of padding
