@@ -4,6 +4,7 @@
 #include <memory>
 #include <ostream>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/framework/case.h"
 #include "platform/framework/ctitem.h"
@@ -86,12 +87,13 @@ class CaseWriter {
         w = PutRun(w, classRun);
 
         const VariableLayout* layout = item.GetLayout();
-        const long slots = layout ? static_cast<long>(layout->Size()) : 0;
-        const long count = item.GetVariableCount();
+        const size_t slots = layout ? layout->Size() : 0;
+        item.GetVariables(m_variables);
+        const size_t count = m_variables.size();
         if (slots > 0) {
             const LayoutTexts::SlotRuns* runs = TextsOf(*layout).Runs();
-            for (long k = 0; k < slots; ++k) {
-                const CTValue& v = *item.GetVariableByIndex(k);
+            for (size_t k = 0; k < slots; ++k) {
+                const CTValue& v = *m_variables[k];
                 const LayoutTexts::SlotRuns& slot = runs[k];
                 if (slot.IsEmpty(v)) {
                     w = m_values.Room(w, Padded(slot.EmptyRun()));
@@ -103,9 +105,9 @@ class CaseWriter {
                 }
             }
         }
-        for (long k = slots; k < count; ++k) {
-            w = PutOwnKey(w, item.GetVariableName(k), k == 0);
-            w = m_values.Put<kCompact>(w, *item.GetVariableByIndex(k), LayoutTexts::kVariableDepth);
+        for (size_t k = slots; k < count; ++k) {
+            w = PutOwnKey(w, item.GetVariableName(static_cast<long>(k)), k == 0);
+            w = m_values.Put<kCompact>(w, *m_variables[k], LayoutTexts::kVariableDepth);
         }
         const std::string_view close = Run(count > 0 ? m_variablesClose : m_noVariablesClose);
         w = m_values.Room(w, Padded(close));
@@ -165,6 +167,7 @@ class CaseWriter {
 
     JsonOut& m_out;
     ValueWriter m_values;
+    std::vector<const CTValue*> m_variables;  // of the item being written
     std::string m_itemOpen, m_variablesClose, m_noVariablesClose, m_ownKey, m_itemSeparator;  // each padded
     std::unordered_map<const char*, std::string> m_classRuns;                                 // each padded
     struct KeptRun {
