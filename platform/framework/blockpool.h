@@ -18,7 +18,7 @@
 class BlockPool {
   public:
     // Blocks are aligned for pointers and doubles, which is all the pooled objects hold.
-    explicit BlockPool(size_t blockSize)
+    constexpr explicit BlockPool(size_t blockSize)
         : m_blockSize((std::max(blockSize, sizeof(void*)) + kAlign - 1) / kAlign * kAlign) {}
     BlockPool(const BlockPool&) = delete;
     BlockPool& operator=(const BlockPool&) = delete;
@@ -93,26 +93,40 @@ class BlockPool {
     std::vector<char*> m_chunks;
 };
 
+// A pool that lives as long as the process: made before the program starts (constinit, so no
+// check of whether it is made yet where it is used) and never destroyed, since objects may still
+// be released while the process exits.
+class LastingPool {
+  public:
+    constexpr explicit LastingPool(size_t blockSize) : m_pool(blockSize) {}
+    ~LastingPool() {}  // the pool stays
+    LastingPool(const LastingPool&) = delete;
+    LastingPool& operator=(const LastingPool&) = delete;
+    BlockPool& operator*() { return m_pool; }
+    BlockPool* operator->() { return &m_pool; }
+
+  private:
+    union {
+        BlockPool m_pool;
+    };
+};
+
 // The pool of one class's objects, for the class's own operator new and delete: an object of the
-// class's size comes from the pool, one of another size (a subclass) from the heap. The pool
-// lives as long as the process, since objects may still be released while it exits. For use in
+// class's size comes from the pool, one of another size (a subclass) from the heap. For use in
 // the one source file that defines the class's operators.
 template <class T>
 class PooledObjects {
   public:
     static void* Allocate(size_t size) {
-        return size == sizeof(T) ? Pool().Allocate() : ::operator new(size);
+        return size == sizeof(T) ? s_pool->Allocate() : ::operator new(size);
     }
     static void Free(void* p, size_t size) {
         if (size == sizeof(T))
-            Pool().Free(p);
+            s_pool->Free(p);
         else
             ::operator delete(p);
     }
 
   private:
-    static BlockPool& Pool() {
-        static BlockPool* pool = new BlockPool(sizeof(T));
-        return *pool;
-    }
+    static constinit inline LastingPool s_pool{sizeof(T)};
 };

@@ -22,12 +22,11 @@ namespace {
 // The blocks of held values come from pools of 32 to 256 bytes, one for each power of two (an
 // item of a case holds a handful of values), larger ones from the heap.
 constexpr size_t kLargestPooledHeld = 256;
+constinit LastingPool g_heldPools[] = {LastingPool(32), LastingPool(64), LastingPool(128),
+                                       LastingPool(kLargestPooledHeld)};
 BlockPool* HeldPool(size_t bytes) {
-    // Never destroyed, like the value pool.
-    static BlockPool* pools[] = {new BlockPool(32), new BlockPool(64), new BlockPool(128),
-                                 new BlockPool(kLargestPooledHeld)};
     if (bytes > kLargestPooledHeld) return nullptr;
-    return pools[std::bit_width(std::max<size_t>(bytes, 32) - 1) - 5];
+    return &*g_heldPools[std::bit_width(std::max<size_t>(bytes, 32) - 1) - 5];
 }
 size_t PooledBytes(size_t bytes) {
     return bytes > kLargestPooledHeld ? bytes : std::bit_ceil(std::max<size_t>(bytes, 32));

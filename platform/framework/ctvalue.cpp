@@ -115,16 +115,15 @@ const CTValue::Label* CTValue::Unnamed() {
 namespace {
 // Texts longer than a value's word (most stream and exchanger names of a large case) come from
 // pools of 16 to 256 bytes, one for each power of two, rather than one by one from the heap.
-size_t LongTextBytes(size_t size) {
+constexpr size_t LongTextBytes(size_t size) {
     return 4 + size + 1;  // the length, the bytes and a NUL
 }
+constinit LastingPool g_longTextPools[] = {LastingPool(16), LastingPool(32), LastingPool(64),
+                                           LastingPool(128), LastingPool(256)};
 BlockPool* LongTextPool(size_t size) {
-    // Never destroyed, like the value pool.
-    static BlockPool* pools[] = {new BlockPool(16), new BlockPool(32), new BlockPool(64), new BlockPool(128),
-                                 new BlockPool(256)};
     const size_t bytes = LongTextBytes(size);
     if (bytes > 256) return nullptr;
-    return pools[std::bit_width(std::max<size_t>(bytes, 16) - 1) - 4];
+    return &*g_longTextPools[std::bit_width(std::max<size_t>(bytes, 16) - 1) - 4];
 }
 }  // namespace
 
@@ -176,22 +175,21 @@ namespace {
 // The blocks of up to kPooledSubvalues sub-values come from pools, one for each power of two:
 // most values with sub-values have one to three (a connection, a composition).
 constexpr std::uint32_t kPooledSubvalues = 8;
-size_t SubvaluesBytes(std::uint32_t capacity) {
+constexpr size_t SubvaluesBytes(std::uint32_t capacity) {
     return 2 * sizeof(void*) + capacity * sizeof(CTValue*);
 }
+constinit LastingPool g_subvaluesPools[] = {LastingPool(SubvaluesBytes(1)), LastingPool(SubvaluesBytes(2)),
+                                            LastingPool(SubvaluesBytes(4)), LastingPool(SubvaluesBytes(8))};
 BlockPool* SubvaluesPool(std::uint32_t capacity) {
-    // Never destroyed, like the value pool.
-    static BlockPool* pools[] = {new BlockPool(SubvaluesBytes(1)), new BlockPool(SubvaluesBytes(2)),
-                                 new BlockPool(SubvaluesBytes(4)), new BlockPool(SubvaluesBytes(8))};
     switch (capacity) {
         case 1:
-            return pools[0];
+            return &*g_subvaluesPools[0];
         case 2:
-            return pools[1];
+            return &*g_subvaluesPools[1];
         case 4:
-            return pools[2];
+            return &*g_subvaluesPools[2];
         case 8:
-            return pools[3];
+            return &*g_subvaluesPools[3];
         default:
             return nullptr;
     }
