@@ -131,10 +131,15 @@ class CaseWriter {
 
     // What follows an item's name up to its first variable: its class and the key of its
     // variables, prepared once for each class (class names are interned: kept by address).
-    std::string_view ClassRun(const char* className) {
+    [[gnu::always_inline]] std::string_view ClassRun(const char* className) {
         // The classes of a case are few and come by turns: the last ones met are kept by address.
-        KeptRun& kept = m_keptRuns[(reinterpret_cast<std::uintptr_t>(className) >> 4) % m_keptRuns.size()];
+        const KeptRun& kept =
+            m_keptRuns[(reinterpret_cast<std::uintptr_t>(className) >> 4) % m_keptRuns.size()];
         if (kept.className == className) return kept.run;
+        return KeepClassRun(className);
+    }
+    std::string_view KeepClassRun(const char* className) {
+        KeptRun& kept = m_keptRuns[(reinterpret_cast<std::uintptr_t>(className) >> 4) % m_keptRuns.size()];
         std::string& run = m_classRuns[className];
         if (run.empty()) {
             JsonOut out(m_out.Indent());
@@ -150,9 +155,14 @@ class CaseWriter {
         return kept.run;
     }
 
-    const LayoutTexts& TextsOf(const VariableLayout& layout) {
-        KeptTexts& kept = m_keptTexts[(reinterpret_cast<std::uintptr_t>(&layout) >> 4) % m_keptTexts.size()];
+    [[gnu::always_inline]] const LayoutTexts& TextsOf(const VariableLayout& layout) {
+        const KeptTexts& kept =
+            m_keptTexts[(reinterpret_cast<std::uintptr_t>(&layout) >> 4) % m_keptTexts.size()];
         if (kept.layout == &layout) return *kept.texts;
+        return KeepTexts(layout);
+    }
+    const LayoutTexts& KeepTexts(const VariableLayout& layout) {
+        KeptTexts& kept = m_keptTexts[(reinterpret_cast<std::uintptr_t>(&layout) >> 4) % m_keptTexts.size()];
         std::unique_ptr<LayoutTexts>& texts = m_texts[&layout];
         if (!texts) texts = std::make_unique<LayoutTexts>(layout, m_out.Indent());
         kept = {&layout, texts.get()};
