@@ -5,30 +5,9 @@
 #include <cstring>
 #include <utility>
 
+using namespace plaintag;
+
 namespace {
-
-// Byte classes, one table lookup a byte.
-enum : unsigned char { kBlank = 1, kNameStart = 2, kNameChar = 4, kNotInValue = 8 };
-
-constexpr std::array<unsigned char, 256> MakeClasses() {
-    std::array<unsigned char, 256> classes{};
-    for (int c = 'A'; c <= 'Z'; ++c) classes[c] = kNameStart | kNameChar;
-    for (int c = 'a'; c <= 'z'; ++c) classes[c] = kNameStart | kNameChar;
-    for (int c = '0'; c <= '9'; ++c) classes[c] = kNameChar;
-    classes['_'] = classes[':'] = kNameStart | kNameChar;
-    classes['.'] = classes['-'] = kNameChar;
-    classes[' '] = kBlank;
-    // The full parser turns tabs and line feeds in a value into spaces and replaces entities;
-    // a plain value has none of them, and no "<".
-    classes['\t'] = classes['\n'] = kBlank | kNotInValue;
-    classes['<'] = classes['&'] = kNotInValue;
-    return classes;
-}
-constexpr std::array<unsigned char, 256> kClasses = MakeClasses();
-
-bool Is(char c, unsigned char what) {
-    return (kClasses[static_cast<unsigned char>(c)] & what) != 0;
-}
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -41,107 +20,7 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-// The end of the name that starts at `at` (which must be a name's first byte).
-const char* NameEnd(const char* at, const char* end) {
-    do ++at;
-    while (at != end && Is(*at, kNameChar));
-    return at;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    // Names are a few bytes: a loop costs less than a call to memcmp.
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i]) return false;
-    return true;
-}
-
-// The attributes from `p` up to the tag's end ("/>" or ">"), each plain and named once; `p` is
-// then just past the tag.
-bool ReadAttributes(const char*& p, const char* const end, PlainTag& tag) {
-    tag.attributeCount = 0;
-    tag.selfClosing = false;
-    for (;;) {
-        if (p == end) return false;
-        if (*p == '>') {
-            ++p;
-            return true;
-        }
-        if (*p == '/') {
-            if (p + 1 == end || p[1] != '>') return false;
-            tag.selfClosing = true;
-            p += 2;
-            return true;
-        }
-        // An attribute stands after a blank.
-        if (!Is(*p, kBlank)) return false;
-        do ++p;
-        while (p != end && Is(*p, kBlank));
-        if (p == end || !Is(*p, kNameStart)) continue;  // the tag's end, after blanks
-        const char* nameStart = p;
-        p = NameEnd(p, end);
-        const std::string_view name(nameStart, static_cast<std::size_t>(p - nameStart));
-        while (p != end && Is(*p, kBlank)) ++p;
-        if (p == end || *p != '=') return false;
-        ++p;
-        while (p != end && Is(*p, kBlank)) ++p;
-        if (p == end || (*p != '"' && *p != '\'')) return false;
-        const char quote = *p++;
-        const char* valueStart = p;
-        for (; p != end && *p != quote; ++p)
-            if (Is(*p, kNotInValue)) return false;
-        if (p == end) return false;
-        // The full parser keeps every copy of a name given twice, and its readers take the first
-        // or the last: a plain tag names each attribute once.
-        if (tag.attributeCount == PlainTag::kMostAttributes) return false;
-        for (int i = 0; i < tag.attributeCount; ++i)
-            if (SameName(tag.attributeNames[i], name)) return false;
-        tag.attributeNames[tag.attributeCount] = name;
-        tag.attributeValues[tag.attributeCount++] =
-            std::string_view(valueStart, static_cast<std::size_t>(p - valueStart));
-        ++p;
-        // The next byte must be a blank or the tag's end: checked at the top of the loop.
-    }
-}
-
 }  // namespace
-
-bool PlainTag::Attribute(std::string_view wanted, std::string_view& value) const {
-    for (int i = 0; i < attributeCount; ++i)
-        if (SameName(attributeNames[i], wanted)) {
-            value = attributeValues[i];
-            return true;
-        }
-    value = {};
-    return false;
-}
-
-bool ReadPlainStartTag(std::string_view xml, std::size_t& at, PlainTag& tag) {
-    const char* const begin = xml.data();
-    const char* const end = begin + xml.size();
-    const char* p = begin + at + 1;
-    if (p >= end || !Is(*p, kNameStart)) return false;  // "<!" and "<?" have no name
-    const char* nameStart = p;
-    p = NameEnd(p, end);
-    tag.name = std::string_view(nameStart, static_cast<std::size_t>(p - nameStart));
-    if (!ReadAttributes(p, end, tag)) return false;
-    const std::size_t colon = tag.name.rfind(':');
-    tag.localName = colon == std::string_view::npos ? tag.name : tag.name.substr(colon + 1);
-    at = static_cast<std::size_t>(p - begin);
-    return true;
-}
-
-bool ReadPlainEndTag(std::string_view xml, std::size_t& at, std::string_view name) {
-    std::size_t i = at + 2;
-    if (xml.size() <= i || xml.size() - i <= name.size() || xml[at] != '<' || xml[at + 1] != '/' ||
-        !SameName(xml.substr(i, name.size()), name))
-        return false;
-    i += name.size();
-    while (i < xml.size() && Is(xml[i], kBlank)) ++i;
-    if (i >= xml.size() || xml[i] != '>') return false;
-    at = i + 1;
-    return true;
-}
 
 PlainXml::PlainXml(std::string_view xml) : xml_(xml) {
     // What the full parser reads in its own way is declined at once: a NUL (the end of its text),
@@ -165,7 +44,7 @@ PlainXml::PlainXml(std::string_view xml) : xml_(xml) {
     const char* p = declaration.data();
     PlainTag pseudo;
     if (declaration.size() < 2 || !Is(declaration[0], kBlank) ||
-        !ReadAttributes(p, declaration.data() + declaration.size(), pseudo)) {
+        !ReadPlainAttributes(p, declaration.data() + declaration.size(), pseudo)) {
         Decline();
         return;
     }

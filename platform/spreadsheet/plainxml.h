@@ -1,7 +1,7 @@
 // PlainXml: a strict pull scanner of plain XML, for reading a large part without building a tree.
 //
 // It takes only the plain form that spreadsheet producers write: an optional UTF-8 declaration,
-// elements with quoted attributes, text with the five named entities, nothing before or after
+// elements with quoted attributes (plaintag.h), text with the five named entities, nothing before or after
 // the root but blanks. Anything else (a byte-order mark, another encoding, a comment, CDATA, a
 // processing instruction, a document type, a character reference, a carriage return, a NUL, a
 // name outside [A-Za-z0-9_:.-], a tag it cannot close, an element nested deeper than
@@ -17,30 +17,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/spreadsheet/plaintag.h"
+
 inline constexpr int kMaxPlainDepth = 64;
-
-// One start tag of plain text: its name and attributes, as views into the text.
-struct PlainTag {
-    // A tag with more attributes is declined; no part that is read this way has so many.
-    static constexpr int kMostAttributes = 16;
-
-    std::string_view name;       // prefix included
-    std::string_view localName;  // without its namespace prefix
-    bool selfClosing = false;
-    int attributeCount = 0;
-    std::string_view attributeNames[kMostAttributes], attributeValues[kMostAttributes];
-
-    // The raw value of the attribute `name` (matched whole, prefix included). False when the tag
-    // has none; `value` is then empty.
-    bool Attribute(std::string_view name, std::string_view& value) const;
-};
-
-// The plain rules for one tag, for a reader that walks a part's text itself once PlainXml has
-// accepted what comes before (and so checked the whole text for what it declines at once): the
-// start tag whose "<" is at `at`, or the end tag "</name>" (blanks allowed before ">") at `at`.
-// False when the tag there is not plain; when true, `at` is just past the tag.
-bool ReadPlainStartTag(std::string_view xml, std::size_t& at, PlainTag& tag);
-bool ReadPlainEndTag(std::string_view xml, std::size_t& at, std::string_view name);
 
 class PlainXml {
   public:

@@ -45,7 +45,14 @@ std::string DecodeEscapedText(std::string_view text) {
 }
 
 void AppendDecodedText(std::string& out, std::string_view text) {
-    if (text.find("_x") == std::string_view::npos) {
+    // Most texts are short and hold no escape: one look at each byte for the "_" that begins one.
+    bool underscore = false;
+    if (text.size() <= 32) {
+        for (char c : text) underscore |= c == '_';
+    } else {
+        underscore = text.find("_x") != std::string_view::npos;
+    }
+    if (!underscore) {
         out.append(text);
         return;
     }

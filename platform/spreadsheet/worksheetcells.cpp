@@ -69,6 +69,21 @@ struct TreeCell {
     }
 };
 
+// Whether `text` holds the byte `c`: a loop for the short texts of most cells, memchr for the rest.
+bool HoldsByte(std::string_view text, char c) {
+    if (text.size() > 32) return std::memchr(text.data(), c, text.size()) != nullptr;
+    for (char b : text)
+        if (b == c) return true;
+    return false;
+}
+
+// Whether every byte of `text` is ASCII and none is NUL: such a text needs no further check.
+bool PlainAscii(std::string_view text) {
+    for (char b : text)
+        if (static_cast<unsigned char>(b) - 1u >= 0x7Fu) return false;
+    return true;
+}
+
 // A shared string not yet copied into the arena.
 constexpr std::uint32_t kNotCopied = UINT32_MAX;
 
@@ -244,7 +259,7 @@ bool SheetReader::ReadCell(const CellFields& cell) {
     if (ownText) {
         // A text of this cell alone, written at the arena's end: made valid UTF-8 there.
         const std::string_view text = table.TextFrom(start);
-        if (!IsValidUtf8(text)) {
+        if (!PlainAscii(text) && !IsValidUtf8(text)) {
             std::string valid(text);
             MakeValidUtf8(valid);
             table.DropText(start);
@@ -267,7 +282,8 @@ bool SheetReader::Value(const CellFields& cell, const CellRef& ref, SheetCell& s
     auto where = [&ref] { return " of the cell " + FormatCellRef(ref.row, ref.column); };
     // A name is a C string further on: "E1_x0000_x" would be cut to "E1" and merge with it.
     auto ownText = [&](std::size_t start) {
-        if (table.TextFrom(start).find('\0') != std::string_view::npos)
+        const std::string_view text = table.TextFrom(start);
+        if (!PlainAscii(text) && HoldsByte(text, '\0'))
             return Fail("the cell " + FormatCellRef(ref.row, ref.column) +
                         " holds a text with the character U+0000 (written _x0000_)");
         stored.kind = CellKind::Text;
@@ -294,7 +310,7 @@ bool SheetReader::Value(const CellFields& cell, const CellRef& ref, SheetCell& s
             return Fail("the shared-string index " + Quoted(text) + where() + " is not in the table of " +
                         std::to_string(table.SharedCount()) + " strings");
         const auto [offset, length] = table.SharedString(static_cast<std::size_t>(*index));
-        if (std::string_view(table.Texts()).substr(offset, length).find('\0') != std::string_view::npos)
+        if (HoldsByte(std::string_view(table.Texts()).substr(offset, length), '\0'))
             return Fail("the cell " + FormatCellRef(ref.row, ref.column) +
                         " holds a text with the character U+0000 (written _x0000_)");
         stored.kind = CellKind::Text;
@@ -427,6 +443,7 @@ RowRead ReadPlainRow(std::string_view text, std::string_view rowName, SheetReade
     PlainTag tag;
     // To the next tag's "<"; the text before it is not a value.
     auto nextTag = [&] {
+        if (at < size && text[at] == '<') return true;  // tags mostly follow each other
         const void* found = std::memchr(text.data() + at, '<', size - at);
         if (found) at = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
         return found != nullptr;
@@ -440,7 +457,7 @@ RowRead ReadPlainRow(std::string_view text, std::string_view rowName, SheetReade
         const std::size_t start = at;
         if (!nextTag()) return false;
         value = text.substr(start, at - start);
-        return std::memchr(value.data(), '&', value.size()) == nullptr && ReadPlainEndTag(text, at, name);
+        return !HoldsByte(value, '&') && ReadPlainEndTag(text, at, name);
     };
     CellFields cell;
     for (;;) {
