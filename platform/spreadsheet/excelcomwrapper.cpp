@@ -2,6 +2,7 @@
 #include "platform/spreadsheet/excelcomwrapper.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -163,7 +164,15 @@ short ExcelCOMWrapper::GetCellValue(long row, long column, char* text) {
         CellTextScratch scratch;
         const CellView stored =
             m_workbook.View(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(column));
-        CopyBounded(text, kCellTextBufferSize, CellTextView(stored, scratch));
+        const std::string_view shown =
+            stored.kind == CellKind::Text ? stored.text : CellTextView(stored, scratch);
+        if (shown.size() < kCellTextBufferSize) {
+            // It fits whole, so no cut is needed (CopyBounded would copy the same bytes).
+            if (!shown.empty()) std::memcpy(text, shown.data(), shown.size());
+            text[shown.size()] = '\0';
+        } else {
+            CopyBounded(text, kCellTextBufferSize, shown);
+        }
         return Succeed();
     }
     return ReadText(CellOf(row, column), text);

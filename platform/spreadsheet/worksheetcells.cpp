@@ -374,24 +374,8 @@ void SheetTableWriter::Finish() {
         rowStarts[row] = std::min(rowStarts[row], rowStarts[row + 1]);
 }
 
-const SheetCell* WorksheetCells::Find(std::uint32_t row, std::uint32_t column) const {
-    const SheetCell* first = cells_.data();
-    const SheetCell* last = first + cells_.size();
-    if (!rowStarts_.empty()) {
-        if (row + 1 >= rowStarts_.size()) return nullptr;
-        last = first + rowStarts_[row + 1];
-        first += rowStarts_[row];
-        if (first == last || column < first->column) return nullptr;
-        // A row's cells mostly stand side by side, so a cell lies at most as far from the row's
-        // first cell as its column from the first column: a few steps back from there find it.
-        std::size_t at =
-            std::min<std::size_t>(column - first->column, static_cast<std::size_t>(last - first) - 1);
-        for (int step = 0; step < 8; ++step, --at) {
-            if (first[at].column == column) return first + at;
-            if (first[at].column < column || at == 0) return nullptr;
-        }
-        last = first + at + 1;
-    }
+const SheetCell* WorksheetCells::Search(const SheetCell* first, const SheetCell* last, std::uint32_t row,
+                                        std::uint32_t column) {
     const std::uint64_t key = CellRef{row, column}.Key();
     const SheetCell* found = std::lower_bound(
         first, last, key, [](const SheetCell& cell, std::uint64_t k) { return cell.Key() < k; });

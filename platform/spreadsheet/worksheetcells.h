@@ -44,8 +44,24 @@ static_assert(sizeof(SheetCell) == 16);
 
 class WorksheetCells {
   public:
-    // The cell at (row, column), or null when the sheet does not list it.
-    const SheetCell* Find(std::uint32_t row, std::uint32_t column) const;
+    // The cell at (row, column), or null when the sheet does not list it. Inline: the import
+    // asks for a cell for every value it reads.
+    const SheetCell* Find(std::uint32_t row, std::uint32_t column) const {
+        if (rowStarts_.empty()) return Search(cells_.data(), cells_.data() + cells_.size(), row, column);
+        if (row + 1 >= rowStarts_.size()) return nullptr;
+        const SheetCell* first = cells_.data() + rowStarts_[row];
+        const SheetCell* last = cells_.data() + rowStarts_[row + 1];
+        if (first == last || column < first->column) return nullptr;
+        // A row's cells mostly stand side by side, so a cell lies at most as far from the row's
+        // first cell as its column from the first column: a few steps back from there find it.
+        std::size_t at = column - first->column;
+        if (at >= static_cast<std::size_t>(last - first)) at = static_cast<std::size_t>(last - first) - 1;
+        for (int step = 0; step < 8; ++step, --at) {
+            if (first[at].column == column) return first + at;
+            if (first[at].column < column || at == 0) return nullptr;
+        }
+        return Search(first, first + at + 1, row, column);
+    }
 
     // What a cell holds, its text a view into the arena.
     CellView View(const SheetCell& cell) const {
@@ -62,6 +78,10 @@ class WorksheetCells {
 
   private:
     friend class SheetTableWriter;
+
+    // The cell by binary search of [first, last).
+    static const SheetCell* Search(const SheetCell* first, const SheetCell* last, std::uint32_t row,
+                                   std::uint32_t column);
 
     // By (row, column), ascending, one entry per cell (the last one written, when a producer
     // wrote a cell twice). Cells that a sheet lists without a value are kept as empty cells.
