@@ -2,8 +2,8 @@
 // prepared once for all of its items.
 //
 // A value is {"name"?, "value"?, "units"?, "subvalues"?} with keys only where present (see
-// casejson.h). Its keys, separators and closing brackets are prepared once for each depth it may
-// stand at and copied in as runs; the units of values are interned texts
+// casejson.h). Its keys, separators and closing brackets are constants in the compact layout and
+// runs prepared once for each depth in the indented one; the units of values are interned texts
 // (platform/framework/interned.h), so their quoted forms are kept by address. An item's
 // variables that its class laid out (variablelayout.h) and that hold nothing but the class's
 // units are written from text prepared for the layout, key and value at once; the reader of the
@@ -192,10 +192,6 @@ class LayoutTexts {
         const std::string_view key = Key(slot);
         return key.substr(0, key.size() - m_colon);
     }
-    // The key and the empty value of the slot ("\"Duty\":{\"units\":\"kW\"}").
-    std::string_view Empty(size_t slot) const { return Span(m_key[slot], m_end[slot]); }
-    // The empty value alone ("{\"units\":\"kW\"}").
-    std::string_view EmptyValue(size_t slot) const { return Span(m_value[slot], m_end[slot]); }
     // The slot's units as a JSON text ("\"kW\"").
     std::string_view Units(size_t slot) const {
         return std::string_view(m_units).substr(m_unitsAt[slot], m_unitsAt[slot + 1] - m_unitsAt[slot]);
