@@ -99,9 +99,7 @@ class CaseWriter {
                     w = m_values.Room(w, Padded(slot.EmptyRun()));
                     w = PutRun(w, slot.EmptyRun());
                 } else {
-                    w = m_values.Room(w, Padded(slot.KeyRun()));
-                    w = PutRun(w, slot.KeyRun());
-                    w = m_values.Put<kCompact>(w, v, LayoutTexts::kVariableDepth);
+                    w = m_values.Put<kCompact>(w, v, LayoutTexts::kVariableDepth, slot.KeyRun());
                 }
             }
         }

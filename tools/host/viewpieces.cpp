@@ -60,11 +60,19 @@ char* ValueWriter::PutInteger(char* w, long n) {
 }
 
 template <bool kCompact>
-char* ValueWriter::PutTree(char* w, const CTValue& v, size_t depth) {
+char* ValueWriter::PutTree(char* w, const CTValue& v, size_t depth, std::string_view before) {
     const Level* level = LevelOf<kCompact>(depth);
-    size_t after;
-    w = PutScalars<kCompact>(w, level, v, after);
-    w = PutKey<kCompact, Level::kSubvalues>(w, level, after);
+    if (kCompact && !v.HasName() && v.GetKind() == CTValue::Kind::None && v.GetUnitsText().empty()) {
+        // Most values with sub-values hold nothing else: their start is one constant.
+        w = Room(w, kCompactRoom + before.size() + kRunPad);
+        if (!before.empty()) w = PutRun(w, before);
+        std::memcpy(w, kCompactList, sizeof kCompactList);
+        w += kCompactListSize;
+    } else {
+        size_t after;
+        w = PutScalars<kCompact>(w, level, v, before, after);
+        w = PutKey<kCompact, Level::kSubvalues>(w, level, after);
+    }
     const long n = v.GetSubvalueCount();
     for (long i = 0; i < n; ++i) {
         if constexpr (kCompact) {
@@ -83,8 +91,8 @@ char* ValueWriter::PutTree(char* w, const CTValue& v, size_t depth) {
     return PutEnd<kCompact>(w, level, 1);
 }
 
-template char* ValueWriter::PutTree<true>(char* w, const CTValue& v, size_t depth);
-template char* ValueWriter::PutTree<false>(char* w, const CTValue& v, size_t depth);
+template char* ValueWriter::PutTree<true>(char* w, const CTValue& v, size_t depth, std::string_view before);
+template char* ValueWriter::PutTree<false>(char* w, const CTValue& v, size_t depth, std::string_view before);
 
 LayoutTexts::LayoutTexts(const VariableLayout& layout, int indent) : m_colon(indent < 0 ? 1 : 2) {
     JsonOut out(indent);

@@ -35,15 +35,16 @@ class ValueWriter {
         m_out.Wrote(m_out.Compact() ? Put<true>(w, v, depth) : Put<false>(w, v, depth));
     }
     // The same for a raw writer that keeps its place `w` in the JsonOut's buffer in a local and
-    // knows the layout (kCompact is JsonOut::Compact()): answers the end of the value, which may
-    // be in a buffer made anew (the text before it gone out or moved).
+    // knows the layout (kCompact is JsonOut::Compact()), after the run `before` (PutRun; empty
+    // for none: the key of the value, say): answers the end of the value, which may be in a
+    // buffer made anew (the text before it gone out or moved).
     template <bool kCompact>
-    [[gnu::always_inline]] char* Put(char* w, const CTValue& v, size_t depth) {
+    [[gnu::always_inline]] char* Put(char* w, const CTValue& v, size_t depth, std::string_view before = {}) {
         // Most values hold no sub-values: they are written here, without a call.
-        if (v.GetSubvalueCount() != 0) return PutTree<kCompact>(w, v, depth);
+        if (v.GetSubvalueCount() != 0) return PutTree<kCompact>(w, v, depth, before);
         const Level* level = LevelOf<kCompact>(depth);
         size_t after;
-        w = PutScalars<kCompact>(w, level, v, after);
+        w = PutScalars<kCompact>(w, level, v, before, after);
         return PutEnd<kCompact>(w, level, after);
     }
     // Room for `n` bytes at `w`, the place of a raw writer: `w` itself, or where the buffer
@@ -69,6 +70,9 @@ class ValueWriter {
     // The keys of a compact value with their colons, each in a padded block.
     static constexpr char kCompactKeys[4][16] = {"\"name\":", "\"value\":", "\"units\":", "\"subvalues\":["};
     static constexpr size_t kCompactKeySizes[4] = {7, 8, 8, 13};
+    // The start of a compact value that holds sub-values alone (a list of inlets, a table).
+    static constexpr char kCompactList[16] = "{\"subvalues\":[";
+    static constexpr size_t kCompactListSize = 14;
 
     // A member's key at `w` (after a comma when `after` is 1): the compact layout writes it from
     // the constants, the indented one from the runs of the value's depth.
@@ -83,20 +87,22 @@ class ValueWriter {
             return PutRun(w, level->keys[2 * kMember + after]);
         }
     }
-    // The opening bracket and the name, scalar and units of `v` at `w` (made room for), with room
-    // after them for the rest of the level's runs; `after` becomes 1 when a member was written.
-    // Answers the end.
+    // The run `before`, the opening bracket and the name, scalar and units of `v` at `w` (made
+    // room for), with room after them for the rest of the level's runs; `after` becomes 1 when a
+    // member was written. Answers the end.
     template <bool kCompact>
-    [[gnu::always_inline]] char* PutScalars(char* w, const Level* level, const CTValue& v, size_t& after) {
+    [[gnu::always_inline]] char* PutScalars(char* w, const Level* level, const CTValue& v,
+                                            std::string_view before, size_t& after) {
         const bool named = v.HasName();
         const std::string& name = v.GetNameText();
         const CTValue::Kind kind = v.GetKind();
         const std::string_view text = v.GetText();  // empty but for a text
         const std::string& units = v.GetUnitsText();
-        size_t room = RoomOf<kCompact>(level) + JsonStringRoom(text.size());
+        size_t room = RoomOf<kCompact>(level) + before.size() + kRunPad + JsonStringRoom(text.size());
         if (named) room += JsonStringRoom(name.size());
         if (!units.empty()) room += JsonStringRoom(units.size()) + kRunPad;
         w = Room(w, room);
+        if (!before.empty()) w = PutRun(w, before);
         *w++ = '{';
         after = 0;
         if (named) {
@@ -134,9 +140,9 @@ class ValueWriter {
         return PutRun(w, level->closeValue);
     }
     static char* PutInteger(char* w, long n);
-    // A value with sub-values.
+    // A value with sub-values, after `before`.
     template <bool kCompact>
-    char* PutTree(char* w, const CTValue& v, size_t depth);
+    char* PutTree(char* w, const CTValue& v, size_t depth, std::string_view before);
 
     // The runs of a value at `depth`; the compact layout needs none (its keys are constants, its
     // separators single characters).
@@ -173,8 +179,10 @@ class ValueWriter {
     std::array<Kept, 64> m_kept;
 };
 
-extern template char* ValueWriter::PutTree<true>(char* w, const CTValue& v, size_t depth);
-extern template char* ValueWriter::PutTree<false>(char* w, const CTValue& v, size_t depth);
+extern template char* ValueWriter::PutTree<true>(char* w, const CTValue& v, size_t depth,
+                                                 std::string_view before);
+extern template char* ValueWriter::PutTree<false>(char* w, const CTValue& v, size_t depth,
+                                                  std::string_view before);
 
 // The members of a layout's variables as an item's "variables" object holds them, written with
 // `indent` (see JsonOut) at the depth of that object's members.
