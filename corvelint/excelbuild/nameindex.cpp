@@ -18,7 +18,8 @@ void NameIndex::Clear() {
 std::size_t NameIndex::Probe(std::string_view name, std::uint64_t hash) const {
     const std::size_t mask = slots_.size() - 1;
     const auto tag = static_cast<std::uint32_t>(hash >> 32);
-    for (std::size_t at = static_cast<std::size_t>(hash) & mask;; at = (at + 1) & mask) {
+    // A slot's home is its tag's low bits, so that growing needs no name and no hash again.
+    for (std::size_t at = tag & mask;; at = (at + 1) & mask) {
         const Slot& slot = slots_[at];
         if (slot.position == 0 || (slot.tag == tag && names_[slot.position - 1] == name)) return at;
     }
@@ -28,11 +29,14 @@ void NameIndex::Grow() {
     std::vector<Slot> old;
     old.swap(slots_);
     slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot());
-    for (const Slot& slot : old)
-        if (slot.position != 0) {
-            const std::uint64_t hash = Hash(names_[slot.position - 1]);
-            slots_[Probe(names_[slot.position - 1], hash)] = slot;
-        }
+    const std::size_t mask = slots_.size() - 1;
+    // The names in the table are distinct: each goes to the first free slot from its home.
+    for (const Slot& slot : old) {
+        if (slot.position == 0) continue;
+        std::size_t at = slot.tag & mask;
+        while (slots_[at].position != 0) at = (at + 1) & mask;
+        slots_[at] = slot;
+    }
 }
 
 std::size_t NameIndex::Add(std::string_view name) {

@@ -396,9 +396,10 @@ CTValue* CTValue::AddSubvalue(CTValue* value, const char* name, int) {
 CTValue* CTValue::GetSubvalueByName(const char* name) const {
     const Subvalues* subs = Subs();
     if (!name || !subs) return nullptr;
+    const std::string_view wanted(name);
     for (std::uint32_t i = subs->size; i-- > 0;) {
         const Label* label = subs->values[i]->TheLabel();
-        if (label->hasName && *label->name == name) return subs->values[i];
+        if (label->hasName && std::string_view(*label->name) == wanted) return subs->values[i];
     }
     return nullptr;
 }
