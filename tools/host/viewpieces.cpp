@@ -124,7 +124,7 @@ LayoutTexts::LayoutTexts(const VariableLayout& layout, int indent) : m_colon(ind
     m_text.append(kRunPad, '\0');
     m_runs.reserve(slots);
     for (size_t slot = 0; slot < slots; ++slot)
-        m_runs.push_back({&layout.Default(slot), &layout.Units(slot), m_text.data() + m_start[slot],
+        m_runs.push_back({&layout.Default(slot), m_text.data() + m_start[slot],
                           static_cast<std::uint32_t>(m_value[slot] - m_start[slot]),
                           static_cast<std::uint32_t>(m_end[slot] - m_start[slot])});
 }

@@ -5,10 +5,10 @@
 // casejson.h). Its keys, separators and closing brackets are constants in the compact layout and
 // runs prepared once for each depth in the indented one; the units of values are interned texts
 // (platform/framework/interned.h), so their quoted forms are kept by address. An item's
-// variables that its class laid out (variablelayout.h) and that hold nothing but the class's
-// units are written from text prepared for the layout, key and value at once; the reader of the
-// view compares the text it reads with the same prepared text. Both belong to the thread of the
-// JsonOut they write into.
+// variables that its class laid out (variablelayout.h) and that nobody asked for (the layout's
+// shared empty value) are written from text prepared for the layout, key and value at once; the
+// reader of the view compares the text it reads with the same prepared text. Both belong to the
+// thread of the JsonOut they write into.
 #pragma once
 
 #include <array>
@@ -209,19 +209,15 @@ class LayoutTexts {
     // "variables" object (a comma but for slot 0, and the line break), then its key, then its
     // empty value.
     struct SlotRuns {
-        const CTValue* empty;      // the layout's shared empty value of the slot
-        const std::string* units;  // the slot's units (interned)
-        const char* run;           // in the padded text
-        std::uint32_t keySize;     // of the run up to the value
-        std::uint32_t emptySize;   // of the whole run
+        const CTValue* empty;     // the layout's shared empty value of the slot
+        const char* run;          // in the padded text
+        std::uint32_t keySize;    // of the run up to the value
+        std::uint32_t emptySize;  // of the whole run
         std::string_view KeyRun() const { return std::string_view(run, keySize); }
         std::string_view EmptyRun() const { return std::string_view(run, emptySize); }
-        // True when `v` would be written as the slot's empty value: the layout's own, or one of
-        // an item's own with no scalar, no name, no sub-values and the slot's units.
-        bool IsEmpty(const CTValue& v) const {
-            return &v == empty ||
-                   (!v.HasValue() && !v.HasName() && v.GetSubvalueCount() == 0 && &v.GetUnitsText() == units);
-        }
+        // True when `v` is the layout's shared empty value. (A value of an item's own that holds
+        // as little is written in full, to the same text.)
+        bool IsEmpty(const CTValue& v) const { return &v == empty; }
     };
     const SlotRuns* Runs() const { return m_runs.data(); }
 
