@@ -34,23 +34,24 @@ static_assert(static_cast<size_t>(Var::Splits) + 1 == kVariableCount, "a name fo
 // layouts (and every framework object), it belongs to the caller's thread.
 using LayoutSlots = std::array<long, kVariableCount>;
 
+struct RecentSlots {
+    const VariableLayout* layout = nullptr;
+    const LayoutSlots* slots = nullptr;
+};
+// The import's items are of a few classes, met in turns (an exchanger, its streams, a mixer):
+// a small table by the layout's address answers them before the map is asked. It is made before
+// the program starts, so that asking it costs no check of whether it is made yet.
+constinit RecentSlots g_recentSlots[16];
+
 const LayoutSlots& SlotsOf(const VariableLayout* layout) {
-    // The import's items are of a few classes, met in turns (an exchanger, its streams, a mixer):
-    // a small table by the layout's address answers them before the map is asked.
-    static struct {
-        std::unordered_map<const VariableLayout*, LayoutSlots> known;
-        struct Recent {
-            const VariableLayout* layout = nullptr;
-            const LayoutSlots* slots = nullptr;
-        } recent[16];
-    } table;
-    auto& recent = table.recent[(reinterpret_cast<std::uintptr_t>(layout) >> 4) % std::size(table.recent)];
+    RecentSlots& recent =
+        g_recentSlots[(reinterpret_cast<std::uintptr_t>(layout) >> 4) % std::size(g_recentSlots)];
     if (recent.layout == layout) return *recent.slots;
-    auto [it, isNew] = table.known.try_emplace(layout);
+    static std::unordered_map<const VariableLayout*, LayoutSlots> known;
+    auto [it, isNew] = known.try_emplace(layout);
     if (isNew)
         for (size_t i = 0; i < kVariableCount; ++i) it->second[i] = layout->Find(kVariableNames[i]);
-    recent.layout = layout;
-    recent.slots = &it->second;
+    recent = RecentSlots{layout, &it->second};
     return it->second;
 }
 
