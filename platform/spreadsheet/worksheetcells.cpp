@@ -101,7 +101,11 @@ class SheetTableWriter {
         std::fill(sharedSpans_.begin(), sharedSpans_.end(),
                   std::pair<std::uint32_t, std::uint32_t>{kNotCopied, 0});
     }
-    void Reserve(std::size_t cells) { table_.cells_.reserve(cells); }
+    // Room for what a part of `bytes` may hold, reserved but not yet touched, so that the table
+    // is not copied as it grows (capacity never used costs address space, not memory).
+    void Reserve(std::size_t bytes) {
+        table_.cells_.reserve(bytes / 24);
+    }
     std::size_t Count() const { return table_.cells_.size(); }
     std::size_t SharedCount() const { return sharedStrings_.size(); }
 
@@ -607,10 +611,8 @@ bool ReadWorksheet(ZipPackage& package, const std::string& partName,
         error = package.Error();
         return false;
     }
-    // A cell takes at least a dozen bytes of XML; reserving spares the copies of a growing table.
-    const std::size_t expectedCells = bytes.size() / 48;
     {
-        table.Reserve(expectedCells);
+        table.Reserve(bytes.size());
         SheetReader reader{partName, table, limits, error};
         if (ReadPlainSheet(bytes, reader, limits)) {
             table.Finish();
@@ -639,7 +641,7 @@ bool ReadWorksheet(ZipPackage& package, const std::string& partName,
         error = "the part \"" + partName + "\" is not a worksheet";
         return false;
     }
-    table.Reserve(expectedCells);
+    table.Reserve(bytes.size());
     SheetReader reader{partName, table, limits, error};
     for (pugi::xml_node rowNode : ChildByLocalName(root, "sheetData").children()) {
         if (rowNode.type() != pugi::node_element || LocalName(rowNode.name()) != "row") continue;
