@@ -3,45 +3,49 @@
 
 namespace {
 
-// The column number of a letter (A or a is 1), or 0 when the byte is no letter.
-std::uint32_t LetterValue(char c) {
-    const unsigned upper = static_cast<unsigned char>(c) & ~0x20u;  // a..z onto A..Z
-    return upper - 'A' < 26u ? upper - 'A' + 1 : 0;
+// A letter's place in the alphabet from 0 (either case), or 26 or more for any other byte.
+unsigned LetterIndex(unsigned char c) {
+    return (c & 0xDFu) - unsigned{'A'};  // a..z onto A..Z; NUL and the rest fall outside
 }
 
-// One pass over the name: this runs for every cell of a sheet and every number the import reads.
-// `AtEnd(at)` says whether the name ends at `at`.
-template <typename AtEnd>
-std::optional<CellRef> ParseCellName(const char* at, AtEnd atEnd) {
-    std::uint32_t column = 0;
-    int letters = 0;
-    for (; !atEnd(at); ++at, ++letters) {
-        const std::uint32_t letter = LetterValue(*at);
-        if (!letter) break;
-        if (letters == 3) return std::nullopt;  // a fourth letter
-        column = column * 26 + letter;
-    }
-    if (letters == 0 || column > kMaxSheetColumn || atEnd(at) || *at == '0') return std::nullopt;
+// The reference after its letters and digits have been counted and read (the counts say whether
+// they were there at all and not too many; the values may have wrapped when they were).
+std::optional<CellRef> Checked(std::ptrdiff_t letters, std::uint32_t column, std::ptrdiff_t digits,
+                               std::uint32_t row, bool leadingZero) {
     // Seven digits hold every row; a longer run is out of range whatever its value.
-    std::uint32_t row = 0;
-    for (int digits = 0; !atEnd(at); ++at, ++digits) {
-        const unsigned digit = static_cast<unsigned char>(*at) - unsigned{'0'};
-        if (digit > 9 || digits == 7) return std::nullopt;
-        row = row * 10 + digit;
-    }
-    if (row > kMaxSheetRow) return std::nullopt;
+    if (letters == 0 || letters > 3 || column > kMaxSheetColumn || digits == 0 || digits > 7 || leadingZero ||
+        row > kMaxSheetRow)
+        return std::nullopt;
     return CellRef{row, column};
 }
 
 }  // namespace
 
+// One pass over the name: this runs for every cell of a sheet and every number the import reads.
 std::optional<CellRef> ParseCellRef(std::string_view name) {
-    const char* const end = name.data() + name.size();
-    return ParseCellName(name.data(), [end](const char* at) { return at == end; });
+    const auto* p = reinterpret_cast<const unsigned char*>(name.data());
+    const auto* const end = p + name.size();
+    const auto* const letters = p;
+    std::uint32_t column = 0;
+    for (unsigned letter; p != end && (letter = LetterIndex(*p)) < 26u; ++p)
+        column = column * 26 + letter + 1;
+    const auto* const digits = p;
+    std::uint32_t row = 0;
+    for (unsigned digit; p != end && (digit = *p - unsigned{'0'}) <= 9u; ++p) row = row * 10 + digit;
+    if (p != end) return std::nullopt;
+    return Checked(digits - letters, column, p - digits, row, digits != end && *digits == '0');
 }
 
 std::optional<CellRef> ParseCellRef(const char* name) {
-    return ParseCellName(name, [](const char* at) { return *at == '\0'; });
+    const auto* p = reinterpret_cast<const unsigned char*>(name);
+    const auto* const letters = p;
+    std::uint32_t column = 0;
+    for (unsigned letter; (letter = LetterIndex(*p)) < 26u; ++p) column = column * 26 + letter + 1;
+    const auto* const digits = p;
+    std::uint32_t row = 0;
+    for (unsigned digit; (digit = *p - unsigned{'0'}) <= 9u; ++p) row = row * 10 + digit;
+    if (*p != '\0') return std::nullopt;
+    return Checked(digits - letters, column, p - digits, row, *digits == '0');
 }
 
 std::string FormatCellRef(long row, long column) {
