@@ -103,9 +103,7 @@ class SheetTableWriter {
     }
     // Room for what a part of `bytes` may hold, reserved but not yet touched, so that the table
     // is not copied as it grows (capacity never used costs address space, not memory).
-    void Reserve(std::size_t bytes) {
-        table_.cells_.reserve(bytes / 24);
-    }
+    void Reserve(std::size_t bytes) { table_.cells_.reserve(bytes / 24); }
     std::size_t Count() const { return table_.cells_.size(); }
     std::size_t SharedCount() const { return sharedStrings_.size(); }
 
