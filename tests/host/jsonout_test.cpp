@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -144,7 +145,13 @@ TEST(JsonOutTest, AStreamedViewIsTheViewWrittenWhole) {
         ASSERT_GT(whole.size(), size_t{3} << 20);
         std::ostringstream sink;
         ASSERT_TRUE(WriteCaseJson(c, header, sink, indent));
-        EXPECT_EQ(sink.str(), whole);
+        // Compared by hand: a failure names the first byte that differs, not megabytes of text.
+        const std::string streamed = sink.str();
+        const size_t differ =
+            std::mismatch(streamed.begin(), streamed.end(), whole.begin(), whole.end()).first -
+            streamed.begin();
+        EXPECT_EQ(streamed.size(), whole.size());
+        EXPECT_EQ(differ, whole.size()) << "the texts differ from byte " << differ;
     }
 }
 
