@@ -194,15 +194,20 @@ CTValue* Navigable::VariableByIndex(long index) const {
 }
 
 void Navigable::GetVariables(std::vector<const CTValue*>& out) const {
-    out.clear();
-    out.reserve(static_cast<size_t>(GetVariableCount()));
+    out.resize(static_cast<size_t>(GetVariableCount()));
+    const CTValue** o = out.data();
     const size_t slots = m_layout ? m_layout->Size() : 0;
     const CTValue* const* held = m_held ? m_held->Values() : nullptr;
     size_t next = 0;  // the held values are the slots' in slot order, then the own variables
-    for (size_t slot = 0; slot < slots; ++slot)
-        out.push_back(m_held && Holds(slot) ? held[next++] : &m_layout->Default(slot));
+    // A word of slot bits at a time.
+    for (size_t w = 0; w * 64 < slots; ++w) {
+        std::uint64_t bits = m_held ? m_held->Bits()[w] : 0;
+        const size_t end = std::min(slots, (w + 1) * 64);
+        for (size_t slot = w * 64; slot < end; ++slot, bits >>= 1)
+            *o++ = bits & 1 ? held[next++] : &m_layout->Default(slot);
+    }
     const size_t own = m_own ? m_own->names.size() : 0;
-    for (size_t i = 0; i < own; ++i) out.push_back(held[next++]);
+    for (size_t i = 0; i < own; ++i) *o++ = held[next++];
 }
 
 const char* Navigable::GetVariableName(long index) const {

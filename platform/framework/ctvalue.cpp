@@ -404,12 +404,7 @@ CTValue* CTValue::GetSubvalueByName(const char* name) const {
     return nullptr;
 }
 
-CTValue* CTValue::GetSubvalueByIndex(long index) const {
-    if (index < 0 || index >= GetSubvalueCount()) return nullptr;
-    return Subs()->values[static_cast<size_t>(index)];
-}
-
-double CTValue::GetAsDouble() const {
+double CTValue::OtherAsDouble() const {
     switch (m_kind) {
         case Kind::Number:
             return m_number;

@@ -73,7 +73,10 @@ class CTValue final : public Createable {
     // Appends `value` itself, taking one reference on it.
     CTValue* AddSubvalue(CTValue* value, const char* name, int flags);
     CTValue* GetSubvalueByName(const char* name) const;
-    CTValue* GetSubvalueByIndex(long index) const;
+    CTValue* GetSubvalueByIndex(long index) const {
+        return index >= 0 && index < GetSubvalueCount() ? Subs()->values[static_cast<size_t>(index)]
+                                                        : nullptr;
+    }
     long GetSubvalueCount() const { return m_meta & 1 ? static_cast<long>(Subs()->size) : 0; }
     long ValueCount() const { return GetSubvalueCount(); }
     void RemoveAllSubvalues();
@@ -85,7 +88,7 @@ class CTValue final : public Createable {
     bool IsText() const { return m_kind == Kind::Text; }
 
     // A number as a double; a text that is wholly a number reads as that number; else 0.
-    double GetAsDouble() const;
+    double GetAsDouble() const { return m_kind == Kind::Number ? m_number : OtherAsDouble(); }
     long GetAsLong() const;
     // The scalar as text: a number in its shortest round-trip form, a text as it is, "" for none.
     std::string GetAsString() const;
@@ -139,6 +142,7 @@ class CTValue final : public Createable {
     static void FreeSubvalues(Subvalues* subs);
     void AppendSubvalue(CTValue* value);
     void CopyContentFrom(const CTValue& other);
+    double OtherAsDouble() const;
     void SetText(std::string_view text);
     void ClearText();
     static void* NewLongText(size_t size);
