@@ -108,6 +108,24 @@ PlainXml::Event PlainXml::Next() {
     }
 }
 
+bool PlainXml::LeafText(std::string& scratch, std::string_view& text) {
+    text = std::string_view("", 0);
+    if (SelfClosing()) return Next() == Event::End;
+    Event event = Next();
+    if (event == Event::Text) {
+        const std::string_view raw = RawText();
+        if (raw.find('&') == std::string_view::npos) {
+            text = raw;
+        } else {
+            scratch.clear();
+            if (!AppendPlainText(raw, scratch)) return false;
+            text = scratch;
+        }
+        event = Next();
+    }
+    return event == Event::End;
+}
+
 bool AppendPlainText(std::string_view raw, std::string& out) {
     for (std::size_t at = 0; at < raw.size();) {
         const void* found = std::memchr(raw.data() + at, '&', raw.size() - at);

@@ -45,6 +45,12 @@ class PlainXml {
     // The text as it stands in the file, entities not yet replaced.
     std::string_view RawText() const { return text_; }
 
+    // After the Start of an element that should hold only text: that text with its entities
+    // replaced, read up to and with the element's End. False when it holds an element or an
+    // unknown entity (the caller then declines the part). `text` views the part's own bytes, or
+    // `scratch` when entities had to be replaced.
+    bool LeafText(std::string& scratch, std::string_view& text);
+
     // For a reader that takes over an element's content: after a Start that is not
     // self-closing, the text from just past its start tag to the end of the part.
     std::string_view Rest() const { return xml_.substr(at_); }

@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "platform/spreadsheet/plainxml.h"
 #include "platform/spreadsheet/xmlpart.h"
 #include "platform/spreadsheet/zippackage.h"
 #include "platform/win32/utf8.h"
@@ -109,10 +110,68 @@ std::string StringItemText(pugi::xml_node item) {
     return text;
 }
 
+namespace {
+
+// The table read straight from its text with PlainXml, without a tree, as the full parser's
+// reading below takes it: the <si> children of the root, each the texts of its <t> children and
+// of the first <t> of each run <r>, in order. False when the scanner declines the part or it
+// lists more than `maxStrings` items (every element named "si" counts, wherever it stands, as in
+// the raw count): the full parser then reads it, and says why it refuses it.
+bool ReadPlainStrings(std::string_view xml, std::uint64_t maxStrings, std::vector<std::string>& strings) {
+    // Depths of the scanner (the root is 1) at which each element of interest opens.
+    enum : int { kItem = 2, kPart, kRunText };
+    PlainXml scanner(xml);
+    std::uint64_t items = 0;
+    bool inItem = false, inRun = false, runHasText = false;
+    std::string scratch;
+    std::string_view text;
+    for (;;) {
+        const PlainXml::Event event = scanner.Next();
+        if (event == PlainXml::Event::Declined) return false;
+        if (event == PlainXml::Event::Done) return true;
+        if (event == PlainXml::Event::Text) continue;
+        const int depth = scanner.Depth();
+        if (event == PlainXml::Event::End) {
+            // `depth` is the depth of the closed element's parent.
+            if (depth < kPart) inRun = false;
+            if (depth < kItem) inItem = false;
+            continue;
+        }
+        const std::string_view name = scanner.LocalName();
+        if (name == "si" && ++items > maxStrings) return false;
+        if (depth == kItem) {
+            inItem = name == "si";
+            if (inItem) strings.emplace_back();
+        } else if (depth == kPart && inItem) {
+            if (name == "t") {
+                if (!scanner.LeafText(scratch, text)) return false;
+                AppendDecodedText(strings.back(), text);
+            } else if (name == "r") {
+                inRun = true;
+                runHasText = false;
+            }
+        } else if (depth == kRunText && inRun && name == "t" && !runHasText) {
+            // A run's text is its first <t>.
+            if (!scanner.LeafText(scratch, text)) return false;
+            AppendDecodedText(strings.back(), text);
+            runHasText = true;
+        }
+    }
+}
+
+}  // namespace
+
 bool ReadSharedStrings(ZipPackage& package, const std::string& partName, std::uint64_t maxStrings,
                        std::vector<std::string>& strings, std::string& error) {
     strings.clear();
     std::string bytes;
+    if (!package.ReadPart(partName, bytes)) {
+        error = package.Error();
+        return false;
+    }
+    if (ReadPlainStrings(bytes, maxStrings, strings)) return true;
+    // Not plain, or too many: the full parser reads the part from its bytes, and says why.
+    strings.clear();
     pugi::xml_document document;
     auto listsTooMany = [&](std::string_view xml, std::string& why) {
         if (CountElementsNamed(xml, "si", maxStrings) <= maxStrings) return true;
@@ -120,7 +179,7 @@ bool ReadSharedStrings(ZipPackage& package, const std::string& partName, std::ui
               " strings (the most this reader takes) in the part \"" + partName + "\"";
         return false;
     };
-    if (!ReadXmlPart(package, partName, bytes, document, error, listsTooMany)) return false;
+    if (!ParseReadXmlPart(package, partName, bytes, document, error, listsTooMany)) return false;
     for (pugi::xml_node item : document.document_element().children())
         if (item.type() == pugi::node_element && LocalName(item.name()) == "si")
             strings.push_back(StringItemText(item));

@@ -391,27 +391,6 @@ const CellFormula* WorksheetCells::Formula(const CellRef& ref) const {
 
 namespace {
 
-// The text of a leaf element whose Start was the scanner's last event, entities replaced, up to
-// and with its End; false when the element holds other elements or an unknown entity. `text` views
-// the part's own bytes, or `scratch` when entities had to be replaced.
-bool LeafText(PlainXml& xml, std::string& scratch, std::string_view& text) {
-    text = std::string_view("", 0);
-    if (xml.SelfClosing()) return xml.Next() == PlainXml::Event::End;
-    PlainXml::Event event = xml.Next();
-    if (event == PlainXml::Event::Text) {
-        const std::string_view raw = xml.RawText();
-        if (raw.find('&') == std::string_view::npos) {
-            text = raw;
-        } else {
-            scratch.clear();
-            if (!AppendPlainText(raw, scratch)) return false;
-            text = scratch;
-        }
-        event = xml.Next();
-    }
-    return event == PlainXml::Event::End;
-}
-
 // How the content of a row read by ReadPlainRow ended.
 enum class RowRead { Read, Other, Failed };
 
@@ -569,12 +548,12 @@ bool ReadPlainSheet(std::string_view xmlText, SheetReader& reader, const ZipLimi
         } else if (depth == kCellPart && inCell) {
             // The last <v>, <f> and <is> of a cell count.
             if (name == "v") {
-                if (!LeafText(xml, value, cell.value)) return false;
+                if (!xml.LeafText(value, cell.value)) return false;
                 cell.hasValue = true;
             } else if (name == "f") {
                 std::string_view kind;
                 cell.formulaShared = xml.Attribute("t", kind) && kind == "shared";
-                if (!LeafText(xml, formula, cell.formula)) return false;
+                if (!xml.LeafText(formula, cell.formula)) return false;
                 cell.hasFormula = true;
             } else if (name == "is") {
                 inlineText.clear();
@@ -582,7 +561,7 @@ bool ReadPlainSheet(std::string_view xmlText, SheetReader& reader, const ZipLimi
             }
         } else if (depth == kRun && inInline) {
             if (name == "t") {
-                if (!LeafText(xml, scratch, text)) return false;
+                if (!xml.LeafText(scratch, text)) return false;
                 AppendDecodedText(inlineText, text);
             } else if (name == "r") {
                 inRun = true;
@@ -590,7 +569,7 @@ bool ReadPlainSheet(std::string_view xmlText, SheetReader& reader, const ZipLimi
             }
         } else if (depth == kRunText && inRun && name == "t" && !runHasText) {
             // A run's text is its first <t>.
-            if (!LeafText(xml, scratch, text)) return false;
+            if (!xml.LeafText(scratch, text)) return false;
             AppendDecodedText(inlineText, text);
             runHasText = true;
         }

@@ -1,8 +1,9 @@
-// Fuzz target: the two ways the sheet reader reads a sheet agree. The input is a sheet part with,
-// after a "\n=====\n", the shared strings. When the sheet is plain XML (the pull scanner reads it
-// to its end), it is read as written, by the scanner and its fast way through rows, and again with
-// a comment after its root, which only the full parser reads; both must open or fail alike, with
-// the same reason, the same cells and the same formulas. Any other input is only read, for crashes.
+// Fuzz target: the two ways the workbook reader reads a sheet and its shared strings agree. The
+// input is a sheet part with, after a "\n=====\n", the shared strings. When both are plain XML
+// (the pull scanner reads them to their end), they are read as written, by the scanner (and its
+// fast way through rows), and again each with a comment after its root, which only the full parser
+// reads; both must open or fail alike, with the same reason, the same cells and the same formulas.
+// Any other input is only read, for crashes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -52,8 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = fuzz::WriteScratchFile("sheetpaths.xlsx", "");
     if (!testsupport::WriteSheetPackage(path, sheet, parts[1], {})) return 0;
     const std::string asWritten = Seen(path);
-    if (!IsPlain(sheet)) return 0;
-    if (!testsupport::WriteSheetPackage(path, sheet + "<!-- -->", parts[1], {})) return 0;
+    const std::string strings(parts[1]);
+    if (!IsPlain(sheet) || (!strings.empty() && !IsPlain(strings))) return 0;
+    if (!testsupport::WriteSheetPackage(path, sheet + "<!-- -->",
+                                        strings.empty() ? strings : strings + "<!-- -->", {}))
+        return 0;
     const std::string byParser = Seen(path);
     if (asWritten != byParser) {
         std::fprintf(stderr, "the two readings differ:\n  plain: %s\n  full:  %s\n", asWritten.c_str(),

@@ -276,3 +276,36 @@ TEST(PlainSheet, NumbersReadAsTheGeneralParseReadsThem) {
         EXPECT_EQ(std::memcmp(&read, &*expected, sizeof read), 0) << text << " read as " << read;
     }
 }
+
+// The shared strings are read straight from their text as well when they are plain, and by the
+// full parser otherwise (here: with a comment after the root): both give the same texts.
+TEST(PlainSheet, SharedStringsReadAsTheFullParserReadsThem) {
+    const std::string items[] = {
+        "<si><t>plain</t></si>", "<si><t>a &amp; b &lt;c&gt;</t></si>",
+        "<si><t xml:space=\"preserve\">  </t></si>", "<si><t/></si>", "<si><t>E_x0031__x005F_x</t></si>",
+        // Rich text: the first <t> of each run, phonetic hints and run properties left out.
+        "<si><r><rPr><b/></rPr><t>bo</t><t>x</t></r><r><t>ld</t></r><rPh sb=\"0\"><t>hint</t></rPh></si>",
+        "<si><t>one</t><t>two</t></si>", "<x:si><x:t>prefixed</x:t></x:si>", "<si>\n  <t>indented</t>\n</si>",
+        "<si><t>caf\xE9</t></si>",
+        "<si><t>a<b/>c</t></si>",  // not plain: the full parser reads the text before the element
+        "<si><t>&nbsp;</t></si>",  // an entity that XML does not know
+    };
+    ScratchFolder folder;
+    const std::string path = folder.File("strings.xlsx");
+    for (const std::string& item : items) {
+        // Elements other than <si> stand around the item; they are no strings, but are counted.
+        const std::string strings =
+            "<sst><extLst><si><t>not a string</t></si></extLst>" + item + "<si><t>last</t></si></sst>";
+        const std::string sheet =
+            Sheet(R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c></row>)");
+        std::string seen[2];
+        for (int full = 0; full < 2; ++full) {
+            ASSERT_TRUE(
+                testsupport::WriteSheetPackage(path, sheet, full ? WithComment(strings) : strings, {}));
+            XlsxWorkbook workbook;
+            workbook.Open(path);
+            seen[full] = Contents(workbook);
+        }
+        EXPECT_EQ(seen[0], seen[1]) << item;
+    }
+}
