@@ -118,12 +118,8 @@ class CaseWriter {
         w = m_values.Room(w, Padded(before) + JsonStringRoom(name.size()) + 2);
         w = PutRun(w, before);
         w = WriteJsonString(w, name);
-        if (m_out.Compact()) {
-            *w++ = ':';
-        } else {
-            *w++ = ':';
-            *w++ = ' ';
-        }
+        *w++ = ':';
+        if (!m_out.Compact()) *w++ = ' ';
         return w;
     }
 
