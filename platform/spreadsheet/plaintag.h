@@ -144,7 +144,13 @@ inline bool ReadPlainStartTag(std::string_view xml, std::size_t& at, PlainTag& t
     const char* nameStart = p;
     p = NameEnd(p, end);
     tag.name = std::string_view(nameStart, static_cast<std::size_t>(p - nameStart));
-    if (!ReadPlainAttributes(p, end, tag)) return false;
+    if (p != end && *p == '>') {  // most tags of a sheet's cells have no attributes
+        tag.attributeCount = 0;
+        tag.selfClosing = false;
+        ++p;
+    } else if (!ReadPlainAttributes(p, end, tag)) {
+        return false;
+    }
     std::size_t colon = tag.name.size();
     while (colon > 0 && tag.name[colon - 1] != ':') --colon;
     tag.localName = tag.name.substr(colon);
