@@ -210,7 +210,6 @@ char* JsonOut::PutNewNumber(char* w, double d, std::uint64_t bits) {
     return w + kept.size;
 }
 
-void JsonOut::Integer(long n) {
-    char* const start = Room(24);
-    m_w = std::to_chars(start, start + 24, n).ptr;
+char* JsonOut::PutInteger(char* w, long n) {
+    return std::to_chars(w, w + kNumberRoom, n).ptr;
 }

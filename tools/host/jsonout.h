@@ -128,7 +128,6 @@ class JsonOut {
     // it reads back as a number, not an integer); a number that is not finite as the text "inf",
     // "-inf" or "nan".
     void Number(double number) { Wrote(PutNumber(Room(kNumberRoom), number)); }
-    void Integer(long number);
 
     // Number's text written at `w`, which has room for kNumberRoom bytes; answers its end. The
     // texts of the numbers met last are kept (a view repeats the same few numbers many times).
@@ -142,6 +141,8 @@ class JsonOut {
         std::memcpy(w, kept.text, kNumberRoom);
         return w + kept.size;
     }
+    // An integer's text at `w` (room for kNumberRoom bytes); answers its end.
+    static char* PutInteger(char* w, long number);
 
     void Put(char c) {
         *Room(1) = c;

@@ -2,7 +2,6 @@
 #include "tools/host/viewpieces.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 
@@ -53,10 +52,6 @@ std::string_view ValueWriter::Keep(const std::string& interned) {
     kept.quoted.assign(JsonStringRoom(interned.size()) + kRunPad, '\0');
     kept.size = static_cast<size_t>(WriteJsonString(kept.quoted.data(), interned) - kept.quoted.data());
     return std::string_view(kept.quoted.data(), kept.size);
-}
-
-char* ValueWriter::PutInteger(char* w, long n) {
-    return std::to_chars(w, w + JsonOut::kNumberRoom, n).ptr;
 }
 
 template <bool kCompact>

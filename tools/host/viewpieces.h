@@ -120,7 +120,7 @@ class ValueWriter {
             after = 1;
         } else if (kind == CTValue::Kind::Integer) {
             w = PutKey<kCompact, Level::kValue>(w, level, after);
-            w = PutInteger(w, v.GetAsLong());
+            w = JsonOut::PutInteger(w, v.GetAsLong());
             after = 1;
         }
         if (!units.empty()) {
@@ -139,7 +139,6 @@ class ValueWriter {
         }
         return PutRun(w, level->closeValue);
     }
-    static char* PutInteger(char* w, long n);
     // A value with sub-values, after `before`.
     template <bool kCompact>
     char* PutTree(char* w, const CTValue& v, size_t depth, std::string_view before);
