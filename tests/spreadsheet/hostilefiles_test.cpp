@@ -1,5 +1,9 @@
 // Broken and malicious workbook files: each fails to open with a reason, none crashes or hangs.
 #include <gtest/gtest.h>
+#include <zip.h>
+
+#include <fstream>
+#include <iterator>
 
 #include "platform/spreadsheet/excelcomwrapper.h"
 #include "platform/spreadsheet/xlsxreader.h"
@@ -210,4 +214,50 @@ TEST(HostileFiles, TextsInAnotherEncodingReadTheSameEveryWay) {
         EXPECT_STREQ(byPosition, c.read) << c.written;
         EXPECT_EQ(wide.ToUtf8(), c.read) << c.written;
     }
+}
+
+// A deflated part whose bytes were damaged after it was written: the inflation fails or its CRC
+// does not match, and the part is refused with the reason the archive library gives.
+TEST(HostileFiles, ADamagedDeflatedPartIsRefused) {
+    ScratchFolder folder;
+    std::string path = folder.File("damaged.xlsx");
+    ASSERT_TRUE(WriteXlsx(path, [](lxw_workbook* workbook) {
+        lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
+        for (lxw_row_t row = 0; row < 200; ++row) worksheet_write_number(sheet, row, 0, row * 1.5, nullptr);
+    }));
+    const std::string part = "xl/worksheets/sheet1.xml";
+    std::uint64_t compressed = 0;
+    {
+        int error = 0;
+        zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
+        ASSERT_NE(archive, nullptr);
+        zip_stat_t stat;
+        ASSERT_EQ(zip_stat(archive, part.c_str(), 0, &stat), 0);
+        ASSERT_EQ(stat.comp_method, ZIP_CM_DEFLATE);
+        compressed = stat.comp_size;
+        zip_discard(archive);
+    }
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    // The part's data follows its local header: 30 bytes, its name and its extra field.
+    std::size_t at = bytes.find(std::string("PK\x03\x04", 4));
+    while (at != std::string::npos && bytes.compare(at + 30, part.size(), part) != 0)
+        at = bytes.find(std::string("PK\x03\x04", 4), at + 4);
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t extra =
+        static_cast<unsigned char>(bytes[at + 28]) | static_cast<unsigned char>(bytes[at + 29]) << 8;
+    const std::size_t data = at + 30 + part.size() + extra;
+    bytes[data + compressed / 2] = static_cast<char>(bytes[data + compressed / 2] ^ 0x5A);
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << bytes;
+    }
+    XlsxWorkbook workbook;
+    EXPECT_FALSE(workbook.Open(path));
+    EXPECT_NE(workbook.Error().find("the part \"xl/worksheets/sheet1.xml\""), std::string::npos)
+        << workbook.Error();
+    EXPECT_LT(workbook.Error().size(), 300u);
 }
