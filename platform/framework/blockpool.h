@@ -1,19 +1,56 @@
-// A pool of equal-sized memory blocks for the framework's most numerous objects (values).
+// Pools of equal-sized memory blocks for the framework's most numerous objects (values, items,
+// their texts and blocks).
 //
 // A case of 100,000 streams holds millions of values; taking each from the general heap costs a
-// header per block and a call into the allocator per value. The pool carves blocks out of large
-// chunks, keeps freed blocks on a list for reuse, and gives every chunk back at once when its last
-// block is freed (a case released as a whole costs no walk of the heap). It belongs to the
-// caller's thread, like every framework object. Under AddressSanitizer the blocks come from the
-// general heap one by one, so that the sanitizer still sees every use after free.
+// header per block and a call into the allocator per value. Every pool carves its blocks out of
+// one region of large chunks and keeps freed blocks on a list for the next block of its size. The
+// chunks stay for the life of the process: a case released as a whole costs no walk of the heap,
+// and the next import takes its blocks from the lists (the classes' shared values, made once,
+// are among the blocks, so the chunks were never all free once a model was loaded). It all
+// belongs to the caller's thread, like every framework object. Under AddressSanitizer the blocks
+// come from the general heap one by one, so that the sanitizer still sees every use after free.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <new>
-#include <vector>
 
 #include "platform/framework/sanitized.h"
+
+// The memory every pool carves its blocks from, in the order they are asked for: an item, its
+// values and their texts come one after the other, so that whoever walks an item finds its parts
+// near each other instead of in as many regions as there are pools. The chunks grow with the
+// region (from 64 KiB to 4 MiB) and stay for the life of the process; a freed block goes to its
+// pool's list and serves the next block of that size.
+class BlockRegion {
+  public:
+    constexpr BlockRegion() = default;
+    BlockRegion(const BlockRegion&) = delete;
+    BlockRegion& operator=(const BlockRegion&) = delete;
+    ~BlockRegion() {}  // never destroyed: blocks may still be freed while the process exits
+
+    void* Carve(size_t bytes) {
+        if (static_cast<size_t>(m_end - m_next) < bytes) [[unlikely]]
+            NewChunk(bytes);
+        void* block = m_next;
+        m_next += bytes;
+        return block;
+    }
+
+  private:
+    [[gnu::noinline]] void NewChunk(size_t bytes) {
+        m_chunkBytes = m_chunkBytes ? std::min<size_t>(2 * m_chunkBytes, size_t{4} << 20) : size_t{64} << 10;
+        const size_t size = std::max(bytes, m_chunkBytes);
+        m_next = static_cast<char*>(::operator new(size));  // the rest of the last chunk stays unused
+        m_end = m_next + size;
+    }
+
+    char* m_next = nullptr;
+    char* m_end = nullptr;
+    size_t m_chunkBytes = 0;
+};
+
+inline constinit BlockRegion g_blockRegion;
 
 class BlockPool {
   public:
@@ -22,23 +59,17 @@ class BlockPool {
         : m_blockSize((std::max(blockSize, sizeof(void*)) + kAlign - 1) / kAlign * kAlign) {}
     BlockPool(const BlockPool&) = delete;
     BlockPool& operator=(const BlockPool&) = delete;
-    ~BlockPool() { ReleaseChunks(); }
 
     void* Allocate() {
 #ifdef CORVEL_SANITIZED
         return ::operator new(m_blockSize);
 #else
-        ++m_live;
         if (m_free) {
             FreeBlock* block = m_free;
             m_free = block->next;
             return block;
         }
-        if (m_next == m_end) [[unlikely]]
-            return FromNewChunk();
-        void* block = m_next;
-        m_next += m_blockSize;
-        return block;
+        return g_blockRegion.Carve(m_blockSize);
 #endif
     }
 
@@ -50,8 +81,6 @@ class BlockPool {
         FreeBlock* block = static_cast<FreeBlock*>(p);
         block->next = m_free;
         m_free = block;
-        if (--m_live == 0) [[unlikely]]
-            ReleaseAll();
 #endif
     }
 
@@ -60,37 +89,9 @@ class BlockPool {
     struct FreeBlock {
         FreeBlock* next;
     };
-    // Out of line, so that the common case of Allocate stays a few instructions where it is used.
-    [[gnu::noinline]] void* FromNewChunk() {
-        NewChunk();
-        void* block = m_next;
-        m_next += m_blockSize;
-        return block;
-    }
-    // Chunks grow with the pool, so that a small case stays small and a large one makes few.
-    void NewChunk() {
-        size_t blocks = size_t{64} << std::min<size_t>(m_chunks.size(), 10);
-        char* chunk = static_cast<char*>(::operator new(blocks* m_blockSize));
-        m_chunks.push_back(chunk);
-        m_next = chunk;
-        m_end = chunk + blocks * m_blockSize;
-    }
-    [[gnu::noinline]] void ReleaseAll() {
-        ReleaseChunks();
-    }
-    void ReleaseChunks() {
-        for (char* chunk : m_chunks) ::operator delete(chunk);
-        m_chunks.clear();
-        m_free = nullptr;
-        m_next = m_end = nullptr;
-    }
 
     size_t m_blockSize;
-    [[maybe_unused]] size_t m_live = 0;  // not counted when the blocks come from the heap
     FreeBlock* m_free = nullptr;
-    char* m_next = nullptr;
-    char* m_end = nullptr;
-    std::vector<char*> m_chunks;
 };
 
 // A pool that lives as long as the process: made before the program starts (constinit, so no
