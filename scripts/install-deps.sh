@@ -4,7 +4,7 @@
 # clean output of its own (scripts/run-example.sh --json prints JSON and nothing else).
 set -euo pipefail
 exec 1>&2
-packages=(build-essential cmake pkg-config libzip-dev libpugixml-dev nlohmann-json3-dev libgtest-dev
+packages=(build-essential cmake pkg-config libzip-dev libdeflate-dev libpugixml-dev nlohmann-json3-dev libgtest-dev
           libbenchmark-dev libxlsxwriter-dev)
 for extra in "$@"; do
   case "$extra" in

@@ -1,6 +1,7 @@
 // The parts of a zip package, each read whole within the size limits.
 #include "platform/spreadsheet/zippackage.h"
 
+#include <libdeflate.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -9,6 +10,12 @@ namespace {
 
 struct FileCloser {
     void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+
+struct DecompressorFreer {
+    void operator()(libdeflate_decompressor* decompressor) const {
+        libdeflate_free_decompressor(decompressor);
+    }
 };
 
 std::string ZipErrorText(int code) {
@@ -50,11 +57,41 @@ bool ZipPackage::HasPart(const std::string& name) const {
     return archive_ && zip_name_locate(archive_.get(), name.c_str(), ZIP_FL_NOCASE) >= 0;
 }
 
+bool ZipPackage::InflateWhole(std::int64_t index, std::string& bytes) {
+    constexpr zip_uint64_t kNeeded =
+        ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC | ZIP_STAT_ENCRYPTION_METHOD;
+    zip_stat_t stat;
+    if (zip_stat_index(archive_.get(), index, 0, &stat) != 0 || (stat.valid & kNeeded) != kNeeded ||
+        stat.comp_method != ZIP_CM_DEFLATE || stat.encryption_method != ZIP_EM_NONE)
+        return false;
+    // Within the limits by what the archive claims; the inflation itself cannot write past it.
+    if (stat.size > limits_.maxPartBytes || totalRead_ + stat.size > limits_.maxTotalBytes ||
+        stat.comp_size > limits_.maxPartBytes)
+        return false;
+    std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(archive_.get(), index, ZIP_FL_COMPRESSED));
+    if (!file) return false;
+    std::string raw(static_cast<std::size_t>(stat.comp_size), '\0');
+    if (zip_fread(file.get(), raw.data(), raw.size()) != static_cast<zip_int64_t>(raw.size())) return false;
+    std::unique_ptr<libdeflate_decompressor, DecompressorFreer> decompressor(libdeflate_alloc_decompressor());
+    if (!decompressor) return false;
+    bytes.resize(static_cast<std::size_t>(stat.size));
+    std::size_t written = 0;
+    if (libdeflate_deflate_decompress(decompressor.get(), raw.data(), raw.size(), bytes.data(), bytes.size(),
+                                      &written) != LIBDEFLATE_SUCCESS ||
+        written != bytes.size() || libdeflate_crc32(0, bytes.data(), bytes.size()) != stat.crc) {
+        bytes.clear();
+        return false;
+    }
+    totalRead_ += stat.size;
+    return true;
+}
+
 bool ZipPackage::ReadPart(const std::string& name, std::string& bytes) {
     bytes.clear();
     if (!archive_) return Fail("no package is open");
     zip_int64_t index = zip_name_locate(archive_.get(), name.c_str(), ZIP_FL_NOCASE);
     if (index < 0) return Fail("the part \"" + name + "\" is missing");
+    if (InflateWhole(index, bytes)) return true;
     std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(archive_.get(), index, 0));
     if (!file) return Fail("cannot read the part \"" + name + "\": " + zip_strerror(archive_.get()));
 

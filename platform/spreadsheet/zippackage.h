@@ -41,6 +41,11 @@ class ZipPackage {
 
   private:
     bool Fail(std::string message);
+    // The common case at once: a deflated part whose claimed size is within the limits, inflated
+    // whole into that size and checked against its CRC. False, with nothing read or counted, when
+    // the part is not such or anything fails; ReadPart then reads it the general way, which says
+    // what is wrong.
+    bool InflateWhole(std::int64_t index, std::string& bytes);
 
     struct Closer {
         void operator()(zip* archive) const;
