@@ -1,7 +1,6 @@
 // NameIndex: a flat hash index of names held elsewhere, to their first positions.
 #include "corvelint/excelbuild/nameindex.h"
 
-#include <functional>
 
 #include "platform/framework/texthash.h"
 
