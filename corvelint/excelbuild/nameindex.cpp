@@ -1,7 +1,6 @@
 // NameIndex: a flat hash index of names held elsewhere, to their first positions.
 #include "corvelint/excelbuild/nameindex.h"
 
-
 #include "platform/framework/texthash.h"
 
 std::uint64_t NameIndex::Hash(std::string_view name) {
