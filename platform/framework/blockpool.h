@@ -91,7 +91,7 @@ class BlockPool {
     };
 
     size_t m_blockSize;
-    FreeBlock* m_free = nullptr;
+    [[maybe_unused]] FreeBlock* m_free = nullptr;  // not used when the blocks come from the heap
 };
 
 // A pool that lives as long as the process: made before the program starts (constinit, so no
