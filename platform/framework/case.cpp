@@ -2,7 +2,6 @@
 #include "platform/framework/case.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/framework/ctitem.h"
 
@@ -17,9 +16,7 @@ void Case::Clear(bool) {
     items.swap(m_items);
     m_names.clear();
     m_nameIndex.Clear();
-    m_nameChunks.clear();
-    m_nameNext = nullptr;
-    m_nameRoom = 0;
+    m_nameTexts.Clear();
     for (CTItem* item : items) item->Release();
 }
 
@@ -37,8 +34,8 @@ short Case::Add(CTItem* item, int) {
         }
     } else {
         if (m_names.size() == m_names.capacity()) m_names.reserve(2 * m_names.size() + 16);
-        m_names.push_back(
-            NameEntry{KeepName(item->_get_szName()), item, nullptr});  // never grows: there is room
+        const std::string_view name = item->_get_szName();
+        m_names.push_back(NameEntry{{m_nameTexts.Keep(name), name.size()}, item, nullptr});  // there is room
         try {
             m_nameIndex.Insert(m_names.back().name, static_cast<std::uint32_t>(m_names.size() - 1),
                                [this](std::uint32_t i) { return std::string_view(m_names[i].name); });
@@ -51,20 +48,6 @@ short Case::Add(CTItem* item, int) {
     item->AddRef();
     if (m_addObserver) m_addObserver(*item);
     return 1;
-}
-
-std::string_view Case::KeepName(std::string_view name) {
-    if (name.size() > m_nameRoom) {
-        const size_t size = std::max<size_t>(name.size(), 64 * 1024);
-        m_nameChunks.push_back(std::make_unique_for_overwrite<char[]>(size));
-        m_nameNext = m_nameChunks.back().get();
-        m_nameRoom = size;
-    }
-    char* kept = m_nameNext;
-    if (!name.empty()) std::memcpy(kept, name.data(), name.size());
-    m_nameNext += name.size();
-    m_nameRoom -= name.size();
-    return {kept, name.size()};
 }
 
 long Case::EntryIndex(const char* name) const {

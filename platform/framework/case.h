@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/framework/flatindex.h"
+#include "platform/framework/textblocks.h"
 
 class CTItem;
 class Model;
@@ -53,12 +54,10 @@ class Case {
     // The items of one name: the first one held, then the later ones in order of addition. An entry
     // whose items were all removed stays (empty) until the case is cleared.
     struct NameEntry {
-        std::string_view name;  // a copy in m_nameBytes
+        std::string_view name;  // a copy in m_nameTexts
         CTItem* first = nullptr;
         std::unique_ptr<std::vector<CTItem*>> later;
     };
-    // A copy of `name` that stays where it is until the case is cleared.
-    std::string_view KeepName(std::string_view name);
     bool EraseItem(CTItem* item);
     NameEntry* EntryOf(const char* name);
     long EntryIndex(const char* name) const;
@@ -72,9 +71,6 @@ class Case {
     // By name without a node per item: one entry per name, found through one flat index.
     std::vector<NameEntry> m_names;
     FlatIndex m_nameIndex;
-    // The names' bytes, in chunks that never move (a name per item: no allocation of its own).
-    std::vector<std::unique_ptr<char[]>> m_nameChunks;
-    char* m_nameNext = nullptr;
-    size_t m_nameRoom = 0;
+    TextBlocks m_nameTexts;  // the names' copies
     std::function<void(const CTItem&)> m_addObserver;
 };

@@ -70,24 +70,6 @@ long CTDictionary::LiveCount() {
     return g_liveDictionaries;
 }
 
-const char* CTKeyIndex::StoreKey(std::string_view key) {
-    const size_t need = key.size() + 1;
-    if (m_keyLeft < need) {
-        // Blocks double from 256 bytes to 64 KiB; a longer key has a block of its own.
-        m_keyBlockSize = m_keyBlockSize == 0 ? 256 : std::min<size_t>(m_keyBlockSize * 2, 65536);
-        const size_t size = std::max(m_keyBlockSize, need);
-        m_keyBlocks.push_back(std::make_unique<char[]>(size));
-        m_keyNext = m_keyBlocks.back().get();
-        m_keyLeft = size;
-    }
-    char* stored = m_keyNext;
-    std::memcpy(stored, key.data(), key.size());
-    stored[key.size()] = '\0';
-    m_keyNext += need;
-    m_keyLeft -= need;
-    return stored;
-}
-
 // A lookup that found nothing is often followed by the addition of its key (the library looks,
 // then registers): the next lookup of it is then answered from the memo.
 void CTKeyIndex::Remember(size_t at, std::string_view key) {
@@ -96,7 +78,7 @@ void CTKeyIndex::Remember(size_t at, std::string_view key) {
 
 size_t CTKeyIndex::Add(std::string_view key) {
     const size_t at = m_entries.size();
-    m_entries.push_back({StoreKey(key), static_cast<std::uint32_t>(key.size()), false});
+    m_entries.push_back({m_keys.Keep(key), static_cast<std::uint32_t>(key.size()), false});
     m_entries.back().first = m_first.Insert(key, static_cast<std::uint32_t>(at), KeyAt());
     if (m_entries.back().first) Remember(at, key);
     return at;
@@ -106,7 +88,7 @@ bool CTKeyIndex::AddNew(std::string_view key) {
     const size_t at = m_entries.size();
     // The index compares `key` only with the keys already stored, so the entry may follow.
     if (!m_first.Insert(key, static_cast<std::uint32_t>(at), KeyAt())) return false;
-    m_entries.push_back({StoreKey(key), static_cast<std::uint32_t>(key.size()), true});
+    m_entries.push_back({m_keys.Keep(key), static_cast<std::uint32_t>(key.size()), true});
     Remember(at, key);
     return true;
 }
@@ -131,10 +113,7 @@ long CTKeyIndex::Locate(std::string_view key) const {
 void CTKeyIndex::Clear() {
     m_entries.clear();
     m_first.Clear();
-    m_keyBlocks.clear();
-    m_keyNext = nullptr;
-    m_keyLeft = 0;
-    m_keyBlockSize = 0;
+    m_keys.Clear();
     m_memoAt = kNoMemo;
     m_lastFound = -1;
 }

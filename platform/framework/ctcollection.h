@@ -17,6 +17,7 @@
 
 #include "platform/framework/createable.h"
 #include "platform/framework/flatindex.h"
+#include "platform/framework/textblocks.h"
 
 using CTReleaseCallback = void (*)(void* element, void* context);
 using CTMatchCallback = int (*)(void* element, void* key);
@@ -89,16 +90,12 @@ class CTKeyIndex {
     auto KeyAt() const {
         return [this](std::uint32_t at) { return std::string_view(m_entries[at].key, m_entries[at].length); };
     }
-    const char* StoreKey(std::string_view key);
     // The entry just added at `at` answers the last text looked up, when that is its key.
     void Remember(size_t at, std::string_view key);
 
     std::vector<Entry> m_entries;
     FlatIndex m_first;  // text -> position of its first key
-    std::vector<std::unique_ptr<char[]>> m_keyBlocks;
-    char* m_keyNext = nullptr;
-    size_t m_keyLeft = 0;
-    size_t m_keyBlockSize = 0;
+    TextBlocks m_keys;
     // The last text looked up and its answer. A key found stays found at the same position (keys
     // are only appended, and the first one counts); a text not found holds only while no key is
     // added, so the count at that time is kept with it.
