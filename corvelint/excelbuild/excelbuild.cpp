@@ -25,6 +25,7 @@ ExcelBuild::~ExcelBuild() {
 
 ExcelBuild::Side ExcelBuild::ColdSide() {
     return {"Cold",
+            0,
             'C',
             "htCooler",
             Var::TubeSideFeed,
@@ -40,6 +41,7 @@ ExcelBuild::Side ExcelBuild::ColdSide() {
 
 ExcelBuild::Side ExcelBuild::HotSide() {
     return {"Hot",
+            1,
             'H',
             "htHeater",
             Var::ShellSideFeed,

@@ -39,6 +39,7 @@ inline constexpr long kFirstExchangerRow = 3;
 
 class Case;
 class CTItem;
+class CTValue;
 class ExcelWrapper;
 class Model;
 class TolvanInterface;
@@ -67,6 +68,7 @@ class ExcelBuild {
     // The tables and variable names of one side (cold: tube side, hot: shell side).
     struct Side {
         const char* szSide;  // "Cold" or "Hot", added to a splitter or mixer name already taken
+        int index;           // 0 cold, 1 hot: the side's place in an exchanger's record
         char cStream;        // the column of the side's process stream, for messages
         // The exchanger class with no process stream on this side: its feed variable holds the
         // utility's cell text, which names no stream even when a stream has that name.
@@ -84,6 +86,26 @@ class ExcelBuild {
         CTDictionary& dictEndMixers;
         int ascending;  // 1: the exchangers run up the stream's temperature (cold), -1: down (hot)
     };
+    // What the network completion needs of an exchanger's process side, kept as the rows write
+    // it, so that the completion never reads it back through the items by name: the streams its
+    // feed and product variables name, and the entry of its property table for the inlet.
+    struct SideRecord {
+        CTItem* inlet = nullptr;   // the stream the feed variable names (null: the class has none)
+        CTItem* outlet = nullptr;  // the stream the product variable names, once it is set
+        CTValue* entry = nullptr;  // the property table entry of the inlet (null: no table or feed)
+        double in = 0.0, out = 0.0;  // the entry's inlet and outlet temperatures
+    };
+    // An exchanger of the workbook: its item, its row and what its two sides hold. The per-stream
+    // lists and the destination tables point at these records (which never move).
+    struct ExchangerRecord {
+        CTItem* item = nullptr;
+        long row = 0;
+        bool hasTable = false;  // the class has a property table
+        bool hasDuty = false;   // the class has a duty, which holds `duty`
+        double duty = 0.0;
+        SideRecord sides[2];  // by Side::index
+        SideRecord& Of(const Side& side) { return sides[side.index]; }
+    };
     // What a row's side needs from the row: the column letters and the temperatures read.
     struct RowSide {
         char cStream, cIn, cOut, cDestination;
@@ -99,9 +121,10 @@ class ExcelBuild {
 
     // Row steps (excelrows.cpp).
     void ResetTables();
-    CTRef<CTItem> CreateExchangerRow(const char* szName, const char* szType, Case* pcase, Model* pmodel);
-    void ReadDuty(CTItem* pExchanger, long nRow, double* pdDuty);
-    void ReadRowSide(CTItem* pExchanger, const char* szType, long nRow, const RowSide& row, const Side& side,
+    ExchangerRecord& CreateExchangerRow(const char* szName, const char* szType, long nRow, Case* pcase,
+                                        Model* pmodel);
+    void ReadDuty(ExchangerRecord& exchanger, double* pdDuty);
+    void ReadRowSide(ExchangerRecord& exchanger, const char* szType, const RowSide& row, const Side& side,
                      Case* pcase, Model* pmodel);
     // The text of a cell (column 'A' to 'Z'), bounded to 255 bytes; false when it cannot be read.
     bool ReadCellText(char column, long nRow, char* szText);
@@ -118,12 +141,13 @@ class ExcelBuild {
 
     // Destinations and mixers (exceldestinations.cpp).
     // `bStreamEnd`: the destination was "MIXER", and `szDestination` is the process stream name.
-    void RowDestination(CTItem* pExchanger, long nRow, const char* szDestination, const char* szStream,
+    void RowDestination(ExchangerRecord& exchanger, const char* szDestination, const char* szStream,
                         bool bStreamEnd, double dOutlet, const Side& side, Case* pcase, Model* pmodel);
-    CTItem* CreateDestinationMixer(CTItem* pFirst, long nRow, const char* szDestination, const char* szStream,
-                                   bool bStreamEnd, const Side& side, Case* pcase, Model* pmodel);
+    CTItem* CreateDestinationMixer(ExchangerRecord& first, long nRow, const char* szDestination,
+                                   const char* szStream, bool bStreamEnd, const Side& side, Case* pcase,
+                                   Model* pmodel);
     void CompleteDestinations();
-    void CompleteDestinationSide(CTItem* pExchanger, const Side& side);
+    void CompleteDestinationSide(ExchangerRecord& exchanger, const Side& side);
 
     // Network construction (excelnetwork.cpp).
     void BuildHeatExchangerNetwork(Case* pcase, Model* pmodel);
@@ -131,10 +155,9 @@ class ExcelBuild {
     struct SplitterSearch;
     void FindSplittersOfStream(const char* szStream, CTList* plist, const Side& side, Case* pcase,
                                Model* pmodel);
-    bool HangsOnGroup(CTItem* candidate, SplitterSearch& search);
-    void HangBehind(CTItem* first, CTItem* firstOutlet, CTItem* entry, SplitterSearch& search);
-    void HangBeside(const char* firstFeed, CTItem* firstInlet, CTItem* entry, double temperature,
-                    SplitterSearch& search);
+    bool HangsOnGroup(ExchangerRecord& candidate, SplitterSearch& search);
+    void HangBehind(ExchangerRecord& first, CTItem* firstOutlet, CTItem* entry, SplitterSearch& search);
+    void HangBeside(CTItem* firstInlet, CTItem* entry, double temperature, SplitterSearch& search);
     void AddFeederAndProductBlocks(Case* pcase, Model* pmodel);
     void AddBlocksOfStream(CTList* plist, const Side& side, Case* pcase, Model* pmodel);
 
@@ -143,11 +166,11 @@ class ExcelBuild {
     void CalculateProcessStreamEnthalpies();
     struct HeatWalk;
     void CalculateStreamEnthalpies(CTList* plist, const Side& side);
-    void EnterExchanger(CTItem* exchanger, const char* feed, HeatWalk& walk);
-    const long* PredecessorBranch(CTItem* exchanger, const HeatWalk& walk);
-    void BookExchanger(CTItem* exchanger, const char* feed, HeatWalk& walk);
-    void OpenGroupBehind(CTItem* exchanger, HeatWalk& walk);
-    void EndStream(CTItem* last, HeatWalk& walk);
+    void EnterExchanger(ExchangerRecord& exchanger, HeatWalk& walk);
+    const long* PredecessorBranch(const ExchangerRecord& exchanger, const HeatWalk& walk);
+    void BookExchanger(ExchangerRecord& exchanger, HeatWalk& walk);
+    void OpenGroupBehind(ExchangerRecord& exchanger, HeatWalk& walk);
+    void EndStream(ExchangerRecord* last, HeatWalk& walk);
 
     // Items (excelitems.cpp).
     // Where an item comes from, for a message: what it is and the cells of its row that name it
@@ -158,7 +181,9 @@ class ExcelBuild {
         char cStream;
     };
     // The cells of the exchanger's row and side, for an item made from them.
-    Origin OriginOf(const char* szWhat, CTItem* pExchanger, const Side& side) const;
+    static Origin OriginOf(const char* szWhat, const ExchangerRecord& exchanger, const Side& side) {
+        return {szWhat, exchanger.row, side.cStream};
+    }
     // Creates the item and remembers its origin. A name that the case or an exchanger of the
     // workbook already has is a clash: the first one is kept in m_clash, which refuses the workbook.
     // These makers answer a handle of the caller's; the case holds a reference of its own.
@@ -187,8 +212,12 @@ class ExcelBuild {
     static int itFindsStreamItem(void* pitem, void* szName);
     static void itKillsStreamHXLists(void* plist, void* context);
 
-    CTList lstHeatExchangers;
+    // The workbook's exchangers in row order (a deque: the tables point at them).
+    std::deque<ExchangerRecord> m_exchangers;
     CTList lstStreams;
+    // The destinations and stream ends hold the ExchangerRecord of the first exchanger that names
+    // them; the stream lists (dict*StreamHXs) hold CTLists of ExchangerRecord; the splitters and
+    // mixers, their items.
     CTDictionary dictColdDestinations{256};
     CTDictionary dictHotDestinations{256};
     CTDictionary dictColdStreamHXs{256};

@@ -10,45 +10,47 @@
 
 using namespace excelbuild;
 
-void ExcelBuild::RowDestination(CTItem* pExchanger, long nRow, const char* szDestination,
-                                const char* szStream, bool bStreamEnd, double dOutlet, const Side& side,
-                                Case* pcase, Model* pmodel) {
+void ExcelBuild::RowDestination(ExchangerRecord& exchanger, const char* szDestination, const char* szStream,
+                                bool bStreamEnd, double dOutlet, const Side& side, Case* pcase, Model* pmodel) {
     CTDictionary& destinations = bStreamEnd ? side.dictStreamEnds : side.dictDestinations;
     if (!destinations.ExistsKeyString(szDestination)) {
         // The first exchanger to name a destination waits: the completion step or a later row
         // decides where its outlet goes.
-        destinations.AddKeyString(szDestination, pExchanger);
+        destinations.AddKeyString(szDestination, &exchanger);
         return;
     }
+    CTItem* const pExchanger = exchanger.item;
+    const long nRow = exchanger.row;
     auto* mixer = static_cast<CTItem*>(
         (bStreamEnd ? side.dictEndMixers : side.dictMixers).FindKeyString(szDestination));
     if (!mixer) {
-        auto* first = static_cast<CTItem*>(destinations.FindKeyString(szDestination));
-        mixer = CreateDestinationMixer(first, nRow, szDestination, szStream, bStreamEnd, side, pcase, pmodel);
+        auto* first = static_cast<ExchangerRecord*>(destinations.FindKeyString(szDestination));
+        mixer = CreateDestinationMixer(*first, nRow, szDestination, szStream, bStreamEnd, side, pcase, pmodel);
     }
     const std::string name = std::string(szStream) + "$" + pExchanger->_get_szName() + "Out";
     const CTRef<CTItem> outlet =
         CreateStream(name, szStream, {"the outlet stream", nRow, side.cStream}, pcase, pmodel);
-    SetText(pExchanger, side.product, outlet->_get_szName());
+    if (SetText(pExchanger, side.product, outlet->_get_szName())) exchanger.Of(side).outlet = outlet.Get();
     Connect(pExchanger, outlet.Get());
     SetNumber(outlet.Get(), Var::Temperature, dOutlet, Units::Celsius);
     Connect(outlet.Get(), mixer);
 }
 
-CTItem* ExcelBuild::CreateDestinationMixer(CTItem* pFirst, long nRow, const char* szDestination,
-                                           const char* szStream, bool bStreamEnd, const Side& side,
-                                           Case* pcase, Model* pmodel) {
+CTItem* ExcelBuild::CreateDestinationMixer(ExchangerRecord& firstExchanger, long nRow, const char* szDestination,
+                                           const char* szStream, bool bStreamEnd, const Side& side, Case* pcase,
+                                           Model* pmodel) {
+    CTItem* const pFirst = firstExchanger.item;
+    SideRecord& firstSide = firstExchanger.Of(side);
     const CTRef<CTItem> mixer = CreateBlock(std::string(szDestination) + "Mixer", "ppMixer", side,
                                             {"the mixer", nRow, side.cStream}, pcase, pmodel);
 
     const std::string name = std::string(szStream) + "$" + pFirst->_get_szName() + "Out";
     const CTRef<CTItem> first =
-        CreateStream(name, szStream, OriginOf("the outlet stream", pFirst, side), pcase, pmodel);
-    SetText(pFirst, side.product, first->_get_szName());
+        CreateStream(name, szStream, OriginOf("the outlet stream", firstExchanger, side), pcase, pmodel);
+    if (SetText(pFirst, side.product, first->_get_szName())) firstSide.outlet = first.Get();
     Connect(pFirst, first.Get());
-    double outletTemperature = 0.0;
-    if (PropertyTemperature(pFirst, side.feed, 1, &outletTemperature))
-        SetNumber(first.Get(), Var::Temperature, outletTemperature, Units::Celsius);
+    // The outlet temperature of the first exchanger's property table entry, when it has one.
+    if (firstSide.entry) SetNumber(first.Get(), Var::Temperature, firstSide.out, Units::Celsius);
     Connect(first.Get(), mixer.Get());
 
     if (bStreamEnd) {
@@ -68,25 +70,23 @@ CTItem* ExcelBuild::CreateDestinationMixer(CTItem* pFirst, long nRow, const char
 
 void ExcelBuild::CompleteDestinations() {
     const Side cold = ColdSide(), hot = HotSide();
-    lstHeatExchangers.GotoTop();
-    while (auto* exchanger = static_cast<CTItem*>(lstHeatExchangers.Get())) {
+    for (ExchangerRecord& exchanger : m_exchangers) {
         CompleteDestinationSide(exchanger, cold);
         CompleteDestinationSide(exchanger, hot);
     }
 }
 
-void ExcelBuild::CompleteDestinationSide(CTItem* pExchanger, const Side& side) {
-    if (std::strcmp(pExchanger->_get_szClassName(), side.szNoStreamClass) == 0) return;
-    char feed[kTextSize];
-    if (!VariableText(pExchanger, side.feed, feed)) return;
-    CTItem* inlet = FindStream(feed);
-    if (!inlet) return;
-    const char* name = pExchanger->_get_szName();
+void ExcelBuild::CompleteDestinationSide(ExchangerRecord& exchanger, const Side& side) {
+    // A side without a process stream (its feed names a utility) and a class without the feed
+    // variable have no inlet stream to complete.
+    CTItem* inlet = exchanger.Of(side).inlet;
+    if (!inlet || std::strcmp(exchanger.item->_get_szClassName(), side.szNoStreamClass) == 0) return;
+    const char* name = exchanger.item->_get_szName();
     if (auto* mixer = static_cast<CTItem*>(side.dictMixers.FindKeyString(name))) {
         Connect(mixer, inlet);
-    } else if (auto* from = static_cast<CTItem*>(side.dictDestinations.FindKeyString(name))) {
+    } else if (auto* from = static_cast<ExchangerRecord*>(side.dictDestinations.FindKeyString(name))) {
         // The predecessor's outlet is this exchanger's inlet stream itself.
-        SetText(from, side.product, feed);
-        Connect(from, inlet);
+        if (SetText(from->item, side.product, inlet->_get_szName())) from->Of(side).outlet = inlet;
+        Connect(from->item, inlet);
     }
 }

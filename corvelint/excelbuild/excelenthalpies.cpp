@@ -18,7 +18,9 @@ using namespace excelbuild;
 namespace {
 constexpr double kUnknown = std::numeric_limits<double>::quiet_NaN();
 
-// The branch bookkeeping between a splitter and the point where its branches join.
+// The branch bookkeeping between a splitter and the point where its branches join (`Record`:
+// the importer's exchanger record).
+template <typename Record>
 struct BranchGroup {
     bool open = false;
     CTItem* splitter = nullptr;
@@ -26,7 +28,7 @@ struct BranchGroup {
     double start = 0.0;                          // G: heat content at the splitter
     double e = kUnknown;                         // temperature of the stream entering the splitter
     std::vector<double> heat, temperature;       // H, T per branch (grown past count if need be)
-    std::unordered_map<CTItem*, long> branchOf;  // every exchanger walked in the group -> its branch
+    std::unordered_map<const Record*, long> branchOf;  // every exchanger walked in the group -> its branch
     long branches = 0;
 
     void Open(CTItem* tee, double g) {
@@ -101,30 +103,30 @@ struct ExcelBuild::HeatWalk {
     double running;
     double inletTemperature = kUnknown;
     long branch = 0;
-    BranchGroup group;
+    BranchGroup<ExchangerRecord> group;
 };
 
 void ExcelBuild::CalculateStreamEnthalpies(CTList* plist, const Side& side) {
     HeatWalk walk(side, dTotalDuty);
-    char feed[kTextSize];
     plist->GotoTop();
-    while (auto* exchanger = static_cast<CTItem*>(plist->Get())) {
-        const bool hasFeed = VariableText(exchanger, side.feed, feed);
-        if (hasFeed) EnterExchanger(exchanger, feed, walk);
-        BookExchanger(exchanger, hasFeed ? feed : nullptr, walk);
-        OpenGroupBehind(exchanger, walk);
+    while (auto* exchanger = static_cast<ExchangerRecord*>(plist->Get())) {
+        // An exchanger whose class has no feed variable has no inlet to enter by.
+        if (exchanger->Of(side).inlet) EnterExchanger(*exchanger, walk);
+        BookExchanger(*exchanger, walk);
+        OpenGroupBehind(*exchanger, walk);
     }
     plist->GotoBottom();
-    EndStream(static_cast<CTItem*>(plist->Retrieve()), walk);
+    EndStream(static_cast<ExchangerRecord*>(plist->Retrieve()), walk);
 }
 
 // The exchanger's inlet: branches that join in front of it close the group, a splitter at the
 // stream's start opens one, and the inlet stream gets its heat content.
-void ExcelBuild::EnterExchanger(CTItem* exchanger, const char* feed, HeatWalk& walk) {
+void ExcelBuild::EnterExchanger(ExchangerRecord& exchanger, HeatWalk& walk) {
     const Side& side = walk.side;
-    BranchGroup& group = walk.group;
-    CTItem* inlet = TemperatureOf(FindStream(feed), &walk.inletTemperature);
-    if (side.dictMixers.ExistsKeyString(exchanger->_get_szName())) {
+    auto& group = walk.group;
+    CTItem* inlet = TemperatureOf(exchanger.Of(side).inlet, &walk.inletTemperature);
+    const char* feed = inlet->_get_szName();
+    if (side.dictMixers.ExistsKeyString(exchanger.item->_get_szName())) {
         if (group.open)
             if (CTValue* splits = Variable(group.splitter, Var::Splits))
                 for (long j = 0; j < group.count; ++j)
@@ -154,8 +156,9 @@ void ExcelBuild::EnterExchanger(CTItem* exchanger, const char* feed, HeatWalk& w
 
 // The branch of the exchanger that sends its outlet into this one, when the open group has
 // booked it.
-const long* ExcelBuild::PredecessorBranch(CTItem* exchanger, const HeatWalk& walk) {
-    auto* from = static_cast<CTItem*>(walk.side.dictDestinations.FindKeyString(exchanger->_get_szName()));
+const long* ExcelBuild::PredecessorBranch(const ExchangerRecord& exchanger, const HeatWalk& walk) {
+    auto* from =
+        static_cast<ExchangerRecord*>(walk.side.dictDestinations.FindKeyString(exchanger.item->_get_szName()));
     if (!from) return nullptr;
     auto it = walk.group.branchOf.find(from);
     return it == walk.group.branchOf.end() ? nullptr : &it->second;
@@ -163,66 +166,61 @@ const long* ExcelBuild::PredecessorBranch(CTItem* exchanger, const HeatWalk& wal
 
 // The exchanger's heat contents at its inlet and outlet, in its property table: the running sum,
 // or inside an open group the sum of its branch, which its duty raises.
-void ExcelBuild::BookExchanger(CTItem* exchanger, const char* feed, HeatWalk& walk) {
-    CTValue* table = Variable(exchanger, Var::PropertyTable);
-    if (!table) return;
-    BranchGroup& group = walk.group;
-    CTValue* entry = feed ? table->GetSubvalueByName(feed) : nullptr;
-    CTValue* enthalpies = entry ? entry->AddSubvalue(0.0, "prpMassEnthalpy", 0) : nullptr;
+void ExcelBuild::BookExchanger(ExchangerRecord& exchanger, HeatWalk& walk) {
+    if (!exchanger.hasTable) return;
+    auto& group = walk.group;
+    const SideRecord& record = exchanger.Of(walk.side);
+    CTValue* enthalpies = record.entry ? record.entry->AddSubvalue(0.0, "prpMassEnthalpy", 0) : nullptr;
     double inletHeat = walk.running;
     if (group.open) {
         // An exchanger fed by another continues that one's branch (the previous branch when the
         // group has not met its predecessor); any other starts a branch of its own.
-        if (walk.side.dictDestinations.ExistsKeyString(exchanger->_get_szName())) {
+        if (walk.side.dictDestinations.ExistsKeyString(exchanger.item->_get_szName())) {
             if (const long* branch = PredecessorBranch(exchanger, walk)) walk.branch = *branch;
         } else {
             walk.branch = group.branches++;
             group.Fit(walk.branch);
             group.heat[static_cast<size_t>(walk.branch)] = group.start;
         }
-        group.branchOf[exchanger] = walk.branch;
+        group.branchOf[&exchanger] = walk.branch;
         group.Fit(walk.branch);
         inletHeat = group.heat[static_cast<size_t>(walk.branch)];
     }
     if (enthalpies) enthalpies->AddSubvalue(inletHeat, nullptr, 0);
-    CTValue* duty = Variable(exchanger, Var::Duty);
-    if (!duty) return;
-    walk.running += duty->GetAsDouble();
+    if (!exchanger.hasDuty) return;
+    walk.running += exchanger.duty;
     if (!group.open) {
         if (enthalpies) enthalpies->AddSubvalue(walk.running, nullptr, 0);
         return;
     }
     double& branchHeat = group.heat[static_cast<size_t>(walk.branch)];
-    branchHeat += duty->GetAsDouble();
+    branchHeat += exchanger.duty;
     if (enthalpies) enthalpies->AddSubvalue(branchHeat, nullptr, 0);
-    char text[kTextSize];
-    CTItem* outlet = VariableValueText(exchanger, walk.side.product, text) ? FindStream(text) : nullptr;
-    if (outlet) {
+    if (CTItem* outlet = record.outlet) {
         SetHeatContent(outlet, branchHeat);
         Temperature(outlet, &group.temperature[static_cast<size_t>(walk.branch)]);
     }
 }
 
 // The stream divides behind this exchanger: its outlet carries the running sum into the group.
-void ExcelBuild::OpenGroupBehind(CTItem* exchanger, HeatWalk& walk) {
-    auto* splitter = static_cast<CTItem*>(walk.side.dictSplitters.FindKeyString(exchanger->_get_szName()));
+void ExcelBuild::OpenGroupBehind(ExchangerRecord& exchanger, HeatWalk& walk) {
+    auto* splitter = static_cast<CTItem*>(walk.side.dictSplitters.FindKeyString(exchanger.item->_get_szName()));
     if (!splitter) return;
     walk.group.WriteDutyShares(walk.running);
     walk.group.Open(splitter, walk.running);
-    char text[kTextSize];
-    CTItem* outlet = VariableValueText(exchanger, walk.side.product, text) ? FindStream(text) : nullptr;
+    CTItem* outlet = exchanger.Of(walk.side).outlet;
     if (TemperatureOf(outlet, &walk.group.e)) SetHeatContent(outlet, walk.running);
 }
 
 // The stream's end behind its last exchanger: its outlet stream, or the joined stream of its
 // "MIXER" with the fraction-weighted mean of the branch temperatures (inlets and branches paired
 // by position).
-void ExcelBuild::EndStream(CTItem* last, HeatWalk& walk) {
-    char text[kTextSize];
-    CTItem* end = last && VariableValueText(last, walk.side.product, text) ? FindStream(text) : nullptr;
+void ExcelBuild::EndStream(ExchangerRecord* last, HeatWalk& walk) {
+    CTItem* end = last ? last->Of(walk.side).outlet : nullptr;
     if (!end) return;
-    BranchGroup& group = walk.group;
-    const char* stream = ProcessStreamOf(text);
+    auto& group = walk.group;
+    char text[kTextSize];
+    const char* stream = ProcessStreamOf(end->_get_szName());
     auto* mixer = stream ? static_cast<CTItem*>(walk.side.dictEndMixers.FindKeyString(stream)) : nullptr;
     if (!mixer) {
         // Branches still open here never join: the last outlet keeps its own branch's heat.

@@ -74,29 +74,18 @@ CTValue* Variable(CTItem* item, Var var) {
     return item->FollowPath(kVariableNames[static_cast<size_t>(var)], 1, 0);
 }
 
-bool VariableText(CTItem* item, Var var, char* text) {
+bool SetText(CTItem* item, Var var, const char* text) {
+    CTValue* v = Variable(item, var);
+    if (v) *v = text;
+    return v != nullptr;
+}
+
+bool SetNumber(CTItem* item, Var var, double number, Units units) {
     CTValue* v = Variable(item, var);
     if (!v) return false;
-    v->GetAsString(text, 6, kTextSize);
+    *v = number;
+    v->AssignInternedUnits(InternedUnits(units));
     return true;
-}
-
-bool VariableValueText(CTItem* item, Var var, char* text) {
-    CTValue* v = Variable(item, var);
-    if (!v || !v->HasValue()) return false;
-    v->GetAsString(text, 6, kTextSize);
-    return true;
-}
-
-void SetText(CTItem* item, Var var, const char* text) {
-    if (CTValue* v = Variable(item, var)) *v = text;
-}
-
-void SetNumber(CTItem* item, Var var, double number, Units units) {
-    if (CTValue* v = Variable(item, var)) {
-        *v = number;
-        v->AssignInternedUnits(InternedUnits(units));
-    }
 }
 
 void AddEntry(CTItem* item, Var var, const char* text) {
@@ -120,18 +109,6 @@ void SetHeatContent(CTItem* item, double heat) {
     SetNumber(item, Var::HeatFlow, heat, Units::Power);
 }
 
-bool PropertyTemperature(CTItem* exchanger, Var feed, long index, double* temperature) {
-    char feedText[kTextSize];
-    if (!VariableText(exchanger, feed, feedText)) return false;
-    CTValue* table = Variable(exchanger, Var::PropertyTable);
-    CTValue* entry = table ? table->GetSubvalueByName(feedText) : nullptr;
-    CTValue* temperatures = entry ? entry->GetSubvalueByName("prpTemperature") : nullptr;
-    CTValue* t = temperatures ? temperatures->GetSubvalueByIndex(index) : nullptr;
-    if (!t) return false;
-    *temperature = t->GetAsDouble();
-    return true;
-}
-
 }  // namespace excelbuild
 
 // ---- The importer's item creation and its stream table ----
@@ -151,10 +128,6 @@ std::string Describe(const char* what, long row, char stream) {
                    : " of cell " + a);
 }
 }  // namespace
-
-ExcelBuild::Origin ExcelBuild::OriginOf(const char* szWhat, CTItem* pExchanger, const Side& side) const {
-    return {szWhat, ExchangerRow(pExchanger->_get_szName()), side.cStream};
-}
 
 long ExcelBuild::ExchangerRow(std::string_view name) const {
     const size_t position = m_exchangerIndex.Find(name);

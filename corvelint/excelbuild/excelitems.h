@@ -39,14 +39,11 @@ enum class Var : std::uint8_t {
 
 // The item's variable, or null when it has none of that name.
 CTValue* Variable(CTItem* item, Var var);
-// The variable's text, bounded to kTextSize; false when the item has no such variable.
-bool VariableText(CTItem* item, Var var, char* text);
-// The variable's text only when it holds one (an unset variable counts as none).
-bool VariableValueText(CTItem* item, Var var, char* text);
-void SetText(CTItem* item, Var var, const char* text);
+// The setters answer whether the item has the variable (and so took the value).
+bool SetText(CTItem* item, Var var, const char* text);
 // The units the import writes: "C", "kJ*s^-1" and "kJ*kgmole^-1".
 enum class Units : std::uint8_t { Celsius, Power, MolarEnthalpy };
-void SetNumber(CTItem* item, Var var, double number, Units units);
+bool SetNumber(CTItem* item, Var var, double number, Units units);
 // Appends an unnamed text sub-value to the variable.
 void AddEntry(CTItem* item, Var var, const char* text);
 
@@ -57,9 +54,5 @@ void Connect(CTItem* up, CTItem* down);
 bool Temperature(CTItem* item, double* temperature);
 // Sets "MolarEnthalpy" and "HeatFlow" to the heat content.
 void SetHeatContent(CTItem* item, double heat);
-
-// The temperature at `index` (0 inlet, 1 outlet) of the exchanger's property table entry for the
-// stream named by its feed variable `feed`.
-bool PropertyTemperature(CTItem* exchanger, Var feed, long index, double* temperature);
 
 }  // namespace excelbuild

@@ -9,39 +9,43 @@
 #include "corvelint/excelbuild/excelitems.h"
 #include "corvelint/excelbuild/temperaturematch.h"
 #include "platform/framework/ctitem.h"
+#include "platform/win32/utf8.h"
 
 using namespace excelbuild;
 
 namespace {
 // Exchangers without an inlet temperature on the side have no place on the stream's temperature
 // scale; they follow all the others, in row order.
+template <typename Record>
 struct SortKey {
-    CTItem* exchanger;
+    Record* exchanger;
     bool known;
     double temperature;
 };
 
-int CompareKeys(const SortKey& a, const SortKey& b, int ascending) {
+template <typename Key>
+int CompareKeys(const Key& a, const Key& b, int ascending) {
     if (a.known != b.known) return a.known ? -1 : 1;
     if (!a.known || a.temperature == b.temperature) return 0;
     return (a.temperature > b.temperature ? 1 : -1) * ascending;
 }
 
-// Sorts a stream's exchangers (stably) by the inlet temperature of the side, read once each.
-void SortByInletTemperature(CTList* plist, Var feed, int ascending) {
-    std::vector<SortKey> keys;
+// Sorts a stream's exchangers (stably) by the inlet temperature of their property table entry
+// for the side (the records of ExcelBuild, which the list holds).
+template <typename Record>
+void SortByInletTemperature(CTList* plist, int side, int ascending) {
+    using Key = SortKey<Record>;
+    std::vector<Key> keys;
     keys.reserve(static_cast<size_t>(plist->Length()));
     for (long i = 0; i < plist->Length(); ++i) {
-        auto* exchanger = static_cast<CTItem*>(plist->RetrieveIDX(i));
-        SortKey key{exchanger, false, 0.0};
-        key.known = PropertyTemperature(exchanger, feed, 0, &key.temperature);
-        keys.push_back(key);
+        auto* exchanger = static_cast<Record*>(plist->RetrieveIDX(i));
+        const auto& record = exchanger->sides[side];
+        keys.push_back(Key{exchanger, record.entry != nullptr, record.entry ? record.in : 0.0});
     }
-    std::stable_sort(keys.begin(), keys.end(), [ascending](const SortKey& a, const SortKey& b) {
-        return CompareKeys(a, b, ascending) < 0;
-    });
+    std::stable_sort(keys.begin(), keys.end(),
+                     [ascending](const Key& a, const Key& b) { return CompareKeys(a, b, ascending) < 0; });
     plist->DestroyAll(nullptr);
-    for (const SortKey& key : keys) plist->Add(key.exchanger);
+    for (const Key& key : keys) plist->Add(key.exchanger);
 }
 
 // Each process stream with its list of exchangers.
@@ -81,7 +85,7 @@ struct ExcelBuild::SplitterSearch {
     const Side& side;
     Case* pcase;
     Model* pmodel;
-    CTItem* groupFirst = nullptr;  // X: the exchanger the later ones may hang on
+    ExchangerRecord* groupFirst = nullptr;  // X: the exchanger the later ones may hang on
     long placedBranches = 0;
     int nextStartNumber = 1;
 };
@@ -89,14 +93,14 @@ struct ExcelBuild::SplitterSearch {
 // Each exchanger is looked at as a candidate of one group only, so a stream costs one pass.
 void ExcelBuild::FindSplittersOfStream(const char* szStream, CTList* plist, const Side& side, Case* pcase,
                                        Model* pmodel) {
-    SortByInletTemperature(plist, side.feed, side.ascending);
+    SortByInletTemperature<ExchangerRecord>(plist, side.index, side.ascending);
     const long length = plist->Length();
     SplitterSearch search(szStream, side, pcase, pmodel);
     for (long groupStart = 0; groupStart < length;) {
-        search.groupFirst = static_cast<CTItem*>(plist->RetrieveIDX(groupStart));
+        search.groupFirst = static_cast<ExchangerRecord*>(plist->RetrieveIDX(groupStart));
         long candidate = groupStart + 1;
         while (candidate < length &&
-               HangsOnGroup(static_cast<CTItem*>(plist->RetrieveIDX(candidate)), search))
+               HangsOnGroup(*static_cast<ExchangerRecord*>(plist->RetrieveIDX(candidate)), search))
             ++candidate;
         groupStart = candidate;  // the exchanger that stopped the group starts the next one
     }
@@ -104,9 +108,9 @@ void ExcelBuild::FindSplittersOfStream(const char* szStream, CTList* plist, cons
 
 // Whether `candidate` hangs on the group's first exchanger (it is then connected) or starts the
 // next group.
-bool ExcelBuild::HangsOnGroup(CTItem* candidate, SplitterSearch& search) {
+bool ExcelBuild::HangsOnGroup(ExchangerRecord& candidate, SplitterSearch& search) {
     const Side& side = search.side;
-    const char* candidateName = candidate->_get_szName();
+    const char* candidateName = candidate.item->_get_szName();
     if (side.dictDestinations.ExistsKeyString(candidateName)) {
         // Another exchanger sends its outlet here: the order is already fixed.
         if (search.placedBranches == 0) return false;
@@ -116,13 +120,12 @@ bool ExcelBuild::HangsOnGroup(CTItem* candidate, SplitterSearch& search) {
         }
         return true;
     }
-    char text[kTextSize];
-    CTItem* first = search.groupFirst;
-    CTItem* firstOutlet = VariableValueText(first, side.product, text) ? FindStream(text) : nullptr;
+    ExchangerRecord& first = *search.groupFirst;
+    CTItem* firstOutlet = first.Of(side).outlet;
     double outletTemperature = 0.0;
     if (!firstOutlet || !Temperature(firstOutlet, &outletTemperature)) return true;
 
-    CTItem* entry = VariableValueText(candidate, side.feed, text) ? FindStream(text) : nullptr;
+    CTItem* entry = candidate.Of(side).inlet;
     double entryTemperature = 0.0;
     const bool hasEntryTemperature = entry && Temperature(entry, &entryTemperature);
     if (hasEntryTemperature && SameTemperature(entryTemperature, outletTemperature)) {
@@ -131,27 +134,26 @@ bool ExcelBuild::HangsOnGroup(CTItem* candidate, SplitterSearch& search) {
     }
     if (side.dictSplitters.ExistsKeyString(candidateName)) return false;
 
-    char firstFeed[kTextSize];
-    CTItem* firstInlet = VariableValueText(first, side.feed, firstFeed) ? FindStream(firstFeed) : nullptr;
+    CTItem* firstInlet = first.Of(side).inlet;
     double inletTemperature = 0.0;
     if (!hasEntryTemperature || !firstInlet || !Temperature(firstInlet, &inletTemperature) ||
         !SameTemperature(entryTemperature, inletTemperature))
         return false;
-    HangBeside(firstFeed, firstInlet, entry, entryTemperature, search);
+    HangBeside(firstInlet, entry, entryTemperature, search);
     return true;
 }
 
 // The candidate enters at the first exchanger's outlet temperature: the stream divides behind it.
-void ExcelBuild::HangBehind(CTItem* first, CTItem* firstOutlet, CTItem* entry, SplitterSearch& search) {
+void ExcelBuild::HangBehind(ExchangerRecord& first, CTItem* firstOutlet, CTItem* entry, SplitterSearch& search) {
     const Side& side = search.side;
-    auto* splitter = static_cast<CTItem*>(side.dictSplitters.FindKeyString(first->_get_szName()));
+    const char* firstName = first.item->_get_szName();
+    auto* splitter = static_cast<CTItem*>(side.dictSplitters.FindKeyString(firstName));
     if (!splitter) {
-        const CTRef<CTItem> made =
-            CreateBlock(std::string(first->_get_szName()) + "Splitter", "ppTee", side,
-                        OriginOf("the splitter", first, side), search.pcase, search.pmodel);
+        const CTRef<CTItem> made = CreateBlock(std::string(firstName) + "Splitter", "ppTee", side,
+                                               OriginOf("the splitter", first, side), search.pcase, search.pmodel);
         splitter = made.Get();  // the case keeps it when the handle goes
         Connect(firstOutlet, splitter);
-        side.dictSplitters.AddKeyString(first->_get_szName(), splitter);
+        side.dictSplitters.AddKeyString(firstName, splitter);
     }
     Connect(splitter, entry);
     ++search.placedBranches;
@@ -159,9 +161,10 @@ void ExcelBuild::HangBehind(CTItem* first, CTItem* firstOutlet, CTItem* entry, S
 
 // The candidate enters where the first exchanger does: parallel from the stream's start, on a
 // splitter with an inlet stream of its own.
-void ExcelBuild::HangBeside(const char* firstFeed, CTItem* firstInlet, CTItem* entry, double temperature,
-                            SplitterSearch& search) {
+void ExcelBuild::HangBeside(CTItem* firstInlet, CTItem* entry, double temperature, SplitterSearch& search) {
     const Side& side = search.side;
+    // The splitter at the stream's start is known by the name of the inlet it feeds first.
+    const char* firstFeed = firstInlet->_get_szName();
     const std::string name =
         std::string(search.processStream) + "$Splitter" + std::to_string(search.nextStartNumber);
     ++search.nextStartNumber;
@@ -169,12 +172,12 @@ void ExcelBuild::HangBeside(const char* firstFeed, CTItem* firstInlet, CTItem* e
     if (!splitter) {
         // The splitter's inlet stream is named after it: both names must be free.
         const CTRef<CTItem> made =
-            CreateBlock(name, "ppTee", side, OriginOf("the splitter", search.groupFirst, side), search.pcase,
+            CreateBlock(name, "ppTee", side, OriginOf("the splitter", *search.groupFirst, side), search.pcase,
                         search.pmodel, "In");
         splitter = made.Get();  // the case keeps it when the handle goes
         const CTRef<CTItem> in = CreateStream(
             std::string(splitter->_get_szName()) + "In", search.processStream,
-            OriginOf("the splitter's inlet stream", search.groupFirst, side), search.pcase, search.pmodel);
+            OriginOf("the splitter's inlet stream", *search.groupFirst, side), search.pcase, search.pmodel);
         SetNumber(in.Get(), Var::Temperature, temperature, Units::Celsius);
         Connect(in.Get(), splitter);
         Connect(splitter, firstInlet);
@@ -195,8 +198,9 @@ void ExcelBuild::AddFeederAndProductBlocks(Case* pcase, Model* pmodel) {
 void ExcelBuild::AddBlocksOfStream(CTList* plist, const Side& side, Case* pcase, Model* pmodel) {
     char q[kTextSize];
     plist->GotoTop();
-    auto* first = static_cast<CTItem*>(plist->Retrieve());
-    if (first && VariableValueText(first, side.feed, q)) {
+    auto* first = static_cast<ExchangerRecord*>(plist->Retrieve());
+    if (first && first->Of(side).inlet) {
+        CopyBounded(q, kTextSize, first->Of(side).inlet->_get_szName());
         if (auto* splitter = static_cast<CTItem*>(side.dictSplitters.FindKeyString(q))) {
             CTValue* inlets = Variable(splitter, Var::Inlets);
             if (CTValue* in = inlets ? inlets->GetSubvalueByIndex(0) : nullptr)
@@ -204,20 +208,21 @@ void ExcelBuild::AddBlocksOfStream(CTList* plist, const Side& side, Case* pcase,
         }
         const CTRef<CTItem> feeder =
             CreateItem((std::string(q) + "_FeederBlock").c_str(), "ppFeedOrProductBlock",
-                       OriginOf("the feeder block", first, side), pcase, pmodel);
+                       OriginOf("the feeder block", *first, side), pcase, pmodel);
         AddEntry(feeder.Get(), Var::Outlets, q);
         if (CTItem* stream = FindStream(q)) AddEntry(stream, Var::Inlets, feeder->_get_szName());
     }
 
     plist->GotoBottom();
-    auto* last = static_cast<CTItem*>(plist->Retrieve());
+    auto* last = static_cast<ExchangerRecord*>(plist->Retrieve());
     // A last exchanger whose outlet was never settled has no stream to close.
-    if (!last || !VariableValueText(last, side.product, q)) return;
+    if (!last || !last->Of(side).outlet) return;
+    CopyBounded(q, kTextSize, last->Of(side).outlet->_get_szName());
     const char* processStream = ProcessStreamOf(q);
     if (processStream && side.dictEndMixers.ExistsKeyString(processStream)) return;  // ends in its "MIXER"
     const CTRef<CTItem> product =
         CreateItem((std::string(q) + "_ProductBlock").c_str(), "ppFeedOrProductBlock",
-                   OriginOf("the product block", last, side), pcase, pmodel);
+                   OriginOf("the product block", *last, side), pcase, pmodel);
     AddEntry(product.Get(), Var::Inlets, q);
     if (CTItem* stream = FindStream(q)) AddEntry(stream, Var::Outlets, product->_get_szName());
 }

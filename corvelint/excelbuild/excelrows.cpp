@@ -37,12 +37,15 @@ void Refuse(const std::string& why) {
     ErrorMsg(kMsgWorkbookError, why.c_str());
 }
 
-void AddPropertyTableEntry(CTItem* exchanger, const char* inlet, double in, double out) {
+// The entry of the inlet stream in the exchanger's property table, or null when it has no table.
+CTValue* AddPropertyTableEntry(CTItem* exchanger, const char* inlet, double in, double out) {
     CTValue* table = Variable(exchanger, Var::PropertyTable);
-    if (!table) return;
-    CTValue* temperatures = table->AddSubvalue(0.0, inlet, 0)->AddSubvalue(0.0, "prpTemperature", 0);
+    if (!table) return nullptr;
+    CTValue* entry = table->AddSubvalue(0.0, inlet, 0);
+    CTValue* temperatures = entry->AddSubvalue(0.0, "prpTemperature", 0);
     temperatures->AddSubvalue(in, nullptr, 0);
     temperatures->AddSubvalue(out, nullptr, 0);
+    return entry;
 }
 }  // namespace
 
@@ -68,10 +71,10 @@ short ExcelBuild::TranslateExcelCaseToTolvan(Case* pcase, Model* pmodel, char* t
     for (long row = kFirstExchangerRow; !CountsAsEmpty(name) && m_clash.empty();) {
         char type[kTextSize];
         if (!ReadCellText('B', row, type)) type[0] = '\0';  // unreadable: an ordinary exchanger
-        const CTRef<CTItem> exchanger = CreateExchangerRow(name, type, pcase, pmodel);
-        ReadDuty(exchanger.Get(), row, &duty);
-        ReadRowSide(exchanger.Get(), type, row, cold, coldSide, pcase, pmodel);
-        ReadRowSide(exchanger.Get(), type, row, hot, hotSide, pcase, pmodel);
+        ExchangerRecord& exchanger = CreateExchangerRow(name, type, row, pcase, pmodel);
+        ReadDuty(exchanger, &duty);
+        ReadRowSide(exchanger, type, cold, coldSide, pcase, pmodel);
+        ReadRowSide(exchanger, type, hot, hotSide, pcase, pmodel);
         ++row;
         if (!ReadCellText('A', row, name)) name[0] = '\0';
     }
@@ -152,7 +155,7 @@ bool ExcelBuild::RowsCanBeImported() {
 }
 
 void ExcelBuild::ResetTables() {
-    lstHeatExchangers.DestroyAll(nullptr);
+    m_exchangers.clear();
     lstStreams.DestroyAll(nullptr);
     m_streamIndex.Clear();
     m_streamEntries.clear();
@@ -170,25 +173,33 @@ void ExcelBuild::ResetTables() {
     dictHotStreamHXs.DestroyAll(itKillsStreamHXLists);
 }
 
-CTRef<CTItem> ExcelBuild::CreateExchangerRow(const char* szName, const char* szType, Case* pcase,
-                                             Model* pmodel) {
-    CTRef<CTItem> exchanger = CTRef<CTItem>::Make();
+ExcelBuild::ExchangerRecord& ExcelBuild::CreateExchangerRow(const char* szName, const char* szType, long nRow,
+                                                            Case* pcase, Model* pmodel) {
+    // The case holds the item; the record points at it.
+    const CTRef<CTItem> exchanger = CTRef<CTItem>::Make();
     exchanger->_set_szName(szName);
     exchanger->_set_szClassName(ExchangerClass(szType));
     pcase->Add(exchanger.Get(), 0);
-    lstHeatExchangers.Add(exchanger.Get());
     pmodel->InvokeMethod(exchanger.Get(), "Constructor", nullptr, nullptr);
     SetText(exchanger.Get(), Var::MySubFlowsheet, "Case (Main)");
-    return exchanger;
+    ExchangerRecord& record = m_exchangers.emplace_back();
+    record.item = exchanger.Get();
+    record.row = nRow;
+    record.hasTable = Variable(record.item, Var::PropertyTable) != nullptr;
+    return record;
 }
 
-void ExcelBuild::ReadDuty(CTItem* pExchanger, long nRow, double* pdDuty) {
-    if (ReadNumber('M', nRow, kVarTypeDuty, pdDuty)) dTotalDuty += *pdDuty;
-    SetNumber(pExchanger, Var::Duty, *pdDuty, Units::Power);
+void ExcelBuild::ReadDuty(ExchangerRecord& exchanger, double* pdDuty) {
+    if (ReadNumber('M', exchanger.row, kVarTypeDuty, pdDuty)) dTotalDuty += *pdDuty;
+    exchanger.hasDuty = SetNumber(exchanger.item, Var::Duty, *pdDuty, Units::Power);
+    exchanger.duty = *pdDuty;
 }
 
-void ExcelBuild::ReadRowSide(CTItem* pExchanger, const char* szType, long nRow, const RowSide& row,
-                             const Side& side, Case* pcase, Model* pmodel) {
+void ExcelBuild::ReadRowSide(ExchangerRecord& exchanger, const char* szType, const RowSide& row, const Side& side,
+                             Case* pcase, Model* pmodel) {
+    CTItem* const pExchanger = exchanger.item;
+    const long nRow = exchanger.row;
+    SideRecord& record = exchanger.Of(side);
     char stream[kTextSize];
     if (!ReadCellText(row.cStream, nRow, stream)) stream[0] = '\0';
     if (std::strcmp(szType, row.szSkipType) == 0) {
@@ -201,12 +212,12 @@ void ExcelBuild::ReadRowSide(CTItem* pExchanger, const char* szType, long nRow, 
         exchangers = new CTList;
         side.dictStreamHXs.AddKeyString(stream, exchangers);
     }
-    exchangers->Add(pExchanger);
+    exchangers->Add(&exchanger);
 
     const std::string base = std::string(stream) + "$" + pExchanger->_get_szName();
     const CTRef<CTItem> inlet =
         CreateStream(base + "In", stream, {"the inlet stream", nRow, row.cStream}, pcase, pmodel);
-    SetText(pExchanger, side.feed, inlet->_get_szName());
+    if (SetText(pExchanger, side.feed, inlet->_get_szName())) record.inlet = inlet.Get();
     Connect(inlet.Get(), pExchanger);
     ReadNumber(row.cIn, nRow, kVarTypeTemperature, row.pdIn);
     SetNumber(inlet.Get(), Var::Temperature, *row.pdIn, Units::Celsius);
@@ -219,11 +230,15 @@ void ExcelBuild::ReadRowSide(CTItem* pExchanger, const char* szType, long nRow, 
     if (CountsAsEmpty(destination)) {
         const CTRef<CTItem> outlet =
             CreateStream(base + "Out", stream, {"the outlet stream", nRow, row.cStream}, pcase, pmodel);
-        SetText(pExchanger, side.product, outlet->_get_szName());
+        if (SetText(pExchanger, side.product, outlet->_get_szName())) record.outlet = outlet.Get();
         Connect(pExchanger, outlet.Get());
         SetNumber(outlet.Get(), Var::Temperature, *row.pdOut, Units::Celsius);
     } else {
-        RowDestination(pExchanger, nRow, destination, stream, streamEnd, *row.pdOut, side, pcase, pmodel);
+        RowDestination(exchanger, destination, stream, streamEnd, *row.pdOut, side, pcase, pmodel);
     }
-    AddPropertyTableEntry(pExchanger, inlet->_get_szName(), *row.pdIn, *row.pdOut);
+    CTValue* entry = AddPropertyTableEntry(pExchanger, inlet->_get_szName(), *row.pdIn, *row.pdOut);
+    // The entry is found through the feed variable's text: without that variable there is none.
+    if (record.inlet) record.entry = entry;
+    record.in = *row.pdIn;
+    record.out = *row.pdOut;
 }
