@@ -90,9 +90,9 @@ class ExcelBuild {
     // it, so that the completion never reads it back through the items by name: the streams its
     // feed and product variables name, and the entry of its property table for the inlet.
     struct SideRecord {
-        CTItem* inlet = nullptr;   // the stream the feed variable names (null: the class has none)
-        CTItem* outlet = nullptr;  // the stream the product variable names, once it is set
-        CTValue* entry = nullptr;  // the property table entry of the inlet (null: no table or feed)
+        CTItem* inlet = nullptr;     // the stream the feed variable names (null: the class has none)
+        CTItem* outlet = nullptr;    // the stream the product variable names, once it is set
+        CTValue* entry = nullptr;    // the property table entry of the inlet (null: no table or feed)
         double in = 0.0, out = 0.0;  // the entry's inlet and outlet temperatures
     };
     // An exchanger of the workbook: its item, its row and what its two sides hold. The per-stream

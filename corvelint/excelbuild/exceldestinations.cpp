@@ -11,7 +11,8 @@
 using namespace excelbuild;
 
 void ExcelBuild::RowDestination(ExchangerRecord& exchanger, const char* szDestination, const char* szStream,
-                                bool bStreamEnd, double dOutlet, const Side& side, Case* pcase, Model* pmodel) {
+                                bool bStreamEnd, double dOutlet, const Side& side, Case* pcase,
+                                Model* pmodel) {
     CTDictionary& destinations = bStreamEnd ? side.dictStreamEnds : side.dictDestinations;
     if (!destinations.ExistsKeyString(szDestination)) {
         // The first exchanger to name a destination waits: the completion step or a later row
@@ -25,7 +26,8 @@ void ExcelBuild::RowDestination(ExchangerRecord& exchanger, const char* szDestin
         (bStreamEnd ? side.dictEndMixers : side.dictMixers).FindKeyString(szDestination));
     if (!mixer) {
         auto* first = static_cast<ExchangerRecord*>(destinations.FindKeyString(szDestination));
-        mixer = CreateDestinationMixer(*first, nRow, szDestination, szStream, bStreamEnd, side, pcase, pmodel);
+        mixer =
+            CreateDestinationMixer(*first, nRow, szDestination, szStream, bStreamEnd, side, pcase, pmodel);
     }
     const std::string name = std::string(szStream) + "$" + pExchanger->_get_szName() + "Out";
     const CTRef<CTItem> outlet =
@@ -36,9 +38,9 @@ void ExcelBuild::RowDestination(ExchangerRecord& exchanger, const char* szDestin
     Connect(outlet.Get(), mixer);
 }
 
-CTItem* ExcelBuild::CreateDestinationMixer(ExchangerRecord& firstExchanger, long nRow, const char* szDestination,
-                                           const char* szStream, bool bStreamEnd, const Side& side, Case* pcase,
-                                           Model* pmodel) {
+CTItem* ExcelBuild::CreateDestinationMixer(ExchangerRecord& firstExchanger, long nRow,
+                                           const char* szDestination, const char* szStream, bool bStreamEnd,
+                                           const Side& side, Case* pcase, Model* pmodel) {
     CTItem* const pFirst = firstExchanger.item;
     SideRecord& firstSide = firstExchanger.Of(side);
     const CTRef<CTItem> mixer = CreateBlock(std::string(szDestination) + "Mixer", "ppMixer", side,

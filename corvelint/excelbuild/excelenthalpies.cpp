@@ -24,10 +24,10 @@ template <typename Record>
 struct BranchGroup {
     bool open = false;
     CTItem* splitter = nullptr;
-    long count = 0;                              // the splitter's outlets
-    double start = 0.0;                          // G: heat content at the splitter
-    double e = kUnknown;                         // temperature of the stream entering the splitter
-    std::vector<double> heat, temperature;       // H, T per branch (grown past count if need be)
+    long count = 0;                                    // the splitter's outlets
+    double start = 0.0;                                // G: heat content at the splitter
+    double e = kUnknown;                               // temperature of the stream entering the splitter
+    std::vector<double> heat, temperature;             // H, T per branch (grown past count if need be)
     std::unordered_map<const Record*, long> branchOf;  // every exchanger walked in the group -> its branch
     long branches = 0;
 
@@ -157,8 +157,8 @@ void ExcelBuild::EnterExchanger(ExchangerRecord& exchanger, HeatWalk& walk) {
 // The branch of the exchanger that sends its outlet into this one, when the open group has
 // booked it.
 const long* ExcelBuild::PredecessorBranch(const ExchangerRecord& exchanger, const HeatWalk& walk) {
-    auto* from =
-        static_cast<ExchangerRecord*>(walk.side.dictDestinations.FindKeyString(exchanger.item->_get_szName()));
+    auto* from = static_cast<ExchangerRecord*>(
+        walk.side.dictDestinations.FindKeyString(exchanger.item->_get_szName()));
     if (!from) return nullptr;
     auto it = walk.group.branchOf.find(from);
     return it == walk.group.branchOf.end() ? nullptr : &it->second;
@@ -204,7 +204,8 @@ void ExcelBuild::BookExchanger(ExchangerRecord& exchanger, HeatWalk& walk) {
 
 // The stream divides behind this exchanger: its outlet carries the running sum into the group.
 void ExcelBuild::OpenGroupBehind(ExchangerRecord& exchanger, HeatWalk& walk) {
-    auto* splitter = static_cast<CTItem*>(walk.side.dictSplitters.FindKeyString(exchanger.item->_get_szName()));
+    auto* splitter =
+        static_cast<CTItem*>(walk.side.dictSplitters.FindKeyString(exchanger.item->_get_szName()));
     if (!splitter) return;
     walk.group.WriteDutyShares(walk.running);
     walk.group.Open(splitter, walk.running);

@@ -144,13 +144,15 @@ bool ExcelBuild::HangsOnGroup(ExchangerRecord& candidate, SplitterSearch& search
 }
 
 // The candidate enters at the first exchanger's outlet temperature: the stream divides behind it.
-void ExcelBuild::HangBehind(ExchangerRecord& first, CTItem* firstOutlet, CTItem* entry, SplitterSearch& search) {
+void ExcelBuild::HangBehind(ExchangerRecord& first, CTItem* firstOutlet, CTItem* entry,
+                            SplitterSearch& search) {
     const Side& side = search.side;
     const char* firstName = first.item->_get_szName();
     auto* splitter = static_cast<CTItem*>(side.dictSplitters.FindKeyString(firstName));
     if (!splitter) {
-        const CTRef<CTItem> made = CreateBlock(std::string(firstName) + "Splitter", "ppTee", side,
-                                               OriginOf("the splitter", first, side), search.pcase, search.pmodel);
+        const CTRef<CTItem> made =
+            CreateBlock(std::string(firstName) + "Splitter", "ppTee", side,
+                        OriginOf("the splitter", first, side), search.pcase, search.pmodel);
         splitter = made.Get();  // the case keeps it when the handle goes
         Connect(firstOutlet, splitter);
         side.dictSplitters.AddKeyString(firstName, splitter);

@@ -195,8 +195,8 @@ void ExcelBuild::ReadDuty(ExchangerRecord& exchanger, double* pdDuty) {
     exchanger.duty = *pdDuty;
 }
 
-void ExcelBuild::ReadRowSide(ExchangerRecord& exchanger, const char* szType, const RowSide& row, const Side& side,
-                             Case* pcase, Model* pmodel) {
+void ExcelBuild::ReadRowSide(ExchangerRecord& exchanger, const char* szType, const RowSide& row,
+                             const Side& side, Case* pcase, Model* pmodel) {
     CTItem* const pExchanger = exchanger.item;
     const long nRow = exchanger.row;
     SideRecord& record = exchanger.Of(side);
