@@ -162,7 +162,6 @@ class ExcelBuild {
     void AddBlocksOfStream(CTList* plist, const Side& side, Case* pcase, Model* pmodel);
 
     // Stream properties and enthalpies (excelenthalpies.cpp).
-    void AddStreamProperties();
     void CalculateProcessStreamEnthalpies();
     struct HeatWalk;
     void CalculateStreamEnthalpies(CTList* plist, const Side& side);
@@ -189,7 +188,8 @@ class ExcelBuild {
     // These makers answer a handle of the caller's; the case holds a reference of its own.
     CTRef<CTItem> CreateItem(const char* szName, const char* szClass, const Origin& origin, Case* pcase,
                              Model* pmodel);
-    // A "ppMaterialStream" of the process stream `szProcessStream`, which the import remembers.
+    // A "ppMaterialStream" of the process stream `szProcessStream`, which the import remembers,
+    // with its own name as "BriscaName" and one component of fraction 1.
     CTRef<CTItem> CreateStream(const std::string& name, const char* szProcessStream, const Origin& origin,
                                Case* pcase, Model* pmodel);
     // A splitter or mixer named `base`, or, when the case has that name already, with the side in it.

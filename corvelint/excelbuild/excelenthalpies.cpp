@@ -1,4 +1,4 @@
-// Stream properties and heat contents. The heat content runs along each process stream from the
+// Heat contents. The heat content runs along each process stream from the
 // workbook's total duty, growing by each exchanger's duty. Between a splitter and the point where
 // its branches join, every branch keeps its own running sum; where they join, each branch's split
 // fraction is its share of the duty added since the splitter (corrected by the temperature rises
@@ -75,14 +75,6 @@ CTItem* TemperatureOf(CTItem* stream, double* t) {
     return stream;
 }
 }  // namespace
-
-void ExcelBuild::AddStreamProperties() {
-    lstStreams.GotoTop();
-    while (auto* stream = static_cast<CTItem*>(lstStreams.Get())) {
-        SetText(stream, Var::BriscaName, stream->_get_szName());
-        if (CTValue* v = Variable(stream, Var::CompMolarFraction)) v->AddSubvalue(1.0, nullptr, 0);
-    }
-}
 
 void ExcelBuild::CalculateProcessStreamEnthalpies() {
     const Side cold = ColdSide(), hot = HotSide();

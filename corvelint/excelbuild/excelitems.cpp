@@ -188,6 +188,9 @@ CTRef<CTItem> ExcelBuild::CreateStream(const std::string& name, const char* szPr
                                        const Origin& origin, Case* pcase, Model* pmodel) {
     CTRef<CTItem> stream = CreateItem(name.c_str(), "ppMaterialStream", origin, pcase, pmodel);
     AddStream(stream.Get(), szProcessStream, origin);
+    // Set while the item is at hand; a workbook refused later takes the stream away with the case.
+    SetText(stream.Get(), Var::BriscaName, stream->_get_szName());
+    if (CTValue* v = Variable(stream.Get(), Var::CompMolarFraction)) v->AddSubvalue(1.0, nullptr, 0);
     return stream;
 }
 

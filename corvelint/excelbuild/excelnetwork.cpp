@@ -63,7 +63,6 @@ void ExcelBuild::BuildHeatExchangerNetwork(Case* pcase, Model* pmodel) {
     CompleteDestinations();
     FindProcessStreamSplitters(pcase, pmodel);
     AddFeederAndProductBlocks(pcase, pmodel);
-    AddStreamProperties();
     CalculateProcessStreamEnthalpies();
 }
 
