@@ -25,23 +25,23 @@ short Case::Add(CTItem* item, int) {
     // What may run out of memory comes before anything changes (the room in the list, the name's
     // entry), so that a failed Add leaves the case as it was and takes no reference.
     if (m_items.size() == m_items.capacity()) m_items.reserve(2 * m_items.size() + 16);
-    if (NameEntry* entry = EntryOf(item->_get_szName())) {
-        if (!entry->first) {
-            entry->first = item;
+    if (m_names.size() == m_names.capacity()) m_names.reserve(2 * m_names.size() + 16);
+    const std::string_view name = item->_get_szName();
+    // One probe finds the name's entry or, for a new name, adds it (its copy kept first).
+    const long at = m_nameIndex.FindOrInsert(
+        name, [this](std::uint32_t i) { return std::string_view(m_names[i].name); },
+        [&] {
+            m_names.push_back(
+                NameEntry{{m_nameTexts.Keep(name), name.size()}, item, nullptr});  // there is room
+            return static_cast<std::uint32_t>(m_names.size() - 1);
+        });
+    if (at >= 0) {
+        NameEntry& entry = m_names[static_cast<size_t>(at)];
+        if (!entry.first) {
+            entry.first = item;
         } else {
-            if (!entry->later) entry->later = std::make_unique<std::vector<CTItem*>>();
-            entry->later->push_back(item);
-        }
-    } else {
-        if (m_names.size() == m_names.capacity()) m_names.reserve(2 * m_names.size() + 16);
-        const std::string_view name = item->_get_szName();
-        m_names.push_back(NameEntry{{m_nameTexts.Keep(name), name.size()}, item, nullptr});  // there is room
-        try {
-            m_nameIndex.Insert(m_names.back().name, static_cast<std::uint32_t>(m_names.size() - 1),
-                               [this](std::uint32_t i) { return std::string_view(m_names[i].name); });
-        } catch (...) {
-            m_names.pop_back();
-            throw;
+            if (!entry.later) entry.later = std::make_unique<std::vector<CTItem*>>();
+            entry.later->push_back(item);
         }
     }
     m_items.push_back(item);  // never grows: there is room

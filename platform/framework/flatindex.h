@@ -50,6 +50,27 @@ class FlatIndex {
         }
     }
 
+    // The position stored for `key`, or, when none is, -1 after storing the position that
+    // `make()` answers: one probe for a lookup that adds what it misses. `make` runs before the
+    // index changes, so that when it throws the index stays as it was.
+    template <class KeyAt, class Make>
+    long FindOrInsert(std::string_view key, const KeyAt& keyAt, const Make& make) {
+        if ((m_used + 1) * 2 > m_slots.size()) Grow();
+        const std::uint64_t hash = Hash(key);
+        const std::uint32_t tag = static_cast<std::uint32_t>(hash >> 32);
+        for (size_t i = tag & m_mask;; i = (i + 1) & m_mask) {
+            const std::uint64_t slot = m_slots[i];
+            if (slot == 0) {
+                const std::uint32_t position = make();
+                m_slots[i] = (std::uint64_t{tag} << 32) | (std::uint64_t{position} + 1);
+                ++m_used;
+                return -1;
+            }
+            const std::uint32_t position = static_cast<std::uint32_t>(slot) - 1;
+            if (static_cast<std::uint32_t>(slot >> 32) == tag && keyAt(position) == key) return position;
+        }
+    }
+
     void Clear() {
         m_slots.clear();
         m_mask = 0;
