@@ -30,6 +30,7 @@
 #include "corvelint/excelbuild/nameindex.h"
 #include "platform/framework/ctcollection.h"
 #include "platform/framework/ctref.h"
+#include "platform/framework/textblocks.h"
 #include "platform/framework/unitconv.h"
 
 // The workbook's layout rows (docs/workbook-format.md): row 2 holds the units of the number
@@ -198,13 +199,12 @@ class ExcelBuild {
     CTRef<CTItem> CreateBlock(const std::string& base, const char* szClass, const Side& side,
                               const Origin& origin, Case* pcase, Model* pmodel,
                               const char* szInletSuffix = nullptr);
-    bool NameTaken(const char* name, Case* pcase) const;
-    // The row of the workbook's exchanger of that name, or 0.
-    long ExchangerRow(std::string_view name) const;
+    // Whether an exchanger of the workbook or an item the import has made has the name (the case
+    // holds nothing else: it is emptied before the rows are read).
+    bool NameTaken(std::string_view name) const { return m_names.Find(name) != NameIndex::npos; }
     // The origin of an item the import has made (or of an exchanger of the workbook) by its name.
     Origin OriginOfName(const char* name) const;
-    // Lists the stream; the first stream of its name keeps `processStream` and `origin`.
-    void AddStream(CTItem* pstream, const char* szProcessStream, const Origin& origin);
+    // The stream the import made first under that name, or null (the name's first object is no stream).
     CTItem* FindStream(const char* szName) const;
     // The process stream a stream of the import belongs to; null for any other name.
     const char* ProcessStreamOf(const char* szStream) const;
@@ -214,7 +214,6 @@ class ExcelBuild {
 
     // The workbook's exchangers in row order (a deque: the tables point at them).
     std::deque<ExchangerRecord> m_exchangers;
-    CTList lstStreams;
     // The destinations and stream ends hold the ExchangerRecord of the first exchanger that names
     // them; the stream lists (dict*StreamHXs) hold CTLists of ExchangerRecord; the splitters and
     // mixers, their items.
@@ -229,27 +228,32 @@ class ExcelBuild {
     ExcelWrapper* pExcelWrapper = nullptr;
     double dTotalDuty = 0.0;
 
-    // Beside lstStreams: the name of a stream to the position of the FIRST stream of that name, so
-    // that a lookup finds what a walk of the list from the top would find, without the walk, and
-    // (for that first stream) the process stream it belongs to (a name is never parsed back: a
-    // stream name may hold "$") and where it comes from.
-    struct StreamEntry {
-        std::string processStream;
-        Origin origin;
-    };
-    NameIndex m_streamIndex;
-    std::vector<StreamEntry> m_streamEntries;  // by position in lstStreams
     CTDictionary dictColdStreamEnds{256};
     CTDictionary dictHotStreamEnds{256};
     CTDictionary dictColdEndMixers{256};
     CTDictionary dictHotEndMixers{256};
-    // The exchanger names of the workbook, read before anything is built: the name of row r at
-    // position r - kFirstExchangerRow (a deque, so that the index's views stay valid).
-    std::deque<std::string> m_exchangerNames;
-    NameIndex m_exchangerIndex;
-    // The splitters, mixers and blocks (streams are in m_streamIndex) and their origins, by position.
-    NameIndex m_itemIndex;
-    std::vector<Origin> m_itemOrigins;
+    // Every name of the import to the first object that has it, in one index, so that a name is
+    // checked and registered in one lookup: first the workbook's exchangers, read before anything
+    // is built (row r at position r - kFirstExchangerRow, the names' copies in
+    // m_exchangerNames), then each item the import makes, in turn (its entry at its position
+    // less the exchangers; the index views the name the item holds).
+    NameIndex m_names;
+    TextBlocks m_exchangerNames;
+    size_t m_exchangerCount = 0;
+    // What the import knows of an item it made: where it comes from, and for a stream, the stream
+    // and the process stream it belongs to (a name is never parsed back: a stream name may hold
+    // "$"). The process streams' names are copies in m_processStreams.
+    struct MadeItem {
+        Origin origin;
+        CTItem* stream = nullptr;
+        const char* processStream = nullptr;
+    };
+    std::vector<MadeItem> m_made;
+    // The entry of the stream the import made first under that name, or null.
+    const MadeItem* MadeStream(const char* szName) const;
+    TextBlocks m_processStreams;
+    const char* m_lastProcessStream = nullptr;  // the copy made last, which the next stream mostly shares
+    size_t m_streamCount = 0;
     // The first item name that two objects would share; the workbook is refused when it is set.
     std::string m_clash;
     // The unit cell of each number column (A to Z), read once a translation: a column's numbers

@@ -129,31 +129,28 @@ std::string Describe(const char* what, long row, char stream) {
 }
 }  // namespace
 
-long ExcelBuild::ExchangerRow(std::string_view name) const {
-    const size_t position = m_exchangerIndex.Find(name);
-    return position == NameIndex::npos ? 0 : kFirstExchangerRow + static_cast<long>(position);
-}
-
-bool ExcelBuild::NameTaken(const char* name, Case* pcase) const {
-    // A mixer is made while the rows are read, and a stream may be named like the exchanger of a
-    // later row, so the names of all exchangers of the workbook count as taken from the start.
-    return pcase->FindByName(name) || m_exchangerIndex.Find(name) != NameIndex::npos;
-}
-
 ExcelBuild::Origin ExcelBuild::OriginOfName(const char* name) const {
-    if (long row = ExchangerRow(name)) return {"the exchanger", row, 0};
-    if (size_t stream = m_streamIndex.Find(name); stream != NameIndex::npos)
-        return m_streamEntries[stream].origin;
-    const size_t item = m_itemIndex.Find(name);
-    return item != NameIndex::npos ? m_itemOrigins[item] : Origin{"an item", 0, 0};
+    const size_t position = m_names.Find(name);
+    if (position == NameIndex::npos) return {"an item", 0, 0};
+    if (position < m_exchangerCount)
+        return {"the exchanger", kFirstExchangerRow + static_cast<long>(position), 0};
+    return m_made[position - m_exchangerCount].origin;
 }
 
 CTRef<CTItem> ExcelBuild::CreateItem(const char* szName, const char* szClass, const Origin& origin,
                                      Case* pcase, Model* pmodel) {
     char name[kTextSize];
     CopyBounded(name, sizeof name, szName ? szName : "");
-    const bool stream = std::strcmp(szClass, "ppMaterialStream") == 0;
-    const bool taken = NameTaken(name, pcase);
+    CTRef<CTItem> item = CTRef<CTItem>::Make();
+    item->_set_szName(name);
+    item->_set_szClassName(szClass);
+    // One lookup registers the name and tells whether an object had it first: a mixer is made
+    // while the rows are read, and a stream may be named like the exchanger of a later row, so
+    // the names of all exchangers of the workbook count as taken from the start. The index views
+    // the name the item holds.
+    const size_t position = m_names.Size();
+    const bool taken = m_names.Add(item->_get_szName()) != position;
+    m_made.push_back(MadeItem{origin});
     if (taken) {
         // Two objects of the workbook would be one item of the case: the first such name is kept
         // and refuses the workbook once the import has stopped.
@@ -169,15 +166,6 @@ CTRef<CTItem> ExcelBuild::CreateItem(const char* szName, const char* szClass, co
                       "); a case holds one item of a name";
         }
     }
-    CTRef<CTItem> item = CTRef<CTItem>::Make();
-    item->_set_szName(name);
-    item->_set_szClassName(szClass);
-    // A splitter, mixer or block of a free name keeps its origin (a stream's is kept with the
-    // stream); the index views the name the item holds.
-    if (!taken && !stream) {
-        m_itemIndex.Add(item->_get_szName());
-        m_itemOrigins.push_back(origin);
-    }
     pcase->Add(item.Get(), 0);
     pmodel->InvokeMethod(item.Get(), "Constructor", nullptr, nullptr);
     SetText(item.Get(), Var::MySubFlowsheet, "Case (Main)");
@@ -187,7 +175,14 @@ CTRef<CTItem> ExcelBuild::CreateItem(const char* szName, const char* szClass, co
 CTRef<CTItem> ExcelBuild::CreateStream(const std::string& name, const char* szProcessStream,
                                        const Origin& origin, Case* pcase, Model* pmodel) {
     CTRef<CTItem> stream = CreateItem(name.c_str(), "ppMaterialStream", origin, pcase, pmodel);
-    AddStream(stream.Get(), szProcessStream, origin);
+    // The streams of a process stream are mostly made one after the other: they share one copy of its name.
+    const std::string_view process = szProcessStream;
+    if (!m_lastProcessStream || process != m_lastProcessStream)
+        m_lastProcessStream = m_processStreams.Keep(process);
+    MadeItem& made = m_made.back();
+    made.stream = stream.Get();
+    made.processStream = m_lastProcessStream;
+    ++m_streamCount;
     // Set while the item is at hand; a workbook refused later takes the stream away with the case.
     SetText(stream.Get(), Var::BriscaName, stream->_get_szName());
     if (CTValue* v = Variable(stream.Get(), Var::CompMolarFraction)) v->AddSubvalue(1.0, nullptr, 0);
@@ -200,8 +195,7 @@ CTRef<CTItem> ExcelBuild::CreateBlock(const std::string& base, const char* szCla
     // Splitters and mixers are named after exchangers, destinations and streams, which two sides
     // (or another item) may share; the later one takes its side, and a number if need be.
     auto taken = [&](const std::string& n) {
-        return NameTaken(n.c_str(), pcase) ||
-               (szInletSuffix && NameTaken((n + szInletSuffix).c_str(), pcase));
+        return NameTaken(n) || (szInletSuffix && NameTaken(n + szInletSuffix));
     };
     std::string name = base;
     if (taken(name)) name = base + side.szSide;
@@ -209,22 +203,19 @@ CTRef<CTItem> ExcelBuild::CreateBlock(const std::string& base, const char* szCla
     return CreateItem(name.c_str(), szClass, origin, pcase, pmodel);
 }
 
-void ExcelBuild::AddStream(CTItem* pstream, const char* szProcessStream, const Origin& origin) {
-    lstStreams.Add(pstream);
-    const size_t position = m_streamEntries.size();
-    m_streamEntries.emplace_back();
-    if (m_streamIndex.Add(pstream->_get_szName()) == position)
-        m_streamEntries.back() = StreamEntry{szProcessStream, origin};
+const ExcelBuild::MadeItem* ExcelBuild::MadeStream(const char* szName) const {
+    const size_t position = m_names.Find(szName ? szName : "");
+    if (position == NameIndex::npos || position < m_exchangerCount) return nullptr;
+    const MadeItem& made = m_made[position - m_exchangerCount];
+    return made.stream ? &made : nullptr;
 }
 
 CTItem* ExcelBuild::FindStream(const char* szName) const {
-    const size_t position = m_streamIndex.Find(szName ? szName : "");
-    return position == NameIndex::npos
-               ? nullptr
-               : static_cast<CTItem*>(lstStreams.RetrieveIDX(static_cast<long>(position)));
+    const MadeItem* made = MadeStream(szName);
+    return made ? made->stream : nullptr;
 }
 
 const char* ExcelBuild::ProcessStreamOf(const char* szStream) const {
-    const size_t position = m_streamIndex.Find(szStream ? szStream : "");
-    return position == NameIndex::npos ? nullptr : m_streamEntries[position].processStream.c_str();
+    const MadeItem* made = MadeStream(szStream);
+    return made ? made->processStream : nullptr;
 }

@@ -102,9 +102,8 @@ bool ExcelBuild::RowsCanBeImported() {
     char name[kTextSize];
     for (long row = kFirstExchangerRow; ReadCellText('A', row, name) && !CountsAsEmpty(name); ++row) {
         // Row r is position r - kFirstExchangerRow of the index.
-        m_exchangerNames.emplace_back(name);
-        const long first =
-            kFirstExchangerRow + static_cast<long>(m_exchangerIndex.Add(m_exchangerNames.back()));
+        const long first = kFirstExchangerRow + static_cast<long>(m_names.Add(m_exchangerNames.Keep(name)));
+        m_exchangerCount = m_names.Size();
         if (first != row) {
             Refuse("rows " + std::to_string(first) + " and " + std::to_string(row) +
                    " both name the exchanger \"" + name + "\" (cells " + Cell('A', first) + " and " +
@@ -156,13 +155,13 @@ bool ExcelBuild::RowsCanBeImported() {
 
 void ExcelBuild::ResetTables() {
     m_exchangers.clear();
-    lstStreams.DestroyAll(nullptr);
-    m_streamIndex.Clear();
-    m_streamEntries.clear();
-    m_exchangerIndex.Clear();
-    m_exchangerNames.clear();
-    m_itemIndex.Clear();
-    m_itemOrigins.clear();
+    m_names.Clear();
+    m_exchangerNames.Clear();
+    m_exchangerCount = 0;
+    m_made.clear();
+    m_processStreams.Clear();
+    m_lastProcessStream = nullptr;
+    m_streamCount = 0;
     m_clash.clear();
     for (ColumnUnit& unit : m_columnUnits) unit = ColumnUnit();
     for (CTDictionary* d :

@@ -119,7 +119,7 @@ class ExcelBuildTestAccess {
         delete b.pExcelWrapper;
         b.pExcelWrapper = w;
     }
-    static long StreamCount(const ExcelBuild& b) { return b.lstStreams.Length(); }
+    static long StreamCount(const ExcelBuild& b) { return static_cast<long>(b.m_streamCount); }
     static int FindsStream(CTItem* item, const char* name) {
         return ExcelBuild::itFindsStreamItem(item, const_cast<char*>(name));
     }
