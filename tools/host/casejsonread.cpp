@@ -119,6 +119,8 @@ class SlotValues {
     SlotValues& operator=(const SlotValues&) = delete;
     ~SlotValues() { Clear(); }
 
+    // `n` slots that keep their defaults.
+    void AddEmpty(size_t n) { m_values.resize(m_values.size() + n, nullptr); }
     void Add(CTRef<CTValue> value) {
         m_values.push_back(nullptr);  // may throw: the value is still in its handle
         m_values.back() = value.Hand();
@@ -176,6 +178,27 @@ class FastCaseReader {
     }
 
   private:
+    // What the text of a layout's variables is compared with: the layout's prepared texts
+    // (viewpieces.h) and, for each slot, the framing of a value of the item's own that holds a
+    // scalar, as this program writes it: the member up to the scalar (`,"T":{"value":`) and the
+    // slot's units after it (`,"units":"C"`; nothing for a slot without units).
+    struct LayoutForms {
+        explicit LayoutForms(const VariableLayout& layout) : texts(layout, kCompactJson) {
+            own.reserve(layout.Size());
+            for (size_t slot = 0; slot < layout.Size(); ++slot) {
+                OwnForm form;
+                form.open = std::string(texts.Runs()[slot].KeyRun()) + "{\"value\":";
+                if (!layout.Units(slot).empty()) form.units = ",\"units\":" + std::string(texts.Units(slot));
+                own.push_back(std::move(form));
+            }
+        }
+        struct OwnForm {
+            std::string open, units;
+        };
+        LayoutTexts texts;
+        std::vector<OwnForm> own;
+    };
+
     // The keys of an item and of a value, as bits of the keys already read.
     enum : unsigned { kName = 1, kClass = 2, kVariables = 4, kValue = 8, kUnits = 16, kSubvalues = 32 };
 
@@ -294,21 +317,26 @@ class FastCaseReader {
         if (guess) {
             // Runs of empty variables are taken whole where the text agrees with them; each
             // other variable is read after its key.
-            const LayoutTexts& texts = TextsOf(*guess);
+            const LayoutForms& forms = FormsOf(*guess);
+            const LayoutTexts& texts = forms.texts;
             const size_t slots = guess->Size();
             while (at < slots) {
                 const size_t agree = m_in.Agreeing(texts.EmptyMembersFrom(at));
                 size_t end = at, bytes = 0;
                 while (end < slots && texts.MemberEnd(end, at) <= agree) bytes = texts.MemberEnd(end++, at);
                 m_in.SkipMembers(bytes);
-                for (; at < end; ++at) {
-                    m_names.push_back(&guess->Name(at));
-                    m_units.push_back(&guess->Units(at));
-                    m_values.Add(CTRef<CTValue>());
+                if (!m_names.empty()) List(*guess, end);
+                m_values.AddEmpty(end - at);
+                at = end;
+                if (at == slots) break;
+                if (ReadOwnScalar(forms.own[at], *guess, at)) {
+                    ++at;
+                    continue;
                 }
-                if (at == slots || !m_in.NextKeyIs(texts.QuotedName(at))) break;
-                m_names.push_back(&guess->Name(at));
-                if (!ReadVariable(&guess->Units(at), texts.Units(at))) return false;
+                if (!m_in.NextKeyIs(texts.QuotedName(at))) break;
+                const std::string* units = nullptr;
+                if (!ReadVariable(&guess->Units(at), texts.Units(at), units)) return false;
+                Took(*guess, at, units);
                 ++at;
             }
         }
@@ -317,19 +345,108 @@ class FastCaseReader {
             const JsonCursor::Step step = m_in.NextKey(key);
             if (step == JsonCursor::Step::End) return true;
             if (step == JsonCursor::Step::Error) return false;
-            const size_t slot = m_names.size();
+            const size_t slot = m_values.Slots().size();
+            if (guess) List(*guess, slot);
             m_names.push_back(guess && slot < guess->Size() && guess->Name(slot) == key ? &guess->Name(slot)
                                                                                         : InternText(key));
-            if (!ReadVariable(nullptr, {})) return false;
+            const std::string* units = nullptr;
+            if (!ReadVariable(nullptr, {}, units)) return false;
+            m_units.push_back(units);
         }
     }
 
+    // The names and units of the slots read are listed only once the text departs from the
+    // guessed layout (most items follow it to the end): until then m_names and m_units are
+    // empty, and every slot read has the guess's name and units.
+    //
+    // Slot `at` of `guess` was read with the guess's name and `units`.
+    void Took(const VariableLayout& guess, size_t at, const std::string* units) {
+        if (m_names.empty() && units == &guess.Units(at)) return;
+        Departed(guess, at, units);
+    }
+    // The first slot that departs from the guess lists the slots before it (out of line, as few
+    // items take it).
+    [[gnu::noinline]] void Departed(const VariableLayout& guess, size_t at, const std::string* units) {
+        List(guess, at);
+        m_names.push_back(&guess.Name(at));
+        m_units.push_back(units);
+    }
+    // Lists the guess's names and units for the slots before `slot` not yet listed.
+    void List(const VariableLayout& guess, size_t slot) {
+        for (size_t i = m_names.size(); i < slot; ++i) {
+            m_names.push_back(&guess.Name(i));
+            m_units.push_back(&guess.Units(i));
+        }
+    }
+
+    // The variable of slot `at` of `guess` where its value is one of the item's own in the form
+    // `form` frames (a scalar and the slot's units), with at most sub-values of a scalar and a
+    // name each, written as this program writes them: read straight from the text, each scalar
+    // and name by a cursor of its own (the same checks as the reader's), the framing compared
+    // whole. Answers false, having read nothing, for any other text, which ReadVariable reads.
+    bool ReadOwnScalar(const LayoutForms::OwnForm& form, const VariableLayout& guess, size_t at) {
+        const std::string_view text = m_in.Text();
+        size_t p = m_in.Offset();
+        if (!Takes(text, p, form.open)) return false;
+        CTRef<CTValue> value = CTRef<CTValue>::Make();
+        if (!ReadScalarAt(text, p, *value)) return false;
+        if (!form.units.empty()) {
+            if (!Takes(text, p, form.units)) return false;
+            value->AssignInternedUnits(&guess.Units(at));
+        }
+        if (Takes(text, p, ",\"subvalues\":[") && !ReadScalarSubvalues(text, p, *value)) return false;
+        if (!Takes(text, p, "}")) return false;
+        m_in.SkipMembers(p - m_in.Offset());
+        Took(guess, at, &value->GetUnitsText());
+        m_values.Add(std::move(value));
+        return true;
+    }
+
+    // After the `[` of the sub-values of `v` at `p`: sub-values {"name"?: text, "value": scalar}
+    // up to the closing `]`, for ReadOwnScalar.
+    bool ReadScalarSubvalues(std::string_view text, size_t& p, CTValue& v) {
+        if (Takes(text, p, "]")) return true;
+        for (;;) {
+            CTValue* sub = v.AddSubvalue(CTRef<CTValue>::Make().Get(), nullptr, 0);
+            if (Takes(text, p, "{\"name\":")) {
+                JsonCursor in(text.substr(p));
+                std::string_view name;
+                if (!in.ReadString(name)) return false;
+                sub->SetName(CText(name));
+                p += in.Offset();
+                if (!Takes(text, p, ",\"value\":")) return false;
+            } else if (!Takes(text, p, "{\"value\":")) {
+                return false;
+            }
+            if (!ReadScalarAt(text, p, *sub) || !Takes(text, p, "}")) return false;
+            if (Takes(text, p, "]")) return true;
+            if (!Takes(text, p, ",")) return false;
+        }
+    }
+
+    // The scalar at `p` into `v`, by a cursor of its own; `p` moves past it.
+    static bool ReadScalarAt(std::string_view text, size_t& p, CTValue& v) {
+        JsonCursor in(text.substr(p));
+        if (!ReadScalar(in, v)) return false;
+        p += in.Offset();
+        return true;
+    }
+
+    // True, with `p` moved past it, when the text at `p` begins with `expected`.
+    static bool Takes(std::string_view text, size_t& p, std::string_view expected) {
+        if (text.size() - p < expected.size() ||
+            std::memcmp(text.data() + p, expected.data(), expected.size()) != 0)
+            return false;
+        p += expected.size();
+        return true;
+    }
+
     // One variable's value; `units` (interned) and `quotedUnits` (its JSON text) are the units
-    // it is expected to have, if any.
-    bool ReadVariable(const std::string* units, std::string_view quotedUnits) {
+    // it is expected to have, if any. `read` becomes the units it has.
+    bool ReadVariable(const std::string* units, std::string_view quotedUnits, const std::string*& read) {
         CTRef<CTValue> value = CTRef<CTValue>::Make();
         if (!ReadValue(*value, units, quotedUnits)) return false;
-        m_units.push_back(&value->GetUnitsText());
+        read = &value->GetUnitsText();
         // An empty value (units at most) is the layout's default: the slot keeps none of its own.
         const bool empty = !value->HasValue() && !value->HasName() && value->GetSubvalueCount() == 0;
         m_values.Add(empty ? CTRef<CTValue>() : std::move(value));
@@ -338,6 +455,9 @@ class FastCaseReader {
 
     // The layout of the names and units just read, or null when a name is there twice.
     const VariableLayout* LayoutOfNames(const VariableLayout* guess) {
+        const size_t read = m_values.Slots().size();
+        if (guess && m_names.empty() && read == guess->Size()) return guess;  // followed to the end
+        if (guess) List(*guess, read);
         if (guess && guess->Size() == m_names.size()) {
             bool same = true;
             for (size_t i = 0; same && i < m_names.size(); ++i)
@@ -354,10 +474,10 @@ class FastCaseReader {
         return VariableLayout::Extend(nullptr, slots);
     }
 
-    const LayoutTexts& TextsOf(const VariableLayout& layout) {
-        std::unique_ptr<LayoutTexts>& texts = m_texts[&layout];
-        if (!texts) texts = std::make_unique<LayoutTexts>(layout, kCompactJson);
-        return *texts;
+    const LayoutForms& FormsOf(const VariableLayout& layout) {
+        std::unique_ptr<LayoutForms>& forms = m_forms[&layout];
+        if (!forms) forms = std::make_unique<LayoutForms>(layout);
+        return *forms;
     }
 
     // A value; `units` and `quotedUnits` as for ReadVariable.
@@ -374,7 +494,7 @@ class FastCaseReader {
                 if (!Once(seen, kName) || !m_in.ReadString(text)) return false;
                 v.SetName(CText(text));
             } else if (key == kValue) {
-                if (!Once(seen, kValue) || !ReadScalar(v)) return false;
+                if (!Once(seen, kValue) || !ReadScalar(m_in, v)) return false;
             } else if (key == kUnits) {
                 if (!Once(seen, kUnits)) return false;
                 if (units && m_in.TakeValue(quotedUnits)) {
@@ -409,16 +529,16 @@ class FastCaseReader {
         return units;
     }
 
-    bool ReadScalar(CTValue& v) {
-        const JsonCursor::Kind kind = m_in.Peek();
+    static bool ReadScalar(JsonCursor& in, CTValue& v) {
+        const JsonCursor::Kind kind = in.Peek();
         if (kind == JsonCursor::Kind::String) {
             std::string_view text;
-            if (!m_in.ReadString(text)) return false;
+            if (!in.ReadString(text)) return false;
             v.SetValue(text);
             return true;
         }
         JsonCursor::Number n;
-        if (kind != JsonCursor::Kind::Number || !m_in.ReadNumber(n)) return false;
+        if (kind != JsonCursor::Kind::Number || !in.ReadNumber(n)) return false;
         switch (n.type) {
             case JsonCursor::Number::Type::Integer:
                 if (n.integer < std::numeric_limits<long>::min()) return false;
@@ -445,7 +565,7 @@ class FastCaseReader {
     std::unordered_map<const char*, const VariableLayout*> m_layoutOfClass;
     const char* m_lastClass = nullptr;
     const VariableLayout* m_lastLayout = nullptr;
-    std::unordered_map<const VariableLayout*, std::unique_ptr<LayoutTexts>> m_texts;
+    std::unordered_map<const VariableLayout*, std::unique_ptr<LayoutForms>> m_forms;
     std::array<const std::string*, 8> m_recentUnits{};
     size_t m_nextUnits = 0;
 };
