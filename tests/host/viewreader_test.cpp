@@ -3,7 +3,9 @@
 // written in any other way, and every fault in one must give the full reader's message.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/framework/case.h"
 #include "platform/framework/ctitem.h"
@@ -12,12 +14,18 @@
 
 namespace {
 
-// Two items of one class: the first lays out the class's variables (T in C, Inlets, Q in kW),
-// the second holds `t` and `inlets` as the texts of its T and Inlets.
+// Items of one class: the first lays out the class's variables (T in C, Inlets, Q in kW), each
+// later one holds the texts of its T and Inlets given in `later`.
+std::string Items(const std::vector<std::pair<std::string, std::string>>& later) {
+    std::string text =
+        R"({"items":[{"name":"A","class":"k","variables":{"T":{"units":"C"},"Inlets":{},"Q":{"units":"kW"}}})";
+    for (size_t i = 0; i < later.size(); ++i)
+        text += R"(,{"name":"B)" + std::to_string(i) + R"(","class":"k","variables":{"T":)" + later[i].first +
+                R"(,"Inlets":)" + later[i].second + R"(,"Q":{"units":"kW"}}})";
+    return text + "]}";
+}
 std::string TwoItems(const std::string& t, const std::string& inlets) {
-    return R"({"items":[{"name":"A","class":"k","variables":{"T":{"units":"C"},"Inlets":{},"Q":{"units":"kW"}}},)"
-           R"({"name":"B","class":"k","variables":{"T":)" +
-           t + R"(,"Inlets":)" + inlets + R"(,"Q":{"units":"kW"}}}]})";
+    return Items({{t, inlets}});
 }
 
 // `text` with a space inside the start of every value that holds a scalar, a form the reader
@@ -60,13 +68,29 @@ TEST(ViewReaderTest, ValuesOfLaterItemsReadAsWrittenAnyOtherWay) {
         {R"({"units":"C"})", R"({"value":"<empty>","subvalues":[{}, {"value":7}]})"},
         {R"({"units":"C"})", R"({"value":7,"units":"C"})"},  // units where the class has none
     };
-    for (const auto& [t, inlets] : cases) {
-        const std::string text = TwoItems(t, inlets);
+    auto same = [](const std::string& text) {
         const std::string compact = ViewOf(text, kCompactJson);
         for (int indent : {kCompactJson, kPrettyJsonIndent})
             EXPECT_EQ(ViewOf(text, indent), ViewOf(Spaced(text), indent)) << text;
         EXPECT_EQ(ViewOf(compact, kCompactJson), compact) << text;
-    }
+    };
+    for (const auto& [t, inlets] : cases) same(TwoItems(t, inlets));
+    // One item after the other, so that each is read after what the one before held in the same
+    // slots (a value of its own or none, the same text or another): each case once in turn, then
+    // each twice running, then the cases in the other order.
+    std::vector<std::pair<std::string, std::string>> turns(std::begin(cases), std::end(cases));
+    same(Items(turns));
+    std::vector<std::pair<std::string, std::string>> twice;
+    for (const auto& c : cases) twice.insert(twice.end(), {c, c});
+    same(Items(twice));
+    same(Items(std::vector<std::pair<std::string, std::string>>(turns.rbegin(), turns.rend())));
+    // Texts that begin as the one before does.
+    same(Items({{R"({"value":"a","units":"C"})", empty},
+                {R"({"value":"ab","units":"C"})", empty},
+                {R"({"value":"a","units":"C"})", empty},
+                {R"({"value":"a\"","units":"C"})", empty},
+                {R"({"value":"a\"","units":"C"})", empty},
+                {R"({"value":"a","units":"C"})", empty}}));
 
     // What the second item holds, in full.
     Case c;
@@ -119,23 +143,34 @@ TEST(ViewReaderTest, FaultsInValuesOfLaterItemsGiveTheFullReadersMessage) {
          "a text holds the character U+0000 (\\u0000), which no name or text may hold"},
         {"a sub-value's key twice", units, R"({"value":"<empty>","subvalues":[{"value":1,"value":2}]})",
          "\"value\":2}", "the key \"value\" is written twice in one object"},
+        {"more after a text", R"({"value":"a"x,"units":"C"})", empty, "x,",
+         "expected ',' or '}', found the word x"},
         {"sub-values that break off", units, R"({"value":"<empty>","subvalues":[{"value":1},])", "],\"Q\"",
          "expected a value, found ']'"},
     };
     for (const Fault& f : faults) {
-        const std::string text = TwoItems(f.t, f.inlets);
-        std::string expected = f.error;
-        if (!f.at.empty()) {
-            // The place of the text after the first item, where the fault is.
-            const size_t at = text.find(f.at, text.find("\"B\""));
-            ASSERT_NE(at, std::string::npos) << f.what;
-            expected = "line 1, column " + std::to_string(at + 1) + ": " + f.error;
+        // Each fault in the first later item, and in one after two items that held the same text;
+        // with the fault's item.
+        const std::string held = R"({"value":"a","units":"C"})";
+        const std::pair<std::string, int> documents[] = {
+            {TwoItems(f.t, f.inlets), 1}, {Items({{held, units}, {held, units}, {f.t, f.inlets}}), 3}};
+        for (const auto& [text, item] : documents) {
+            std::string expected = f.error;
+            if (f.at.empty()) {
+                // A place by the document's structure names the item.
+                expected.replace(0, 9, "/items/" + std::to_string(item) + "/");
+            } else {
+                // The line and column of the text the message places, in the fault's item.
+                const size_t at = text.find(f.at, text.rfind("{\"name\":\"B"));
+                ASSERT_NE(at, std::string::npos) << f.what;
+                expected = "line 1, column " + std::to_string(at + 1) + ": " + f.error;
+            }
+            Case c;
+            std::string error;
+            EXPECT_FALSE(ReadCaseJsonText(text, "v.json", c, &error)) << f.what;
+            EXPECT_EQ(error, "v.json: " + expected) << f.what << "\n" << text;
+            EXPECT_EQ(c.GetItemCount(), 0) << f.what;
         }
-        Case c;
-        std::string error;
-        EXPECT_FALSE(ReadCaseJsonText(text, "v.json", c, &error)) << f.what;
-        EXPECT_EQ(error, "v.json: " + expected) << f.what << "\n" << text;
-        EXPECT_EQ(c.GetItemCount(), 0) << f.what;
     }
 }
 

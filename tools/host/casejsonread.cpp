@@ -181,7 +181,11 @@ class FastCaseReader {
     // What the text of a layout's variables is compared with: the layout's prepared texts
     // (viewpieces.h) and, for each slot, the framing of a value of the item's own that holds a
     // scalar, as this program writes it: the member up to the scalar (`,"T":{"value":`) and the
-    // slot's units after it (`,"units":"C"`; nothing for a slot without units).
+    // slot's units after it (`,"units":"C"`; nothing for a slot without units). What the last
+    // item read with the layout held in a slot is kept as a guess for the next one (the streams
+    // of a plant hold values in the same slots, and many the same text in some): whether it was
+    // a value of the item's own, and the JSON text of its scalar when that was a text without
+    // escapes.
     struct LayoutForms {
         explicit LayoutForms(const VariableLayout& layout) : texts(layout, kCompactJson) {
             own.reserve(layout.Size());
@@ -194,6 +198,8 @@ class FastCaseReader {
         }
         struct OwnForm {
             std::string open, units;
+            bool wasOwn = false;
+            std::string lastText;
         };
         LayoutTexts texts;
         std::vector<OwnForm> own;
@@ -317,19 +323,25 @@ class FastCaseReader {
         if (guess) {
             // Runs of empty variables are taken whole where the text agrees with them; each
             // other variable is read after its key.
-            const LayoutForms& forms = FormsOf(*guess);
+            LayoutForms& forms = FormsOf(*guess);
             const LayoutTexts& texts = forms.texts;
             const size_t slots = guess->Size();
             while (at < slots) {
+                // A slot that held a value of its own in the last item is tried as one first.
+                if (forms.own[at].wasOwn && ReadOwnScalar(forms.own[at], *guess, at)) {
+                    ++at;
+                    continue;
+                }
                 const size_t agree = m_in.Agreeing(texts.EmptyMembersFrom(at));
                 size_t end = at, bytes = 0;
                 while (end < slots && texts.MemberEnd(end, at) <= agree) bytes = texts.MemberEnd(end++, at);
                 m_in.SkipMembers(bytes);
                 if (!m_names.empty()) List(*guess, end);
                 m_values.AddEmpty(end - at);
-                at = end;
+                for (; at < end; ++at) forms.own[at].wasOwn = false;
                 if (at == slots) break;
-                if (ReadOwnScalar(forms.own[at], *guess, at)) {
+                forms.own[at].wasOwn = ReadOwnScalar(forms.own[at], *guess, at);
+                if (forms.own[at].wasOwn) {
                     ++at;
                     continue;
                 }
@@ -384,12 +396,25 @@ class FastCaseReader {
     // name each, written as this program writes them: read straight from the text, each scalar
     // and name by a cursor of its own (the same checks as the reader's), the framing compared
     // whole. Answers false, having read nothing, for any other text, which ReadVariable reads.
-    bool ReadOwnScalar(const LayoutForms::OwnForm& form, const VariableLayout& guess, size_t at) {
+    bool ReadOwnScalar(LayoutForms::OwnForm& form, const VariableLayout& guess, size_t at) {
         const std::string_view text = m_in.Text();
         size_t p = m_in.Offset();
         if (!Takes(text, p, form.open)) return false;
         CTRef<CTValue> value = CTRef<CTValue>::Make();
-        if (!ReadScalarAt(text, p, *value)) return false;
+        if (!form.lastText.empty() && Takes(text, p, form.lastText)) {
+            // The same text as the last item's: a whole JSON text read before, without escapes.
+            value->SetValue(std::string_view(form.lastText).substr(1, form.lastText.size() - 2));
+        } else {
+            const size_t from = p;
+            if (!ReadScalarAt(text, p, *value)) return false;
+            // A text's JSON text is its own with quotes only when it has no escapes.
+            const bool plain = value->GetKind() == CTValue::Kind::Text && text[from] == '"' &&
+                               p - from == value->GetText().size() + 2;
+            if (plain)
+                form.lastText.assign(text.data() + from, p - from);
+            else
+                form.lastText.clear();
+        }
         if (!form.units.empty()) {
             if (!Takes(text, p, form.units)) return false;
             value->AssignInternedUnits(&guess.Units(at));
@@ -474,7 +499,7 @@ class FastCaseReader {
         return VariableLayout::Extend(nullptr, slots);
     }
 
-    const LayoutForms& FormsOf(const VariableLayout& layout) {
+    LayoutForms& FormsOf(const VariableLayout& layout) {
         std::unique_ptr<LayoutForms>& forms = m_forms[&layout];
         if (!forms) forms = std::make_unique<LayoutForms>(layout);
         return *forms;
