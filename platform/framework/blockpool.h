@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <new>
 
+#include "platform/framework/pagefaulter.h"
 #include "platform/framework/sanitized.h"
 
 // The memory every pool carves its blocks from, in the order they are asked for: an item, its
@@ -38,15 +39,30 @@ class BlockRegion {
     }
 
   private:
+    static constexpr size_t kLargestChunk = size_t{1} << 20;
+
     [[gnu::noinline]] void NewChunk(size_t bytes) {
-        m_chunkBytes = m_chunkBytes ? std::min<size_t>(2 * m_chunkBytes, size_t{4} << 20) : size_t{64} << 10;
+        m_chunkBytes = m_chunkBytes ? std::min<size_t>(2 * m_chunkBytes, kLargestChunk) : size_t{64} << 10;
         const size_t size = std::max(bytes, m_chunkBytes);
-        m_next = static_cast<char*>(::operator new(size));  // the rest of the last chunk stays unused
+        // The rest of the last chunk stays unused.
+        if (m_ahead && size == kLargestChunk) {
+            m_next = m_ahead;
+            m_ahead = nullptr;
+        } else {
+            m_next = static_cast<char*>(::operator new(size));
+        }
         m_end = m_next + size;
+        // Once the chunks are at their largest, the region grows a chunk at a time: the next one
+        // is made now and mapped in while this one is carved.
+        if (size == kLargestChunk) {
+            m_ahead = static_cast<char*>(::operator new(kLargestChunk));
+            MapPagesAhead(m_ahead, kLargestChunk);
+        }
     }
 
     char* m_next = nullptr;
     char* m_end = nullptr;
+    char* m_ahead = nullptr;  // the next chunk, being mapped in
     size_t m_chunkBytes = 0;
 };
 
