@@ -21,8 +21,10 @@
 // The memory every pool carves its blocks from, in the order they are asked for: an item, its
 // values and their texts come one after the other, so that whoever walks an item finds its parts
 // near each other instead of in as many regions as there are pools. The chunks grow with the
-// region (from 64 KiB to 4 MiB) and stay for the life of the process; a freed block goes to its
-// pool's list and serves the next block of that size.
+// region (from 64 KiB to 1 MiB) and stay for the life of the process; a freed block goes to its
+// pool's list and serves the next block of that size. Once they are at 1 MiB, the next chunk is
+// made one ahead and mapped in beside the import (pagefaulter.h): at most one chunk of memory is
+// held before it is needed.
 class BlockRegion {
   public:
     constexpr BlockRegion() = default;
