@@ -90,11 +90,22 @@ class ExcelBuild {
     // What the network completion needs of an exchanger's process side, kept as the rows write
     // it, so that the completion never reads it back through the items by name: the streams its
     // feed and product variables name, and the entry of its property table for the inlet.
+    // A stream's "Temperature", when it holds one: the import sets it once, as it makes the stream.
+    struct StreamTemperature {
+        bool known = false;
+        double value = 0.0;
+        // Like excelbuild::Temperature: `*t` takes the value only when there is one.
+        bool Get(double* t) const {
+            if (known) *t = value;
+            return known;
+        }
+    };
     struct SideRecord {
         CTItem* inlet = nullptr;     // the stream the feed variable names (null: the class has none)
         CTItem* outlet = nullptr;    // the stream the product variable names, once it is set
         CTValue* entry = nullptr;    // the property table entry of the inlet (null: no table or feed)
         double in = 0.0, out = 0.0;  // the entry's inlet and outlet temperatures
+        StreamTemperature inletTemperature, outletTemperature;  // of the streams `inlet` and `outlet`
     };
     // An exchanger of the workbook: its item, its row and what its two sides hold. The per-stream
     // lists and the destination tables point at these records (which never move).

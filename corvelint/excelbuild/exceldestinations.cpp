@@ -34,7 +34,8 @@ void ExcelBuild::RowDestination(ExchangerRecord& exchanger, const char* szDestin
         CreateStream(name, szStream, {"the outlet stream", nRow, side.cStream}, pcase, pmodel);
     if (SetText(pExchanger, side.product, outlet->_get_szName())) exchanger.Of(side).outlet = outlet.Get();
     Connect(pExchanger, outlet.Get());
-    SetNumber(outlet.Get(), Var::Temperature, dOutlet, Units::Celsius);
+    exchanger.Of(side).outletTemperature = {
+        SetNumber(outlet.Get(), Var::Temperature, dOutlet, Units::Celsius), dOutlet};
     Connect(outlet.Get(), mixer);
 }
 
@@ -52,7 +53,9 @@ CTItem* ExcelBuild::CreateDestinationMixer(ExchangerRecord& firstExchanger, long
     if (SetText(pFirst, side.product, first->_get_szName())) firstSide.outlet = first.Get();
     Connect(pFirst, first.Get());
     // The outlet temperature of the first exchanger's property table entry, when it has one.
-    if (firstSide.entry) SetNumber(first.Get(), Var::Temperature, firstSide.out, Units::Celsius);
+    if (firstSide.entry)
+        firstSide.outletTemperature = {
+            SetNumber(first.Get(), Var::Temperature, firstSide.out, Units::Celsius), firstSide.out};
     Connect(first.Get(), mixer.Get());
 
     if (bStreamEnd) {
@@ -88,7 +91,10 @@ void ExcelBuild::CompleteDestinationSide(ExchangerRecord& exchanger, const Side&
         Connect(mixer, inlet);
     } else if (auto* from = static_cast<ExchangerRecord*>(side.dictDestinations.FindKeyString(name))) {
         // The predecessor's outlet is this exchanger's inlet stream itself.
-        if (SetText(from->item, side.product, inlet->_get_szName())) from->Of(side).outlet = inlet;
+        if (SetText(from->item, side.product, inlet->_get_szName())) {
+            from->Of(side).outlet = inlet;
+            from->Of(side).outletTemperature = exchanger.Of(side).inletTemperature;
+        }
         Connect(from->item, inlet);
     }
 }

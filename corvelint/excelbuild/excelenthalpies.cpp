@@ -116,7 +116,9 @@ void ExcelBuild::CalculateStreamEnthalpies(CTList* plist, const Side& side) {
 void ExcelBuild::EnterExchanger(ExchangerRecord& exchanger, HeatWalk& walk) {
     const Side& side = walk.side;
     auto& group = walk.group;
-    CTItem* inlet = TemperatureOf(exchanger.Of(side).inlet, &walk.inletTemperature);
+    CTItem* inlet = exchanger.Of(side).inlet;
+    walk.inletTemperature = kUnknown;
+    exchanger.Of(side).inletTemperature.Get(&walk.inletTemperature);
     const char* feed = inlet->_get_szName();
     if (side.dictMixers.ExistsKeyString(exchanger.item->_get_szName())) {
         if (group.open)
@@ -190,7 +192,7 @@ void ExcelBuild::BookExchanger(ExchangerRecord& exchanger, HeatWalk& walk) {
     if (enthalpies) enthalpies->AddSubvalue(branchHeat, nullptr, 0);
     if (CTItem* outlet = record.outlet) {
         SetHeatContent(outlet, branchHeat);
-        Temperature(outlet, &group.temperature[static_cast<size_t>(walk.branch)]);
+        record.outletTemperature.Get(&group.temperature[static_cast<size_t>(walk.branch)]);
     }
 }
 
@@ -201,8 +203,12 @@ void ExcelBuild::OpenGroupBehind(ExchangerRecord& exchanger, HeatWalk& walk) {
     if (!splitter) return;
     walk.group.WriteDutyShares(walk.running);
     walk.group.Open(splitter, walk.running);
-    CTItem* outlet = exchanger.Of(walk.side).outlet;
-    if (TemperatureOf(outlet, &walk.group.e)) SetHeatContent(outlet, walk.running);
+    const SideRecord& record = exchanger.Of(walk.side);
+    walk.group.e = kUnknown;
+    if (record.outlet) {
+        record.outletTemperature.Get(&walk.group.e);
+        SetHeatContent(record.outlet, walk.running);
+    }
 }
 
 // The stream's end behind its last exchanger: its outlet stream, or the joined stream of its

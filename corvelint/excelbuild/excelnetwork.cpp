@@ -122,11 +122,11 @@ bool ExcelBuild::HangsOnGroup(ExchangerRecord& candidate, SplitterSearch& search
     ExchangerRecord& first = *search.groupFirst;
     CTItem* firstOutlet = first.Of(side).outlet;
     double outletTemperature = 0.0;
-    if (!firstOutlet || !Temperature(firstOutlet, &outletTemperature)) return true;
+    if (!firstOutlet || !first.Of(side).outletTemperature.Get(&outletTemperature)) return true;
 
     CTItem* entry = candidate.Of(side).inlet;
     double entryTemperature = 0.0;
-    const bool hasEntryTemperature = entry && Temperature(entry, &entryTemperature);
+    const bool hasEntryTemperature = entry && candidate.Of(side).inletTemperature.Get(&entryTemperature);
     if (hasEntryTemperature && SameTemperature(entryTemperature, outletTemperature)) {
         HangBehind(first, firstOutlet, entry, search);
         return true;
@@ -135,7 +135,7 @@ bool ExcelBuild::HangsOnGroup(ExchangerRecord& candidate, SplitterSearch& search
 
     CTItem* firstInlet = first.Of(side).inlet;
     double inletTemperature = 0.0;
-    if (!hasEntryTemperature || !firstInlet || !Temperature(firstInlet, &inletTemperature) ||
+    if (!hasEntryTemperature || !firstInlet || !first.Of(side).inletTemperature.Get(&inletTemperature) ||
         !SameTemperature(entryTemperature, inletTemperature))
         return false;
     HangBeside(firstInlet, entry, entryTemperature, search);

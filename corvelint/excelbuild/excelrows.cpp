@@ -219,7 +219,8 @@ void ExcelBuild::ReadRowSide(ExchangerRecord& exchanger, const char* szType, con
     if (SetText(pExchanger, side.feed, inlet->_get_szName())) record.inlet = inlet.Get();
     Connect(inlet.Get(), pExchanger);
     ReadNumber(row.cIn, nRow, kVarTypeTemperature, row.pdIn);
-    SetNumber(inlet.Get(), Var::Temperature, *row.pdIn, Units::Celsius);
+    record.inletTemperature = {SetNumber(inlet.Get(), Var::Temperature, *row.pdIn, Units::Celsius),
+                               *row.pdIn};
     ReadNumber(row.cOut, nRow, kVarTypeTemperature, row.pdOut);
 
     char destination[kTextSize];
@@ -231,7 +232,8 @@ void ExcelBuild::ReadRowSide(ExchangerRecord& exchanger, const char* szType, con
             CreateStream(base + "Out", stream, {"the outlet stream", nRow, row.cStream}, pcase, pmodel);
         if (SetText(pExchanger, side.product, outlet->_get_szName())) record.outlet = outlet.Get();
         Connect(pExchanger, outlet.Get());
-        SetNumber(outlet.Get(), Var::Temperature, *row.pdOut, Units::Celsius);
+        record.outletTemperature = {SetNumber(outlet.Get(), Var::Temperature, *row.pdOut, Units::Celsius),
+                                    *row.pdOut};
     } else {
         RowDestination(exchanger, destination, stream, streamEnd, *row.pdOut, side, pcase, pmodel);
     }
