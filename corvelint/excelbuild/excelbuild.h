@@ -78,7 +78,6 @@ class ExcelBuild {
         excelbuild::Var product;
         CTDictionary& dictDestinations;
         CTDictionary& dictStreamHXs;
-        CTDictionary& dictSplitters;
         CTDictionary& dictMixers;
         // The "MIXER" ends, by process stream name: the first exchanger that sent its outlet there,
         // and the mixer. They are kept apart from the destinations that name an exchanger, so that
@@ -100,12 +99,21 @@ class ExcelBuild {
             return known;
         }
     };
+    struct ExchangerRecord;
     struct SideRecord {
         CTItem* inlet = nullptr;     // the stream the feed variable names (null: the class has none)
         CTItem* outlet = nullptr;    // the stream the product variable names, once it is set
         CTValue* entry = nullptr;    // the property table entry of the inlet (null: no table or feed)
         double in = 0.0, out = 0.0;  // the entry's inlet and outlet temperatures
         StreamTemperature inletTemperature, outletTemperature;  // of the streams `inlet` and `outlet`
+        // Known once the rows are read (the destination completion): the first exchanger that
+        // names this one as its destination, and the mixer in front when several do.
+        ExchangerRecord* from = nullptr;
+        CTItem* mixer = nullptr;
+        // The splitters the network completion makes: behind this exchanger (its outlet divides),
+        // and in front, at the stream's start, when it is the first of a group that starts there.
+        CTItem* splitterBehind = nullptr;
+        CTItem* splitterBefore = nullptr;
     };
     // An exchanger of the workbook: its item, its row and what its two sides hold. The per-stream
     // lists and the destination tables point at these records (which never move).
@@ -117,6 +125,7 @@ class ExcelBuild {
         double duty = 0.0;
         SideRecord sides[2];  // by Side::index
         SideRecord& Of(const Side& side) { return sides[side.index]; }
+        const SideRecord& Of(const Side& side) const { return sides[side.index]; }
     };
     // What a row's side needs from the row: the column letters and the temperatures read.
     struct RowSide {
@@ -227,13 +236,11 @@ class ExcelBuild {
     std::deque<ExchangerRecord> m_exchangers;
     // The destinations and stream ends hold the ExchangerRecord of the first exchanger that names
     // them; the stream lists (dict*StreamHXs) hold CTLists of ExchangerRecord; the splitters and
-    // mixers, their items.
+    // mixers, their items. The splitters are kept in the records of the exchangers they belong to.
     CTDictionary dictColdDestinations{256};
     CTDictionary dictHotDestinations{256};
     CTDictionary dictColdStreamHXs{256};
     CTDictionary dictHotStreamHXs{256};
-    CTDictionary dictColdSplitters{256};
-    CTDictionary dictHotSplitters{256};
     CTDictionary dictColdMixers{256};
     CTDictionary dictHotMixers{256};
     ExcelWrapper* pExcelWrapper = nullptr;

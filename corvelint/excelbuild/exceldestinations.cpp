@@ -84,12 +84,17 @@ void ExcelBuild::CompleteDestinations() {
 void ExcelBuild::CompleteDestinationSide(ExchangerRecord& exchanger, const Side& side) {
     // A side without a process stream (its feed names a utility) and a class without the feed
     // variable have no inlet stream to complete.
-    CTItem* inlet = exchanger.Of(side).inlet;
-    if (!inlet || std::strcmp(exchanger.item->_get_szClassName(), side.szNoStreamClass) == 0) return;
+    if (std::strcmp(exchanger.item->_get_szClassName(), side.szNoStreamClass) == 0) return;
+    // The destination tables are complete now: the record keeps what they say of this exchanger.
+    SideRecord& record = exchanger.Of(side);
     const char* name = exchanger.item->_get_szName();
-    if (auto* mixer = static_cast<CTItem*>(side.dictMixers.FindKeyString(name))) {
+    record.mixer = static_cast<CTItem*>(side.dictMixers.FindKeyString(name));
+    record.from = static_cast<ExchangerRecord*>(side.dictDestinations.FindKeyString(name));
+    CTItem* inlet = record.inlet;
+    if (!inlet) return;
+    if (CTItem* mixer = record.mixer) {
         Connect(mixer, inlet);
-    } else if (auto* from = static_cast<ExchangerRecord*>(side.dictDestinations.FindKeyString(name))) {
+    } else if (ExchangerRecord* from = record.from) {
         // The predecessor's outlet is this exchanger's inlet stream itself.
         if (SetText(from->item, side.product, inlet->_get_szName())) {
             from->Of(side).outlet = inlet;

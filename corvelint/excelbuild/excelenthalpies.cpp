@@ -119,8 +119,7 @@ void ExcelBuild::EnterExchanger(ExchangerRecord& exchanger, HeatWalk& walk) {
     CTItem* inlet = exchanger.Of(side).inlet;
     walk.inletTemperature = kUnknown;
     exchanger.Of(side).inletTemperature.Get(&walk.inletTemperature);
-    const char* feed = inlet->_get_szName();
-    if (side.dictMixers.ExistsKeyString(exchanger.item->_get_szName())) {
+    if (exchanger.Of(side).mixer) {
         if (group.open)
             if (CTValue* splits = Variable(group.splitter, Var::Splits))
                 for (long j = 0; j < group.count; ++j)
@@ -130,7 +129,7 @@ void ExcelBuild::EnterExchanger(ExchangerRecord& exchanger, HeatWalk& walk) {
         group.Close();
         group.start = walk.running;
     }
-    if (auto* splitter = static_cast<CTItem*>(side.dictSplitters.FindKeyString(feed))) {
+    if (CTItem* splitter = exchanger.Of(side).splitterBefore) {
         group.WriteDutyShares(walk.running);
         group.Open(splitter, walk.running);
         char text[kTextSize];
@@ -151,8 +150,7 @@ void ExcelBuild::EnterExchanger(ExchangerRecord& exchanger, HeatWalk& walk) {
 // The branch of the exchanger that sends its outlet into this one, when the open group has
 // booked it.
 const long* ExcelBuild::PredecessorBranch(const ExchangerRecord& exchanger, const HeatWalk& walk) {
-    auto* from = static_cast<ExchangerRecord*>(
-        walk.side.dictDestinations.FindKeyString(exchanger.item->_get_szName()));
+    const ExchangerRecord* from = exchanger.Of(walk.side).from;
     if (!from) return nullptr;
     auto it = walk.group.branchOf.find(from);
     return it == walk.group.branchOf.end() ? nullptr : &it->second;
@@ -169,7 +167,7 @@ void ExcelBuild::BookExchanger(ExchangerRecord& exchanger, HeatWalk& walk) {
     if (group.open) {
         // An exchanger fed by another continues that one's branch (the previous branch when the
         // group has not met its predecessor); any other starts a branch of its own.
-        if (walk.side.dictDestinations.ExistsKeyString(exchanger.item->_get_szName())) {
+        if (exchanger.Of(walk.side).from) {
             if (const long* branch = PredecessorBranch(exchanger, walk)) walk.branch = *branch;
         } else {
             walk.branch = group.branches++;
@@ -198,8 +196,7 @@ void ExcelBuild::BookExchanger(ExchangerRecord& exchanger, HeatWalk& walk) {
 
 // The stream divides behind this exchanger: its outlet carries the running sum into the group.
 void ExcelBuild::OpenGroupBehind(ExchangerRecord& exchanger, HeatWalk& walk) {
-    auto* splitter =
-        static_cast<CTItem*>(walk.side.dictSplitters.FindKeyString(exchanger.item->_get_szName()));
+    CTItem* splitter = exchanger.Of(walk.side).splitterBehind;
     if (!splitter) return;
     walk.group.WriteDutyShares(walk.running);
     walk.group.Open(splitter, walk.running);

@@ -109,11 +109,11 @@ void ExcelBuild::FindSplittersOfStream(const char* szStream, CTList* plist, cons
 // next group.
 bool ExcelBuild::HangsOnGroup(ExchangerRecord& candidate, SplitterSearch& search) {
     const Side& side = search.side;
-    const char* candidateName = candidate.item->_get_szName();
-    if (side.dictDestinations.ExistsKeyString(candidateName)) {
+    const SideRecord& record = candidate.Of(side);
+    if (record.from) {
         // Another exchanger sends its outlet here: the order is already fixed.
         if (search.placedBranches == 0) return false;
-        if (side.dictMixers.ExistsKeyString(candidateName)) {
+        if (record.mixer) {
             search.placedBranches = 0;
             return false;
         }
@@ -131,7 +131,7 @@ bool ExcelBuild::HangsOnGroup(ExchangerRecord& candidate, SplitterSearch& search
         HangBehind(first, firstOutlet, entry, search);
         return true;
     }
-    if (side.dictSplitters.ExistsKeyString(candidateName)) return false;
+    if (record.splitterBehind) return false;
 
     CTItem* firstInlet = first.Of(side).inlet;
     double inletTemperature = 0.0;
@@ -147,14 +147,14 @@ void ExcelBuild::HangBehind(ExchangerRecord& first, CTItem* firstOutlet, CTItem*
                             SplitterSearch& search) {
     const Side& side = search.side;
     const char* firstName = first.item->_get_szName();
-    auto* splitter = static_cast<CTItem*>(side.dictSplitters.FindKeyString(firstName));
+    CTItem* splitter = first.Of(side).splitterBehind;
     if (!splitter) {
         const CTRef<CTItem> made =
             CreateBlock(std::string(firstName) + "Splitter", "ppTee", side,
                         OriginOf("the splitter", first, side), search.pcase, search.pmodel);
         splitter = made.Get();  // the case keeps it when the handle goes
         Connect(firstOutlet, splitter);
-        side.dictSplitters.AddKeyString(firstName, splitter);
+        first.Of(side).splitterBehind = splitter;
     }
     Connect(splitter, entry);
     ++search.placedBranches;
@@ -164,12 +164,11 @@ void ExcelBuild::HangBehind(ExchangerRecord& first, CTItem* firstOutlet, CTItem*
 // splitter with an inlet stream of its own.
 void ExcelBuild::HangBeside(CTItem* firstInlet, CTItem* entry, double temperature, SplitterSearch& search) {
     const Side& side = search.side;
-    // The splitter at the stream's start is known by the name of the inlet it feeds first.
-    const char* firstFeed = firstInlet->_get_szName();
     const std::string name =
         std::string(search.processStream) + "$Splitter" + std::to_string(search.nextStartNumber);
     ++search.nextStartNumber;
-    auto* splitter = static_cast<CTItem*>(side.dictSplitters.FindKeyString(firstFeed));
+    // The splitter at the stream's start belongs to the group's first exchanger, whose inlet it feeds.
+    CTItem*& splitter = search.groupFirst->Of(side).splitterBefore;
     if (!splitter) {
         // The splitter's inlet stream is named after it: both names must be free.
         const CTRef<CTItem> made =
@@ -182,7 +181,6 @@ void ExcelBuild::HangBeside(CTItem* firstInlet, CTItem* entry, double temperatur
         SetNumber(in.Get(), Var::Temperature, temperature, Units::Celsius);
         Connect(in.Get(), splitter);
         Connect(splitter, firstInlet);
-        side.dictSplitters.AddKeyString(firstFeed, splitter);
         ++search.placedBranches;
     }
     Connect(splitter, entry);
@@ -202,7 +200,7 @@ void ExcelBuild::AddBlocksOfStream(CTList* plist, const Side& side, Case* pcase,
     auto* first = static_cast<ExchangerRecord*>(plist->Retrieve());
     if (first && first->Of(side).inlet) {
         CopyBounded(q, kTextSize, first->Of(side).inlet->_get_szName());
-        if (auto* splitter = static_cast<CTItem*>(side.dictSplitters.FindKeyString(q))) {
+        if (CTItem* splitter = first->Of(side).splitterBefore) {
             CTValue* inlets = Variable(splitter, Var::Inlets);
             if (CTValue* in = inlets ? inlets->GetSubvalueByIndex(0) : nullptr)
                 in->GetAsString(q, 6, kTextSize);

@@ -164,9 +164,8 @@ void ExcelBuild::ResetTables() {
     m_streamCount = 0;
     m_clash.clear();
     for (ColumnUnit& unit : m_columnUnits) unit = ColumnUnit();
-    for (CTDictionary* d :
-         {&dictColdDestinations, &dictHotDestinations, &dictColdSplitters, &dictHotSplitters, &dictColdMixers,
-          &dictHotMixers, &dictColdStreamEnds, &dictHotStreamEnds, &dictColdEndMixers, &dictHotEndMixers})
+    for (CTDictionary* d : {&dictColdDestinations, &dictHotDestinations, &dictColdMixers, &dictHotMixers,
+                            &dictColdStreamEnds, &dictHotStreamEnds, &dictColdEndMixers, &dictHotEndMixers})
         d->DestroyAll(nullptr);
     dictColdStreamHXs.DestroyAll(itKillsStreamHXLists);
     dictHotStreamHXs.DestroyAll(itKillsStreamHXLists);
