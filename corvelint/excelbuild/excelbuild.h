@@ -106,6 +106,9 @@ class ExcelBuild {
         CTValue* entry = nullptr;    // the property table entry of the inlet (null: no table or feed)
         double in = 0.0, out = 0.0;  // the entry's inlet and outlet temperatures
         StreamTemperature inletTemperature, outletTemperature;  // of the streams `inlet` and `outlet`
+        // The process streams `inlet` and `outlet` belong to (copies in m_processStreams).
+        const char* inletProcess = nullptr;
+        const char* outletProcess = nullptr;
         // Known once the rows are read (the destination completion): the first exchanger that
         // names this one as its destination, and the mixer in front when several do.
         ExchangerRecord* from = nullptr;
@@ -114,6 +117,7 @@ class ExcelBuild {
         // and in front, at the stream's start, when it is the first of a group that starts there.
         CTItem* splitterBehind = nullptr;
         CTItem* splitterBefore = nullptr;
+        CTItem* splitterBeforeInlet = nullptr;  // the inlet stream of `splitterBefore`
     };
     // An exchanger of the workbook: its item, its row and what its two sides hold. The per-stream
     // lists and the destination tables point at these records (which never move).
@@ -226,8 +230,6 @@ class ExcelBuild {
     Origin OriginOfName(const char* name) const;
     // The stream the import made first under that name, or null (the name's first object is no stream).
     CTItem* FindStream(const char* szName) const;
-    // The process stream a stream of the import belongs to; null for any other name.
-    const char* ProcessStreamOf(const char* szStream) const;
 
     static int itFindsStreamItem(void* pitem, void* szName);
     static void itKillsStreamHXLists(void* plist, void* context);
@@ -258,19 +260,17 @@ class ExcelBuild {
     NameIndex m_names;
     TextBlocks m_exchangerNames;
     size_t m_exchangerCount = 0;
-    // What the import knows of an item it made: where it comes from, and for a stream, the stream
-    // and the process stream it belongs to (a name is never parsed back: a stream name may hold
-    // "$"). The process streams' names are copies in m_processStreams.
+    // What the import knows of an item it made: where it comes from, and for a stream, the stream.
     struct MadeItem {
         Origin origin;
         CTItem* stream = nullptr;
-        const char* processStream = nullptr;
     };
     std::vector<MadeItem> m_made;
-    // The entry of the stream the import made first under that name, or null.
-    const MadeItem* MadeStream(const char* szName) const;
+    // The process stream of the stream made last, a copy in m_processStreams that the streams made
+    // in a row share; the exchanger records keep it for their streams (a name is never parsed
+    // back: a stream name may hold "$").
     TextBlocks m_processStreams;
-    const char* m_lastProcessStream = nullptr;  // the copy made last, which the next stream mostly shares
+    const char* m_lastProcessStream = nullptr;
     size_t m_streamCount = 0;
     // The first item name that two objects would share; the workbook is refused when it is set.
     std::string m_clash;

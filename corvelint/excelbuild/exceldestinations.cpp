@@ -32,7 +32,10 @@ void ExcelBuild::RowDestination(ExchangerRecord& exchanger, const char* szDestin
     const std::string name = std::string(szStream) + "$" + pExchanger->_get_szName() + "Out";
     const CTRef<CTItem> outlet =
         CreateStream(name, szStream, {"the outlet stream", nRow, side.cStream}, pcase, pmodel);
-    if (SetText(pExchanger, side.product, outlet->_get_szName())) exchanger.Of(side).outlet = outlet.Get();
+    if (SetText(pExchanger, side.product, outlet->_get_szName())) {
+        exchanger.Of(side).outlet = outlet.Get();
+        exchanger.Of(side).outletProcess = m_lastProcessStream;  // the outlet's, made last
+    }
     Connect(pExchanger, outlet.Get());
     exchanger.Of(side).outletTemperature = {
         SetNumber(outlet.Get(), Var::Temperature, dOutlet, Units::Celsius), dOutlet};
@@ -50,7 +53,10 @@ CTItem* ExcelBuild::CreateDestinationMixer(ExchangerRecord& firstExchanger, long
     const std::string name = std::string(szStream) + "$" + pFirst->_get_szName() + "Out";
     const CTRef<CTItem> first =
         CreateStream(name, szStream, OriginOf("the outlet stream", firstExchanger, side), pcase, pmodel);
-    if (SetText(pFirst, side.product, first->_get_szName())) firstSide.outlet = first.Get();
+    if (SetText(pFirst, side.product, first->_get_szName())) {
+        firstSide.outlet = first.Get();
+        firstSide.outletProcess = m_lastProcessStream;  // the outlet's, made last
+    }
     Connect(pFirst, first.Get());
     // The outlet temperature of the first exchanger's property table entry, when it has one.
     if (firstSide.entry)
@@ -98,6 +104,7 @@ void ExcelBuild::CompleteDestinationSide(ExchangerRecord& exchanger, const Side&
         // The predecessor's outlet is this exchanger's inlet stream itself.
         if (SetText(from->item, side.product, inlet->_get_szName())) {
             from->Of(side).outlet = inlet;
+            from->Of(side).outletProcess = record.inletProcess;
             from->Of(side).outletTemperature = exchanger.Of(side).inletTemperature;
         }
         Connect(from->item, inlet);

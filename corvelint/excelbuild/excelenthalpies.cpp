@@ -132,12 +132,11 @@ void ExcelBuild::EnterExchanger(ExchangerRecord& exchanger, HeatWalk& walk) {
     if (CTItem* splitter = exchanger.Of(side).splitterBefore) {
         group.WriteDutyShares(walk.running);
         group.Open(splitter, walk.running);
-        char text[kTextSize];
+        // The splitter's first inlet is its own inlet stream.
         CTValue* inlets = Variable(splitter, Var::Inlets);
-        CTValue* first = inlets ? inlets->GetSubvalueByIndex(0) : nullptr;
-        if (first) first->GetAsString(text, 6, kTextSize);
-        if (CTItem* in = first ? TemperatureOf(FindStream(text), &group.e) : nullptr)
-            SetHeatContent(in, walk.running);
+        if (inlets && inlets->GetSubvalueByIndex(0))
+            if (CTItem* in = TemperatureOf(exchanger.Of(side).splitterBeforeInlet, &group.e))
+                SetHeatContent(in, walk.running);
     }
     if (!inlet) return;
     // An exchanger that continues a branch is fed at the branch's heat content.
@@ -216,7 +215,7 @@ void ExcelBuild::EndStream(ExchangerRecord* last, HeatWalk& walk) {
     if (!end) return;
     auto& group = walk.group;
     char text[kTextSize];
-    const char* stream = ProcessStreamOf(end->_get_szName());
+    const char* stream = last->Of(walk.side).outletProcess;
     auto* mixer = stream ? static_cast<CTItem*>(walk.side.dictEndMixers.FindKeyString(stream)) : nullptr;
     if (!mixer) {
         // Branches still open here never join: the last outlet keeps its own branch's heat.

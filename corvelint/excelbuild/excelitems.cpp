@@ -141,6 +141,8 @@ CTRef<CTItem> ExcelBuild::CreateItem(const char* szName, const char* szClass, co
                                      Case* pcase, Model* pmodel) {
     char name[kTextSize];
     CopyBounded(name, sizeof name, szName ? szName : "");
+    const std::uint64_t hash = NameIndex::Hash(name);
+    m_names.Prefetch(hash);  // while the item is made
     CTRef<CTItem> item = CTRef<CTItem>::Make();
     item->_set_szName(name);
     item->_set_szClassName(szClass);
@@ -149,7 +151,7 @@ CTRef<CTItem> ExcelBuild::CreateItem(const char* szName, const char* szClass, co
     // the names of all exchangers of the workbook count as taken from the start. The index views
     // the name the item holds.
     const size_t position = m_names.Size();
-    const bool taken = m_names.Add(item->_get_szName()) != position;
+    const bool taken = m_names.Add(item->_get_szName(), hash) != position;
     m_made.push_back(MadeItem{origin});
     if (taken) {
         // Two objects of the workbook would be one item of the case: the first such name is kept
@@ -179,9 +181,7 @@ CTRef<CTItem> ExcelBuild::CreateStream(const std::string& name, const char* szPr
     const std::string_view process = szProcessStream;
     if (!m_lastProcessStream || process != m_lastProcessStream)
         m_lastProcessStream = m_processStreams.Keep(process);
-    MadeItem& made = m_made.back();
-    made.stream = stream.Get();
-    made.processStream = m_lastProcessStream;
+    m_made.back().stream = stream.Get();
     ++m_streamCount;
     // Set while the item is at hand; a workbook refused later takes the stream away with the case.
     SetText(stream.Get(), Var::BriscaName, stream->_get_szName());
@@ -203,19 +203,9 @@ CTRef<CTItem> ExcelBuild::CreateBlock(const std::string& base, const char* szCla
     return CreateItem(name.c_str(), szClass, origin, pcase, pmodel);
 }
 
-const ExcelBuild::MadeItem* ExcelBuild::MadeStream(const char* szName) const {
-    const size_t position = m_names.Find(szName ? szName : "");
-    if (position == NameIndex::npos || position < m_exchangerCount) return nullptr;
-    const MadeItem& made = m_made[position - m_exchangerCount];
-    return made.stream ? &made : nullptr;
-}
-
 CTItem* ExcelBuild::FindStream(const char* szName) const {
-    const MadeItem* made = MadeStream(szName);
-    return made ? made->stream : nullptr;
-}
-
-const char* ExcelBuild::ProcessStreamOf(const char* szStream) const {
-    const MadeItem* made = MadeStream(szStream);
-    return made ? made->processStream : nullptr;
+    const size_t position = m_names.Find(szName ? szName : "");
+    return position == NameIndex::npos || position < m_exchangerCount
+               ? nullptr
+               : m_made[position - m_exchangerCount].stream;
 }

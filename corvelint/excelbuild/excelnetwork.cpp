@@ -180,6 +180,7 @@ void ExcelBuild::HangBeside(CTItem* firstInlet, CTItem* entry, double temperatur
             OriginOf("the splitter's inlet stream", *search.groupFirst, side), search.pcase, search.pmodel);
         SetNumber(in.Get(), Var::Temperature, temperature, Units::Celsius);
         Connect(in.Get(), splitter);
+        search.groupFirst->Of(side).splitterBeforeInlet = in.Get();
         Connect(splitter, firstInlet);
         ++search.placedBranches;
     }
@@ -199,31 +200,37 @@ void ExcelBuild::AddBlocksOfStream(CTList* plist, const Side& side, Case* pcase,
     plist->GotoTop();
     auto* first = static_cast<ExchangerRecord*>(plist->Retrieve());
     if (first && first->Of(side).inlet) {
-        CopyBounded(q, kTextSize, first->Of(side).inlet->_get_szName());
+        // The stream opens at the first exchanger's inlet, or at the inlet of the splitter in
+        // front of it (the first inlet the splitter lists, which is that stream).
+        CTItem* stream = first->Of(side).inlet;
+        CopyBounded(q, kTextSize, stream->_get_szName());
         if (CTItem* splitter = first->Of(side).splitterBefore) {
             CTValue* inlets = Variable(splitter, Var::Inlets);
-            if (CTValue* in = inlets ? inlets->GetSubvalueByIndex(0) : nullptr)
+            if (CTValue* in = inlets ? inlets->GetSubvalueByIndex(0) : nullptr) {
                 in->GetAsString(q, 6, kTextSize);
+                stream = first->Of(side).splitterBeforeInlet;
+            }
         }
         const CTRef<CTItem> feeder =
             CreateItem((std::string(q) + "_FeederBlock").c_str(), "ppFeedOrProductBlock",
                        OriginOf("the feeder block", *first, side), pcase, pmodel);
         AddEntry(feeder.Get(), Var::Outlets, q);
-        if (CTItem* stream = FindStream(q)) AddEntry(stream, Var::Inlets, feeder->_get_szName());
+        AddEntry(stream, Var::Inlets, feeder->_get_szName());
     }
 
     plist->GotoBottom();
     auto* last = static_cast<ExchangerRecord*>(plist->Retrieve());
     // A last exchanger whose outlet was never settled has no stream to close.
     if (!last || !last->Of(side).outlet) return;
-    CopyBounded(q, kTextSize, last->Of(side).outlet->_get_szName());
-    const char* processStream = ProcessStreamOf(q);
+    CTItem* const stream = last->Of(side).outlet;
+    CopyBounded(q, kTextSize, stream->_get_szName());
+    const char* processStream = last->Of(side).outletProcess;
     if (processStream && side.dictEndMixers.ExistsKeyString(processStream)) return;  // ends in its "MIXER"
     const CTRef<CTItem> product =
         CreateItem((std::string(q) + "_ProductBlock").c_str(), "ppFeedOrProductBlock",
                    OriginOf("the product block", *last, side), pcase, pmodel);
     AddEntry(product.Get(), Var::Inlets, q);
-    if (CTItem* stream = FindStream(q)) AddEntry(stream, Var::Outlets, product->_get_szName());
+    AddEntry(stream, Var::Outlets, product->_get_szName());
 }
 
 int ExcelBuild::itFindsStreamItem(void* pitem, void* szName) {

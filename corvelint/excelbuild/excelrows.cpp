@@ -215,7 +215,10 @@ void ExcelBuild::ReadRowSide(ExchangerRecord& exchanger, const char* szType, con
     const std::string base = std::string(stream) + "$" + pExchanger->_get_szName();
     const CTRef<CTItem> inlet =
         CreateStream(base + "In", stream, {"the inlet stream", nRow, row.cStream}, pcase, pmodel);
-    if (SetText(pExchanger, side.feed, inlet->_get_szName())) record.inlet = inlet.Get();
+    if (SetText(pExchanger, side.feed, inlet->_get_szName())) {
+        record.inlet = inlet.Get();
+        record.inletProcess = m_lastProcessStream;  // the inlet's, made last
+    }
     Connect(inlet.Get(), pExchanger);
     ReadNumber(row.cIn, nRow, kVarTypeTemperature, row.pdIn);
     record.inletTemperature = {SetNumber(inlet.Get(), Var::Temperature, *row.pdIn, Units::Celsius),
@@ -229,7 +232,10 @@ void ExcelBuild::ReadRowSide(ExchangerRecord& exchanger, const char* szType, con
     if (CountsAsEmpty(destination)) {
         const CTRef<CTItem> outlet =
             CreateStream(base + "Out", stream, {"the outlet stream", nRow, row.cStream}, pcase, pmodel);
-        if (SetText(pExchanger, side.product, outlet->_get_szName())) record.outlet = outlet.Get();
+        if (SetText(pExchanger, side.product, outlet->_get_szName())) {
+            record.outlet = outlet.Get();
+            record.outletProcess = m_lastProcessStream;  // the outlet's, made last
+        }
         Connect(pExchanger, outlet.Get());
         record.outletTemperature = {SetNumber(outlet.Get(), Var::Temperature, *row.pdOut, Units::Celsius),
                                     *row.pdOut};

@@ -37,11 +37,10 @@ void NameIndex::Grow() {
     }
 }
 
-std::size_t NameIndex::Add(std::string_view name) {
+std::size_t NameIndex::Add(std::string_view name, std::uint64_t hash) {
     // At most half full: most lookups of the import are misses (a name checked before it is
     // taken), which linear probing answers in about two probes at that load.
     if ((distinct_ + 1) * 2 > slots_.size()) Grow();
-    const std::uint64_t hash = Hash(name);
     Slot& slot = slots_[Probe(name, hash)];
     names_.push_back(name);
     if (slot.position != 0) return slot.position - 1;

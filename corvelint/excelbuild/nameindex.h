@@ -20,7 +20,16 @@ class NameIndex {
     void Clear();
     // Adds `name` at position Size(); answers the first position of that name (the new one when
     // the name is new).
-    std::size_t Add(std::string_view name);
+    std::size_t Add(std::string_view name) { return Add(name, Hash(name)); }
+    // The same with the name's hash, which `Hash` gave: a caller that knows the name early hashes
+    // it, has `Prefetch` bring its slot towards the processor and adds it once it has done other
+    // work (a large index misses the caches on almost every slot).
+    std::size_t Add(std::string_view name, std::uint64_t hash);
+    static std::uint64_t Hash(std::string_view name);
+    void Prefetch(std::uint64_t hash) const {
+        if (!slots_.empty())
+            __builtin_prefetch(&slots_[static_cast<std::uint32_t>(hash >> 32) & (slots_.size() - 1)]);
+    }
     // The first position of `name`, or npos.
     std::size_t Find(std::string_view name) const;
     std::size_t Size() const { return names_.size(); }
@@ -31,7 +40,6 @@ class NameIndex {
         std::uint32_t tag = 0;       // the hash's upper half
         std::uint32_t position = 0;  // position + 1; 0: an empty slot
     };
-    static std::uint64_t Hash(std::string_view name);
     // The slot of `name`, or of the empty slot where it would go.
     std::size_t Probe(std::string_view name, std::uint64_t hash) const;
     void Grow();
