@@ -21,7 +21,6 @@
 // - Calling order: construct, OpenExcelFile, ReadExcelCase (any number of times), destroy.
 #pragma once
 
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -234,8 +233,9 @@ class ExcelBuild {
     static int itFindsStreamItem(void* pitem, void* szName);
     static void itKillsStreamHXLists(void* plist, void* context);
 
-    // The workbook's exchangers in row order (a deque: the tables point at them).
-    std::deque<ExchangerRecord> m_exchangers;
+    // The workbook's exchangers in row order, room made for all of them before the first one (the
+    // tables point at them, so they never move).
+    std::vector<ExchangerRecord> m_exchangers;
     // The destinations and stream ends hold the ExchangerRecord of the first exchanger that names
     // them; the stream lists (dict*StreamHXs) hold CTLists of ExchangerRecord; the splitters and
     // mixers, their items. The splitters are kept in the records of the exchangers they belong to.

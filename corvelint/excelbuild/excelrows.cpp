@@ -67,8 +67,12 @@ short ExcelBuild::TranslateExcelCaseToTolvan(Case* pcase, Model* pmodel, char* t
     const RowSide hot{'H', 'I', 'K', 'L', "heater", &hotIn, &hotOut};
     const Side coldSide = ColdSide(), hotSide = HotSide();
 
+    // The rows are the ones just checked: one record for each, and none past them (a record
+    // added beyond the room made would move the others).
+    m_exchangers.reserve(m_exchangerCount);
     // A clash of two objects' item names stops the rows: the workbook is refused.
-    for (long row = kFirstExchangerRow; !CountsAsEmpty(name) && m_clash.empty();) {
+    for (long row = kFirstExchangerRow;
+         !CountsAsEmpty(name) && m_clash.empty() && m_exchangers.size() < m_exchangerCount;) {
         char type[kTextSize];
         if (!ReadCellText('B', row, type)) type[0] = '\0';  // unreadable: an ordinary exchanger
         ExchangerRecord& exchanger = CreateExchangerRow(name, type, row, pcase, pmodel);
