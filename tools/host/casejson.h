@@ -26,7 +26,9 @@ struct CaseJsonHeader {
 
 // The layout of the text: `indent` spaces a level with one member a line, or with kCompactJson
 // (jsonout.h) no whitespace at all (the smallest text and the fastest to write and read back).
-// Either way the text ends with one newline.
+// Either way the text ends with one newline. A large case's items are made into text on a few
+// threads of the writer's own beside the caller's (the text is the same); the case must not
+// change while it is written, and its items and values are only read.
 
 std::string WriteCaseJson(const Case& c, const CaseJsonHeader& header, int indent = kPrettyJsonIndent);
 // The same text written to `sink` as it is made; false when the stream failed.

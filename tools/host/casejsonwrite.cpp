@@ -1,8 +1,14 @@
 // The writer of the case view.
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <ostream>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -65,15 +71,82 @@ class CaseWriter {
         // The first item's separator by the structure (which then knows that the list has
         // members), the others' as a run; the writer keeps its place in a local meanwhile.
         m_out.Item();
-        char* w = m_out.Room(0);
-        for (long i = 0; i < count; ++i) {
+        if (count >= 4 * kBatchItems && WriteItemsBeside<kCompact>(c, count)) return;
+        m_out.Wrote(PutItems<kCompact>(m_out.Room(0), c, 0, count));
+    }
+
+    // The items [from, to) with the separators before them at `w`; answers the end.
+    template <bool kCompact>
+    char* PutItems(char* w, const Case& c, long from, long to) {
+        for (long i = from; i < to; ++i) {
             if (i > 0) {
                 w = m_values.Room(w, Padded(m_itemSeparator));
                 w = PutRun(w, Run(m_itemSeparator));
             }
             w = PutItem<kCompact>(w, *c.GetItemByIndex(i));
         }
-        m_out.Wrote(w);
+        return w;
+    }
+
+    // A large case's items in batches of kBatchItems, each made into text on one of a few threads
+    // by a writer of its own, and put into the text in their order: a thread that has made
+    // batch b waits until batch b - 1 is in, puts its own in and takes the next batch not taken.
+    // So at most one batch a thread is held as text, and the text is the same as one writer's.
+    // False (nothing written) when no thread could be started.
+    static constexpr long kBatchItems = 128;
+
+    template <bool kCompact>
+    bool WriteItemsBeside(const Case& c, long count) {
+        const unsigned cores = std::thread::hardware_concurrency();
+        const unsigned threads = std::min(4U, cores > 1 ? cores - 1 : 0U);
+        if (threads < 2) return false;
+        Batches batches((count + kBatchItems - 1) / kBatchItems);
+        std::vector<std::thread> started;
+        try {
+            for (unsigned t = 0; t < threads; ++t)
+                started.emplace_back([&] { MakeBatches<kCompact>(c, count, batches); });
+        } catch (const std::system_error&) {
+            // No more threads: those started do the work.
+            if (started.empty()) return false;
+        }
+        for (std::thread& t : started) t.join();
+        if (batches.failure) std::rethrow_exception(batches.failure);
+        return true;
+    }
+
+    struct Batches {
+        explicit Batches(long n) : count(n) {}
+        const long count;
+        std::atomic<long> next{0};  // the first batch no thread has taken
+        std::atomic<long> turn{0};  // the batch whose text goes in next
+        std::atomic<bool> failed{false};
+        std::mutex lock;  // for `failure`
+        std::exception_ptr failure;
+    };
+
+    template <bool kCompact>
+    void MakeBatches(const Case& c, long count, Batches& batches) {
+        try {
+            JsonOut text(m_out.Indent());
+            CaseWriter writer(text);
+            for (long b; (b = batches.next.fetch_add(1)) < batches.count;) {
+                text.Restart();
+                const long from = b * kBatchItems;
+                text.Wrote(
+                    writer.PutItems<kCompact>(text.Room(0), c, from, std::min(count, from + kBatchItems)));
+                // The batches before are being made by the other threads, each about as long.
+                for (unsigned spins = 0; batches.turn.load(std::memory_order_acquire) != b; ++spins) {
+                    if (batches.failed.load(std::memory_order_relaxed)) return;
+                    if (spins > 64) std::this_thread::yield();
+                }
+                m_out.Put(text.Written());
+                batches.turn.store(b + 1, std::memory_order_release);
+            }
+        } catch (...) {
+            const std::lock_guard<std::mutex> hold(batches.lock);
+            if (!batches.failure) batches.failure = std::current_exception();
+            batches.failed.store(true);
+        }
     }
 
     // Everything of an item from its opening bracket on at `w`; answers the end.

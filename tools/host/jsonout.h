@@ -71,6 +71,10 @@ class JsonOut {
     }
     // With a sink: the text not yet flushed goes out.
     void Flush();
+    // Without a sink: the text written so far, which stays until Restart; Restart writes anew
+    // from the start of the buffer (the buffer and the kept numbers stay).
+    std::string_view Written() const { return std::string_view(m_out.data(), Size()); }
+    void Restart() { m_w = m_out.data(); }
 
     // Raw writing: room for `n` bytes, and the end of what went into it.
     char* Room(size_t n) {
