@@ -155,6 +155,35 @@ TEST(JsonOutTest, AStreamedViewIsTheViewWrittenWhole) {
     }
 }
 
+// A large case's items are made into text in batches on threads of their own: every stretch of
+// items reads in the whole view as it does in the view of a small case of just those items (which
+// one writer makes alone), batch borders and the first and last items included.
+TEST(JsonOutTest, ALargeViewMadeInBatchesIsTheViewOfItsItemsInTurn) {
+    Case c;
+    FillCase(c, 2000);
+    const CaseJsonHeader header{"case", "c.json", false, "", {}};
+    auto items = [](const std::string& view) {
+        const size_t from = view.find('[') + 1, to = view.rfind(']', view.rfind("\"failed\""));
+        return view.substr(from, to - from);
+    };
+    for (int indent : {kCompactJson, kPrettyJsonIndent}) {
+        const std::string whole = items(WriteCaseJson(c, header, indent));
+        for (long first : {0L, 100L, 1000L, 1700L}) {
+            Case part;
+            for (long i = first; i < first + 300; ++i) part.Add(c.GetItemByIndex(i), 0);
+            std::string stretch = items(WriteCaseJson(part, header, indent));
+            // Without its list's opening break and closing break (those of the whole view's list
+            // stand before its first and after its last item only).
+            const size_t open = stretch.find('{'), close = stretch.rfind('}') + 1;
+            stretch = stretch.substr(open, close - open);
+            EXPECT_NE(whole.find(stretch), std::string::npos)
+                << "items " << first << " to " << first + 299 << ", indent " << indent;
+        }
+        // However the threads run, the text is the same.
+        EXPECT_EQ(items(WriteCaseJson(c, header, indent)), whole);
+    }
+}
+
 // The indented view is the compact one with each member on a line of its own, indented by two
 // spaces for each bracket open around it, and a space after each key's colon.
 TEST(JsonOutTest, TheIndentedViewIsTheCompactOneLaidOut) {
