@@ -1,12 +1,13 @@
 // Duplicate stream items kept in step with their source items during a refresh.
 #include "corvelint/duplicates.h"
 
+#include <cstring>
+#include <string_view>
 #include <unordered_set>
 
 #include "corvelint/corvelbuild.h"
 #include "platform/framework/case.h"
 #include "platform/framework/ctitem.h"
-#include "platform/framework/ctstring.h"
 
 namespace {
 constexpr const char* kDuplicateClass = "ppMaterialStream";
@@ -23,8 +24,11 @@ std::string BriscaNameOf(CTItem* item) {
 }  // namespace
 
 bool IsDuplicateStreamItem(CTItem* item) {
-    if (!item || CTString(item->_get_szClassName()) != kDuplicateClass) return false;
-    return CTString(item->_get_szName()).ContainsSubString("Duplicate", nullptr, 0);
+    if (!item) return false;
+    const char* className = item->_get_szClassName();
+    const char* name = item->_get_szName();
+    return std::strcmp(className ? className : "", kDuplicateClass) == 0 &&
+           std::string_view(name ? name : "").find("Duplicate") != std::string_view::npos;
 }
 
 extern "C" void UpdateDuplicateStrmItem(CTItem* copy, CTItem* source) {
@@ -37,13 +41,11 @@ extern "C" void UpdateDuplicateStrmItem(CTItem* copy, CTItem* source) {
 }
 
 extern "C" void UpdateAllDuplicateItems(Case* target) {
-    if (!target) return;
+    // Only a case being refreshed keeps its duplicates in step.
+    if (!target || !target->GetCaseRefresh()) return;
     for (long i = 0; i < target->GetItemCount(); ++i) {
         CTItem* item = target->GetItemByIndex(i);
-        if (!item || CTString(item->_get_szClassName()) != kDuplicateClass || !target->GetCaseRefresh())
-            continue;
-        if (!CTString(item->_get_szName()).ContainsSubString("Duplicate", nullptr, 0)) continue;
-        if (!item->GetVariable("BriscaName")) continue;
+        if (!IsDuplicateStreamItem(item) || !item->GetVariable("BriscaName")) continue;
         std::string sourceName = BriscaNameOf(item);
         if (CTItem* source = target->GetItemByName(sourceName.c_str(), 0))
             UpdateDuplicateStrmItem(item, source);
@@ -69,13 +71,15 @@ void DuplicateTracker::Index() {
 }
 
 void DuplicateTracker::UpdateDependents(CTItem* source) {
+    // Most items have no duplicates: they cost one lookup.
+    if (m_dependents.find(std::string_view(source->_get_szName())) == m_dependents.end()) return;
     // A chain of duplicates is followed once; a cycle stops where it closes.
     std::vector<CTItem*> work{source};
     std::unordered_set<CTItem*> seen{source};
     while (!work.empty()) {
         CTItem* from = work.back();
         work.pop_back();
-        auto it = m_dependents.find(from->_get_szName());
+        auto it = m_dependents.find(std::string_view(from->_get_szName()));
         if (it == m_dependents.end()) continue;
         for (CTItem* dup : it->second) {
             // Only a duplicate whose source is found by name as the full update finds it.

@@ -8,7 +8,9 @@
 // can change.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -28,8 +30,14 @@ class DuplicateTracker {
 
     Case* m_case;
     bool m_first = true;
-    std::unordered_map<std::string, std::vector<CTItem*>> m_dependents;  // source name -> duplicates
-    std::unordered_map<CTItem*, std::string> m_sourceOf;                 // duplicate -> source name
+    // Looked up by a name in place, without a string made for it.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+    };
+    // source name -> duplicates
+    std::unordered_map<std::string, std::vector<CTItem*>, NameHash, std::equal_to<>> m_dependents;
+    std::unordered_map<CTItem*, std::string> m_sourceOf;  // duplicate -> source name
 };
 
 // True when the item takes part in the duplicate update.
