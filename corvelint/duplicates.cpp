@@ -1,6 +1,7 @@
 // Duplicate stream items kept in step with their source items during a refresh.
 #include "corvelint/duplicates.h"
 
+#include <array>
 #include <cstring>
 #include <string_view>
 #include <unordered_set>
@@ -8,11 +9,32 @@
 #include "corvelint/corvelbuild.h"
 #include "platform/framework/case.h"
 #include "platform/framework/ctitem.h"
+#include "platform/framework/variablelayout.h"
 
 namespace {
 constexpr const char* kDuplicateClass = "ppMaterialStream";
 constexpr const char* kCopiedVariables[] = {"Temperature",  "MassFlow", "HeatFlow",        "MolarEnthalpy",
                                             "MassEnthalpy", "Pressure", "MolecularWeight", "VapourFraction"};
+
+constexpr size_t kCopiedCount = sizeof kCopiedVariables / sizeof kCopiedVariables[0];
+
+// The slot of each copied variable in a class layout (-1: not in it), found once per layout: the
+// streams of a case share a few layouts, and a refresh copies the variables thousands of times.
+// Layouts live as long as the process, so their addresses may be kept.
+const std::array<long, kCopiedCount>& CopiedSlots(const VariableLayout* layout) {
+    static std::unordered_map<const VariableLayout*, std::array<long, kCopiedCount>> known;
+    auto [it, isNew] = known.try_emplace(layout);
+    if (isNew)
+        for (size_t i = 0; i < kCopiedCount; ++i) it->second[i] = layout->Find(kCopiedVariables[i]);
+    return it->second;
+}
+
+// The item's variable `i` of kCopiedVariables, as GetVariable finds it by name (a layout's slot
+// comes before a variable of the item's own).
+CTValue* CopiedVariable(CTItem* item, const std::array<long, kCopiedCount>* slots, size_t i) {
+    const long slot = slots ? (*slots)[i] : -1;
+    return slot >= 0 ? item->GetVariableByIndex(slot) : item->GetVariable(kCopiedVariables[i]);
+}
 
 std::string BriscaNameOf(CTItem* item) {
     CTValue* v = item->GetVariable("BriscaName");
@@ -33,10 +55,14 @@ bool IsDuplicateStreamItem(CTItem* item) {
 
 extern "C" void UpdateDuplicateStrmItem(CTItem* copy, CTItem* source) {
     if (!copy || !source) return;
-    for (const char* name : kCopiedVariables) {
-        CTValue* from = source->GetVariable(name);
+    const VariableLayout* sourceLayout = source->GetLayout();
+    const VariableLayout* copyLayout = copy->GetLayout();
+    const auto* sourceSlots = sourceLayout ? &CopiedSlots(sourceLayout) : nullptr;
+    const auto* copySlots = copyLayout ? &CopiedSlots(copyLayout) : nullptr;
+    for (size_t i = 0; i < kCopiedCount; ++i) {
+        CTValue* from = CopiedVariable(source, sourceSlots, i);
         if (!from || !from->HasValue()) continue;
-        if (CTValue* to = copy->GetVariable(name)) to->SetValue(from->GetAsDouble());
+        if (CTValue* to = CopiedVariable(copy, copySlots, i)) to->SetValue(from->GetAsDouble());
     }
 }
 
