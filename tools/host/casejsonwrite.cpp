@@ -98,7 +98,7 @@ class CaseWriter {
     template <bool kCompact>
     bool WriteItemsBeside(const Case& c, long count) {
         const unsigned cores = std::thread::hardware_concurrency();
-        const unsigned threads = std::min(4U, cores > 1 ? cores - 1 : 0U);
+        const unsigned threads = std::min(8U, cores > 1 ? cores - 1 : 0U);
         if (threads < 2) return false;
         Batches batches((count + kBatchItems - 1) / kBatchItems);
         std::vector<std::thread> started;
@@ -139,7 +139,7 @@ class CaseWriter {
                     if (batches.failed.load(std::memory_order_relaxed)) return;
                     if (spins > 64) std::this_thread::yield();
                 }
-                m_out.Put(text.Written());
+                m_out.PutBlock(text.Written());
                 batches.turn.store(b + 1, std::memory_order_release);
             }
         } catch (...) {

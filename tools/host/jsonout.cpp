@@ -163,6 +163,12 @@ void JsonOut::Flush() {
     m_w = m_out.data();
 }
 
+void JsonOut::PutBlock(std::string_view text) {
+    if (!m_sink) return Put(text);
+    Flush();
+    m_sink->write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
 void JsonOut::MakeRoom(size_t n) {
     // With a sink the full buffer goes out (a block of about kFlushAt bytes); without one, or
     // for a piece larger than the buffer, it grows.

@@ -75,6 +75,9 @@ class JsonOut {
     // from the start of the buffer (the buffer and the kept numbers stay).
     std::string_view Written() const { return std::string_view(m_out.data(), Size()); }
     void Restart() { m_w = m_out.data(); }
+    // A text made elsewhere, put in whole: with a sink it goes out at once after the text
+    // buffered before it, without a copy into the buffer.
+    void PutBlock(std::string_view text);
 
     // Raw writing: room for `n` bytes, and the end of what went into it.
     char* Room(size_t n) {
