@@ -34,20 +34,7 @@ class FlatIndex {
     // when stored.
     template <class KeyAt>
     bool Insert(std::string_view key, std::uint32_t position, const KeyAt& keyAt) {
-        if ((m_used + 1) * 2 > m_slots.size()) Grow();
-        const std::uint64_t hash = Hash(key);
-        const std::uint32_t tag = static_cast<std::uint32_t>(hash >> 32);
-        for (size_t i = tag & m_mask;; i = (i + 1) & m_mask) {
-            const std::uint64_t slot = m_slots[i];
-            if (slot == 0) {
-                m_slots[i] = (std::uint64_t{tag} << 32) | (std::uint64_t{position} + 1);
-                ++m_used;
-                return true;
-            }
-            if (static_cast<std::uint32_t>(slot >> 32) == tag &&
-                keyAt(static_cast<std::uint32_t>(slot) - 1) == key)
-                return false;
-        }
+        return FindOrInsert(key, keyAt, [position] { return position; }) < 0;
     }
 
     // The position stored for `key`, or, when none is, -1 after storing the position that
