@@ -41,7 +41,10 @@ void Refuse(const std::string& why) {
 CTValue* AddPropertyTableEntry(CTItem* exchanger, const char* inlet, double in, double out) {
     CTValue* table = Variable(exchanger, Var::PropertyTable);
     if (!table) return nullptr;
-    CTValue* entry = table->AddSubvalue(0.0, inlet, 0);
+    // The entry is named after its inlet stream, a name no other entry has: it is kept with the
+    // entry rather than interned.
+    CTValue* entry = table->AddSubvalue(0.0, nullptr, 0);
+    entry->SetOwnName(inlet);
     CTValue* temperatures = entry->AddSubvalue(0.0, "prpTemperature", 0);
     temperatures->AddSubvalue(in, nullptr, 0);
     temperatures->AddSubvalue(out, nullptr, 0);

@@ -46,7 +46,7 @@ static_assert(alignof(CTValue) <= alignof(double),
               "the value pool aligns its blocks for doubles and pointers");
 
 CTValue::CTValue(const CTValue& other)
-    : Createable(other), m_meta(reinterpret_cast<std::uintptr_t>(other.TheLabel())) {
+    : Createable(other), m_meta(reinterpret_cast<std::uintptr_t>(CopyOfLabel(other.TheLabel()))) {
     ++g_liveValues;
     CopyContentFrom(other);
 }
@@ -107,6 +107,24 @@ const CTValue::Label* CTValue::LabelOf(const std::string* name, bool hasName, co
     return made;
 }
 
+const CTValue::Label* CTValue::NewOwnLabel(std::string_view name, const std::string* units) {
+    auto* label = new OwnLabel;
+    label->text.assign(name);
+    label->name = &label->text;
+    label->units = units;
+    label->hasName = true;
+    label->own = true;
+    return label;
+}
+
+const CTValue::Label* CTValue::CopyOfLabel(const Label* label) {
+    return label->own ? NewOwnLabel(*label->name, label->units) : label;
+}
+
+void CTValue::DropLabel(const Label* label) {
+    if (label->own) delete static_cast<const OwnLabel*>(label);
+}
+
 const CTValue::Label* CTValue::Unnamed() {
     static const Label* unnamed = LabelOf(EmptyInternedText(), false, EmptyInternedText());
     return unnamed;
@@ -165,9 +183,11 @@ void CTValue::ClearText() {
 }
 
 CTValue::~CTValue() {
+    const Label* label = TheLabel();
     RemoveAllSubvalues();
     FreeSubvalues(Subs());
     ClearText();
+    DropLabel(label);
     if (m_counted) --g_liveValues;
 }
 
@@ -218,10 +238,12 @@ void CTValue::FreeSubvalues(Subvalues* subs) {
 
 void CTValue::SetLabel(const Label* label) {
     static_assert(alignof(Label) > 1 && alignof(Subvalues) > 1, "the low bit of their addresses is free");
+    const Label* old = TheLabel();
     if (Subvalues* subs = Subs())
         subs->label = label;
     else
         m_meta = reinterpret_cast<std::uintptr_t>(label);
+    if (old != label) DropLabel(old);
 }
 
 void CTValue::SetSubs(Subvalues* subs) {
@@ -365,12 +387,22 @@ void CTValue::AssignUnits(const char* units, int, int) {
 void CTValue::AssignInternedUnits(const std::string* units) {
     if (!units) units = EmptyInternedText();
     const Label* label = TheLabel();
-    if (label->units != units) SetLabel(LabelOf(label->name, label->hasName, units));
+    if (label->units == units) return;
+    if (label->own)
+        const_cast<Label*>(label)->units = units;  // the value's own: made by NewOwnLabel, not const
+    else
+        SetLabel(LabelOf(label->name, label->hasName, units));
 }
 
 void CTValue::SetName(const char* name) {
     SetLabel(
         LabelOf(name && *name ? InternText(name) : EmptyInternedText(), name != nullptr, TheLabel()->units));
+}
+
+void CTValue::SetOwnName(const char* name) {
+    // An empty name is the interned empty text, as SetName gives it; no name, no name.
+    if (!name || !*name) return SetName(name);
+    SetLabel(NewOwnLabel(name, TheLabel()->units));
 }
 
 CTValue* CTValue::AddSubvalue(double number, const char* name, int) {

@@ -60,8 +60,13 @@ class CTValue final : public Createable {
     const char* GetUnits() const { return TheLabel()->units->c_str(); }
 
     void SetName(const char* name);
+    // The same with a copy of the name kept with the value instead of an interned text: for a
+    // name that hardly another value shares (interned texts stay for the life of the process and
+    // are found through one table of them all). It reads as SetName's would; a later SetName,
+    // or the value's end, lets the copy go.
+    void SetOwnName(const char* name);
     bool HasName() const { return TheLabel()->hasName; }
-    // The name as an interned text, without a length count ("" when unnamed).
+    // The name's text, without a length count ("" when unnamed).
     const std::string& GetNameText() const { return *TheLabel()->name; }
     // The units likewise.
     const std::string& GetUnitsText() const { return *TheLabel()->units; }
@@ -118,12 +123,21 @@ class CTValue final : public Createable {
     struct SharedDefault {};
     CTValue(SharedDefault, const std::string* units);
 
-    // A name and units, interned together: most values of a case share a few of them.
+    // A name and units, interned together: most values of a case share a few of them. A value
+    // named with SetOwnName has a label of its own (`own`), which holds its name's copy.
     struct Label {
         const std::string* name;
         const std::string* units;
         bool hasName;
+        bool own = false;
     };
+    struct OwnLabel : Label {
+        std::string text;
+    };
+    static const Label* NewOwnLabel(std::string_view name, const std::string* units);
+    // A copy of `label` for another value: the label itself unless it is a value's own.
+    static const Label* CopyOfLabel(const Label* label);
+    static void DropLabel(const Label* label);
     static const Label* LabelOf(const std::string* name, bool hasName, const std::string* units);
     static const Label* Unnamed();
     // A text longer than the word, in one block with its length.
@@ -166,6 +180,7 @@ class CTValue final : public Createable {
         return m_meta & 1 ? Subs()->label : reinterpret_cast<const Label*>(m_meta);
     }
     Subvalues* Subs() const { return m_meta & 1 ? reinterpret_cast<Subvalues*>(m_meta - 1) : nullptr; }
+    // Takes `label` in place of the present one, which goes when it was the value's own.
     void SetLabel(const Label* label);
     // Puts `subs` (or none) in place of the present block, which the caller frees.
     void SetSubs(Subvalues* subs);

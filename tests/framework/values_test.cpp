@@ -47,6 +47,48 @@ TEST(CTValueTest, AssignmentCopiesScalarAndSubvaluesButKeepsUnitsAndName) {
     EXPECT_EQ(target.GetSubvalueByIndex(0)->GetSubvalueByName("inner")->GetAsDouble(), 3.0);
 }
 
+// A name kept with its value reads as an interned one, through copies, units, renaming and the
+// value's end (the sanitizer build sees a copy that is lost, freed twice or read after its end).
+TEST(CTValueTest, AnOwnNameReadsAsAnInternedOne) {
+    const std::string longName(40, 'n');
+    for (const std::string& name : {std::string("In"), longName}) {
+        CTValue parent;
+        CTValue* own = parent.AddSubvalue(1.5, nullptr, 0);
+        own->SetOwnName(name.c_str());
+        own->AssignUnits("C", 0, 0);
+        parent.AddSubvalue(2.5, name.c_str(), 0)->AssignUnits("C", 0, 0);
+        for (long i : {0L, 1L}) {
+            const CTValue* v = parent.GetSubvalueByIndex(i);
+            EXPECT_TRUE(v->HasName());
+            EXPECT_EQ(v->GetNameText(), name);
+            EXPECT_STREQ(v->GetName(), name.c_str());
+            EXPECT_STREQ(v->GetUnits(), "C");
+        }
+        EXPECT_EQ(parent.GetSubvalueByName(name.c_str())->GetAsDouble(), 2.5);  // the last of the name
+
+        // A copy has names of its own: it outlives the original.
+        CTValue copy;
+        copy = parent;
+        parent.RemoveAllSubvalues();
+        EXPECT_EQ(copy.GetSubvalueByIndex(0)->GetNameText(), name);
+        EXPECT_STREQ(copy.GetSubvalueByIndex(0)->GetUnits(), "C");
+
+        // Renamed, then named its own way again, then unnamed.
+        CTValue* renamed = copy.GetSubvalueByIndex(0);
+        renamed->SetName("Other");
+        EXPECT_STREQ(renamed->GetName(), "Other");
+        renamed->SetOwnName(name.c_str());
+        renamed->SetOwnName("Third");
+        EXPECT_STREQ(renamed->GetName(), "Third");
+        renamed->AddSubvalue(3.0, nullptr, 0);  // its label moves into a block of sub-values
+        renamed->AssignUnits("K", 0, 0);
+        EXPECT_STREQ(renamed->GetName(), "Third");
+        EXPECT_STREQ(renamed->GetUnits(), "K");
+        renamed->SetOwnName(nullptr);
+        EXPECT_FALSE(renamed->HasName());
+    }
+}
+
 TEST(CTValueTest, SettingTheScalarLeavesSubvaluesAlone) {
     CTValue v;
     v.AddSubvalue(1.0, nullptr, 0);
