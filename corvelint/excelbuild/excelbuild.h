@@ -85,9 +85,6 @@ class ExcelBuild {
         CTDictionary& dictEndMixers;
         int ascending;  // 1: the exchangers run up the stream's temperature (cold), -1: down (hot)
     };
-    // What the network completion needs of an exchanger's process side, kept as the rows write
-    // it, so that the completion never reads it back through the items by name: the streams its
-    // feed and product variables name, and the entry of its property table for the inlet.
     // A stream's "Temperature", when it holds one: the import sets it once, as it makes the stream.
     struct StreamTemperature {
         bool known = false;
@@ -99,6 +96,10 @@ class ExcelBuild {
         }
     };
     struct ExchangerRecord;
+    // What the network completion needs of an exchanger's process side, kept as the rows write
+    // it, so that the completion never reads it back through the items by name: the streams its
+    // feed and product variables name, the entry of its property table for the inlet, and the
+    // tables' answers for it.
     struct SideRecord {
         CTItem* inlet = nullptr;     // the stream the feed variable names (null: the class has none)
         CTItem* outlet = nullptr;    // the stream the product variable names, once it is set
@@ -185,7 +186,7 @@ class ExcelBuild {
     void AddFeederAndProductBlocks(Case* pcase, Model* pmodel);
     void AddBlocksOfStream(CTList* plist, const Side& side, Case* pcase, Model* pmodel);
 
-    // Stream properties and enthalpies (excelenthalpies.cpp).
+    // Heat contents (excelenthalpies.cpp).
     void CalculateProcessStreamEnthalpies();
     struct HeatWalk;
     void CalculateStreamEnthalpies(CTList* plist, const Side& side);
@@ -271,7 +272,6 @@ class ExcelBuild {
     // back: a stream name may hold "$").
     TextBlocks m_processStreams;
     const char* m_lastProcessStream = nullptr;
-    size_t m_streamCount = 0;
     // The first item name that two objects would share; the workbook is refused when it is set.
     std::string m_clash;
     // The unit cell of each number column (A to Z), read once a translation: a column's numbers

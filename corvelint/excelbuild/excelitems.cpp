@@ -182,7 +182,6 @@ CTRef<CTItem> ExcelBuild::CreateStream(const std::string& name, const char* szPr
     if (!m_lastProcessStream || process != m_lastProcessStream)
         m_lastProcessStream = m_processStreams.Keep(process);
     m_made.back().stream = stream.Get();
-    ++m_streamCount;
     // Set while the item is at hand; a workbook refused later takes the stream away with the case.
     SetText(stream.Get(), Var::BriscaName, stream->_get_szName());
     if (CTValue* v = Variable(stream.Get(), Var::CompMolarFraction)) v->AddSubvalue(1.0, nullptr, 0);

@@ -168,7 +168,6 @@ void ExcelBuild::ResetTables() {
     m_made.clear();
     m_processStreams.Clear();
     m_lastProcessStream = nullptr;
-    m_streamCount = 0;
     m_clash.clear();
     for (ColumnUnit& unit : m_columnUnits) unit = ColumnUnit();
     for (CTDictionary* d : {&dictColdDestinations, &dictHotDestinations, &dictColdMixers, &dictHotMixers,
