@@ -188,13 +188,16 @@ class ExcelBuild {
 
     // Heat contents (excelenthalpies.cpp).
     void CalculateProcessStreamEnthalpies();
+    // Whether every exchanger of the list takes its inlet from, and sends its outlet to, a stream
+    // of the process stream `szStream` (the walks of two streams then meet no common object).
+    bool WalkStaysOnStream(const char* szStream, CTList* plist, const Side& side);
     struct HeatWalk;
-    void CalculateStreamEnthalpies(CTList* plist, const Side& side);
+    void CalculateStreamEnthalpies(CTList* plist, const Side& side, CTItem* endMixer);
     void EnterExchanger(ExchangerRecord& exchanger, HeatWalk& walk);
     const long* PredecessorBranch(const ExchangerRecord& exchanger, const HeatWalk& walk);
     void BookExchanger(ExchangerRecord& exchanger, HeatWalk& walk);
     void OpenGroupBehind(ExchangerRecord& exchanger, HeatWalk& walk);
-    void EndStream(ExchangerRecord* last, HeatWalk& walk);
+    void EndStream(ExchangerRecord* last, CTItem* endMixer, HeatWalk& walk);
 
     // Items (excelitems.cpp).
     // Where an item comes from, for a message: what it is and the cells of its row that name it

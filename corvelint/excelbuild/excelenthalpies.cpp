@@ -6,11 +6,13 @@
 // where their group ends: at the stream's end, or where the stream's next splitter opens.
 #include <cmath>
 #include <limits>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "corvelint/excelbuild/excelbuild.h"
 #include "corvelint/excelbuild/excelitems.h"
+#include "platform/framework/builders.h"
 #include "platform/framework/ctitem.h"
 
 using namespace excelbuild;
@@ -78,13 +80,45 @@ CTItem* TemperatureOf(CTItem* stream, double* t) {
 
 void ExcelBuild::CalculateProcessStreamEnthalpies() {
     const Side cold = ColdSide(), hot = HotSide();
+    struct Walk {
+        CTList* list;
+        const Side* side;
+        CTItem* endMixer;  // the "MIXER" the stream ends in, looked up before the walks start
+    };
+    std::vector<Walk> walks;
+    bool apart = m_clash.empty();
     for (auto [dict, side] : {std::pair{&dictColdStreamHXs, &cold}, std::pair{&dictHotStreamHXs, &hot}}) {
         dict->GotoTop();
         while (auto* list = static_cast<CTList*>(dict->Retrieve())) {
-            CalculateStreamEnthalpies(list, *side);
+            list->GotoBottom();
+            const auto* last = static_cast<const ExchangerRecord*>(list->Retrieve());
+            const char* end = last && last->Of(*side).outlet ? last->Of(*side).outletProcess : nullptr;
+            walks.push_back(
+                {list, side, end ? static_cast<CTItem*>(side->dictEndMixers.FindKeyString(end)) : nullptr});
+            apart = apart && WalkStaysOnStream(dict->RetrieveKey(), list, *side);
             dict->Next();
         }
     }
+    // A stream's walk gives values to its own streams, splitters, mixer and property table
+    // entries only, when every one of its exchangers takes its inlet from and sends its outlet
+    // to the stream itself and no two objects share a name: then the walks may run side by side,
+    // each giving its objects the values in the order of one walk after the other.
+    constexpr size_t kWalksBeside = 64;
+    const unsigned threads = apart && walks.size() >= kWalksBeside ? BuilderThreads() : 1;
+    BuildBeside(walks.size(), threads, [&](size_t i) {
+        CalculateStreamEnthalpies(walks[i].list, *walks[i].side, walks[i].endMixer);
+    });
+}
+
+bool ExcelBuild::WalkStaysOnStream(const char* szStream, CTList* plist, const Side& side) {
+    const std::string_view stream = szStream ? szStream : "";
+    for (long i = 0, n = plist->Length(); i < n; ++i) {
+        const SideRecord& record = static_cast<const ExchangerRecord*>(plist->RetrieveIDX(i))->Of(side);
+        if ((record.inlet && (!record.inletProcess || record.inletProcess != stream)) ||
+            (record.outlet && (!record.outletProcess || record.outletProcess != stream)))
+            return false;
+    }
+    return true;
 }
 
 // The walk along one stream's sorted exchangers: the running heat content R, the inlet
@@ -98,7 +132,7 @@ struct ExcelBuild::HeatWalk {
     BranchGroup<ExchangerRecord> group;
 };
 
-void ExcelBuild::CalculateStreamEnthalpies(CTList* plist, const Side& side) {
+void ExcelBuild::CalculateStreamEnthalpies(CTList* plist, const Side& side, CTItem* endMixer) {
     HeatWalk walk(side, dTotalDuty);
     plist->GotoTop();
     while (auto* exchanger = static_cast<ExchangerRecord*>(plist->Get())) {
@@ -108,7 +142,7 @@ void ExcelBuild::CalculateStreamEnthalpies(CTList* plist, const Side& side) {
         OpenGroupBehind(*exchanger, walk);
     }
     plist->GotoBottom();
-    EndStream(static_cast<ExchangerRecord*>(plist->Retrieve()), walk);
+    EndStream(static_cast<ExchangerRecord*>(plist->Retrieve()), endMixer, walk);
 }
 
 // The exchanger's inlet: branches that join in front of it close the group, a splitter at the
@@ -208,15 +242,13 @@ void ExcelBuild::OpenGroupBehind(ExchangerRecord& exchanger, HeatWalk& walk) {
 }
 
 // The stream's end behind its last exchanger: its outlet stream, or the joined stream of its
-// "MIXER" with the fraction-weighted mean of the branch temperatures (inlets and branches paired
-// by position).
-void ExcelBuild::EndStream(ExchangerRecord* last, HeatWalk& walk) {
+// "MIXER" (`mixer`, when the stream ends in one) with the fraction-weighted mean of the branch
+// temperatures (inlets and branches paired by position).
+void ExcelBuild::EndStream(ExchangerRecord* last, CTItem* mixer, HeatWalk& walk) {
     CTItem* end = last ? last->Of(walk.side).outlet : nullptr;
     if (!end) return;
     auto& group = walk.group;
     char text[kTextSize];
-    const char* stream = last->Of(walk.side).outletProcess;
-    auto* mixer = stream ? static_cast<CTItem*>(walk.side.dictEndMixers.FindKeyString(stream)) : nullptr;
     if (!mixer) {
         // Branches still open here never join: the last outlet keeps its own branch's heat.
         auto booked = group.open ? group.branchOf.find(last) : group.branchOf.end();

@@ -4,9 +4,11 @@
 #include <array>
 #include <cstring>
 #include <iterator>
+#include <mutex>
 #include <unordered_map>
 #include <utility>
 
+#include "platform/framework/builders.h"
 #include "platform/framework/ctitem.h"
 #include "platform/framework/ctvalue.h"
 #include "platform/framework/interned.h"
@@ -30,24 +32,27 @@ constexpr size_t kVariableCount = sizeof kVariableNames / sizeof kVariableNames[
 static_assert(static_cast<size_t>(Var::Splits) + 1 == kVariableCount, "a name for every Var");
 
 // The slot of each of the import's variables in a class layout (-1: the layout has none). Layouts
-// are never changed and live as long as the process, so the table may keep them as keys; like the
-// layouts (and every framework object), it belongs to the caller's thread.
+// are never changed and live as long as the process, so the table may keep them as keys.
 using LayoutSlots = std::array<long, kVariableCount>;
 
 struct RecentSlots {
     const VariableLayout* layout = nullptr;
     const LayoutSlots* slots = nullptr;
 };
-// The import's items are of a few classes, met in turns (an exchanger, its streams, a mixer):
-// a small table by the layout's address answers them before the map is asked. It is made before
-// the program starts, so that asking it costs no check of whether it is made yet.
-constinit RecentSlots g_recentSlots[16];
 
 const LayoutSlots& SlotsOf(const VariableLayout* layout) {
+    // The import's items are of a few classes, met in turns (an exchanger, its streams, a mixer):
+    // a small table of each thread by the layout's address answers them before the map is asked
+    // (under its lock while builders run, builders.h). It is made before the thread starts, so
+    // that asking it costs no check of whether it is made yet.
+    static constinit CORVEL_THREAD_LOCAL RecentSlots recentSlots[16];
     RecentSlots& recent =
-        g_recentSlots[(reinterpret_cast<std::uintptr_t>(layout) >> 4) % std::size(g_recentSlots)];
+        recentSlots[(reinterpret_cast<std::uintptr_t>(layout) >> 4) % std::size(recentSlots)];
     if (recent.layout == layout) return *recent.slots;
+    static std::mutex lock;
     static std::unordered_map<const VariableLayout*, LayoutSlots> known;
+    std::unique_lock<std::mutex> hold(lock, std::defer_lock);
+    if (g_buildersRunning.load(std::memory_order_relaxed) > 0) hold.lock();
     auto [it, isNew] = known.try_emplace(layout);
     if (isNew)
         for (size_t i = 0; i < kVariableCount; ++i) it->second[i] = layout->Find(kVariableNames[i]);

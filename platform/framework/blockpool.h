@@ -6,15 +6,19 @@
 // one region of large chunks and keeps freed blocks on a list for the next block of its size. The
 // chunks stay for the life of the process: a case released as a whole costs no walk of the heap,
 // and the next import takes its blocks from the lists (the classes' shared values, made once,
-// are among the blocks, so the chunks were never all free once a model was loaded). It all
-// belongs to the caller's thread, like every framework object. Under AddressSanitizer the blocks
+// are among the blocks, so the chunks were never all free once a model was loaded). Every thread
+// has pools and a region of its own (a builder's, see builders.h, as well as the caller's), so
+// that no block is ever handed out twice and nothing is locked; a block freed on another thread
+// than its own serves that thread's next block of its size. Under AddressSanitizer the blocks
 // come from the general heap one by one, so that the sanitizer still sees every use after free.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <new>
+#include <type_traits>
 
+#include "platform/framework/builders.h"
 #include "platform/framework/pagefaulter.h"
 #include "platform/framework/sanitized.h"
 
@@ -24,13 +28,12 @@
 // region (from 64 KiB to 1 MiB) and stay for the life of the process; a freed block goes to its
 // pool's list and serves the next block of that size. Once they are at 1 MiB, the next chunk is
 // made one ahead and mapped in beside the import (pagefaulter.h): at most one chunk of memory is
-// held before it is needed.
+// held before it is needed. A thread's region ends with the thread; its chunks stay.
 class BlockRegion {
   public:
     constexpr BlockRegion() = default;
     BlockRegion(const BlockRegion&) = delete;
     BlockRegion& operator=(const BlockRegion&) = delete;
-    ~BlockRegion() {}  // never destroyed: blocks may still be freed while the process exits
 
     void* Carve(size_t bytes) {
         if (static_cast<size_t>(m_end - m_next) < bytes) [[unlikely]]
@@ -68,7 +71,7 @@ class BlockRegion {
     size_t m_chunkBytes = 0;
 };
 
-inline constinit BlockRegion g_blockRegion;
+inline constinit CORVEL_THREAD_LOCAL BlockRegion g_blockRegion;
 
 class BlockPool {
   public:
@@ -112,23 +115,10 @@ class BlockPool {
     [[maybe_unused]] FreeBlock* m_free = nullptr;  // not used when the blocks come from the heap
 };
 
-// A pool that lives as long as the process: made before the program starts (constinit, so no
-// check of whether it is made yet where it is used) and never destroyed, since objects may still
-// be released while the process exits.
-class LastingPool {
-  public:
-    constexpr explicit LastingPool(size_t blockSize) : m_pool(blockSize) {}
-    ~LastingPool() {}  // the pool stays
-    LastingPool(const LastingPool&) = delete;
-    LastingPool& operator=(const LastingPool&) = delete;
-    BlockPool& operator*() { return m_pool; }
-    BlockPool* operator->() { return &m_pool; }
-
-  private:
-    union {
-        BlockPool m_pool;
-    };
-};
+// Every pool is one of each thread: `constinit CORVEL_THREAD_LOCAL BlockPool name{size};`, made
+// before it is used (so that using it costs no check of whether it is made yet) and with nothing to
+// destroy, since objects may still be released while the process exits.
+static_assert(std::is_trivially_destructible_v<BlockPool> && std::is_trivially_destructible_v<BlockRegion>);
 
 // The pool of one class's objects, for the class's own operator new and delete: an object of the
 // class's size comes from the pool, one of another size (a subclass) from the heap. For use in
@@ -137,15 +127,15 @@ template <class T>
 class PooledObjects {
   public:
     static void* Allocate(size_t size) {
-        return size == sizeof(T) ? s_pool->Allocate() : ::operator new(size);
+        return size == sizeof(T) ? s_pool.Allocate() : ::operator new(size);
     }
     static void Free(void* p, size_t size) {
         if (size == sizeof(T))
-            s_pool->Free(p);
+            s_pool.Free(p);
         else
             ::operator delete(p);
     }
 
   private:
-    static constinit inline LastingPool s_pool{sizeof(T)};
+    static constinit inline CORVEL_THREAD_LOCAL BlockPool s_pool{sizeof(T)};
 };

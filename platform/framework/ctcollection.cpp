@@ -4,19 +4,16 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
-long g_liveLists = 0;
-long g_liveDictionaries = 0;
-}  // namespace
+#include "platform/framework/livecount.h"
 
 CTList::CTList() {
-    ++g_liveLists;
+    LiveObjects<CTList>::Made();
 }
 CTList::~CTList() {
-    --g_liveLists;
+    LiveObjects<CTList>::Gone();
 }
 long CTList::LiveCount() {
-    return g_liveLists;
+    return LiveObjects<CTList>::Now();
 }
 
 void CTList::Add(void* element) {
@@ -60,14 +57,14 @@ void CTList::DestroyAll(CTReleaseCallback release, void* context) {
 }
 
 CTDictionary::CTDictionary(int slots) {
-    ++g_liveDictionaries;
+    LiveObjects<CTDictionary>::Made();
     (void)slots;  // the index grows with its keys
 }
 CTDictionary::~CTDictionary() {
-    --g_liveDictionaries;
+    LiveObjects<CTDictionary>::Gone();
 }
 long CTDictionary::LiveCount() {
-    return g_liveDictionaries;
+    return LiveObjects<CTDictionary>::Now();
 }
 
 // A lookup that found nothing is often followed by the addition of its key (the library looks,

@@ -6,10 +6,7 @@
 #include <cstring>
 
 #include "platform/framework/blockpool.h"
-
-namespace {
-long g_liveItems = 0;
-}
+#include "platform/framework/livecount.h"
 
 Navigable::~Navigable() {
     if (!m_held) return;
@@ -22,11 +19,11 @@ namespace {
 // The blocks of held values come from pools of 32 to 256 bytes, one for each power of two (an
 // item of a case holds a handful of values), larger ones from the heap.
 constexpr size_t kLargestPooledHeld = 256;
-constinit LastingPool g_heldPools[] = {LastingPool(32), LastingPool(64), LastingPool(128),
-                                       LastingPool(kLargestPooledHeld)};
+constinit CORVEL_THREAD_LOCAL BlockPool g_heldPools[] = {BlockPool(32), BlockPool(64), BlockPool(128),
+                                                         BlockPool(kLargestPooledHeld)};
 BlockPool* HeldPool(size_t bytes) {
     if (bytes > kLargestPooledHeld) return nullptr;
-    return &*g_heldPools[std::bit_width(std::max<size_t>(bytes, 32) - 1) - 5];
+    return &g_heldPools[std::bit_width(std::max<size_t>(bytes, 32) - 1) - 5];
 }
 size_t PooledBytes(size_t bytes) {
     return bytes > kLargestPooledHeld ? bytes : std::bit_ceil(std::max<size_t>(bytes, 32));
@@ -218,15 +215,15 @@ const char* Navigable::GetVariableName(long index) const {
 }
 
 CTItem::CTItem(const char* name, const char* className) {
-    ++g_liveItems;
+    LiveObjects<CTItem>::Made();
     _set_szName(name);
     _set_szClassName(className);
 }
 CTItem::~CTItem() {
-    --g_liveItems;
+    LiveObjects<CTItem>::Gone();
 }
 long CTItem::LiveCount() {
-    return g_liveItems;
+    return LiveObjects<CTItem>::Now();
 }
 
 void* CTItem::operator new(size_t size) {

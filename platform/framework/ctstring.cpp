@@ -4,22 +4,19 @@
 #include <cstring>
 
 #include "platform/framework/blockpool.h"
-
-namespace {
-long g_liveStrings = 0;
-}
+#include "platform/framework/livecount.h"
 
 CTString::CTString() {
-    ++g_liveStrings;
+    LiveObjects<CTString>::Made();
 }
 CTString::CTString(const char* text) : m_text(text ? text : "") {
-    ++g_liveStrings;
+    LiveObjects<CTString>::Made();
 }
 CTString::CTString(std::string_view text) : m_text(text) {
-    ++g_liveStrings;
+    LiveObjects<CTString>::Made();
 }
 CTString::CTString(const CTString& other) : Createable(other), m_text(other.m_text) {
-    ++g_liveStrings;
+    LiveObjects<CTString>::Made();
 }
 CTString& CTString::operator=(const CTString& other) {
     m_text = other.m_text;
@@ -30,11 +27,11 @@ CTString& CTString::operator=(const char* text) {
     return *this;
 }
 CTString::~CTString() {
-    --g_liveStrings;
+    LiveObjects<CTString>::Gone();
 }
 
 long CTString::LiveCount() {
-    return g_liveStrings;
+    return LiveObjects<CTString>::Now();
 }
 
 int CTString::StrCmp2(const char* other) const {

@@ -8,18 +8,16 @@
 #include <cstddef>
 #include <cstring>
 #include <deque>
+#include <mutex>
 #include <utility>
 #include <vector>
 
 #include "platform/framework/blockpool.h"
 #include "platform/framework/ctref.h"
+#include "platform/framework/livecount.h"
 #include "platform/framework/numbertext.h"
 #include "platform/win32/plaintext.h"
 #include "platform/win32/utf8.h"
-
-namespace {
-long g_liveValues = 0;
-}  // namespace
 
 void* CTValue::operator new(size_t size) {
     return PooledObjects<CTValue>::Allocate(size);
@@ -30,11 +28,11 @@ void CTValue::operator delete(void* p, size_t size) {
 }
 
 long CTValue::LiveCount() {
-    return g_liveValues;
+    return LiveObjects<CTValue>::Now();
 }
 
 CTValue::CTValue() {
-    ++g_liveValues;
+    LiveObjects<CTValue>::Made();
 }
 
 CTValue::CTValue(SharedDefault, const std::string* units)
@@ -47,20 +45,20 @@ static_assert(alignof(CTValue) <= alignof(double),
 
 CTValue::CTValue(const CTValue& other)
     : Createable(other), m_meta(reinterpret_cast<std::uintptr_t>(CopyOfLabel(other.TheLabel()))) {
-    ++g_liveValues;
+    LiveObjects<CTValue>::Made();
     CopyContentFrom(other);
 }
 
 const CTValue::Label* CTValue::LabelOf(const std::string* name, bool hasName, const std::string* units) {
-    // Never destroyed, like the interned texts: values released while the process exits still
-    // refer to their labels. The labels sit in a deque (they never move) and an open-addressed
-    // table of their positions finds them by the addresses of their texts. An unnamed value's
-    // label is found by its units in a small table first, as the library sets units on every
-    // variable it fills.
-    struct Table {
+    // The labels, never destroyed, like the interned texts: values released while the process exits
+    // still refer to them. The labels sit in a deque (they never move) and an open-addressed table of
+    // their positions finds them by the addresses of their texts.
+    struct LabelTable {
+        std::mutex lock;  // taken while builders run (builders.h)
         std::deque<Label> labels;
         std::vector<std::uint32_t> slots;  // position + 1; 0: empty
         size_t mask = 0;
+
         static size_t HashOf(const std::string* n, bool named, const std::string* u) {
             std::uint64_t h = reinterpret_cast<std::uintptr_t>(n) * 0x9e3779b97f4a7c15ull;
             h ^= (reinterpret_cast<std::uintptr_t>(u) + (named ? 1 : 0)) * 0xbf58476d1ce4e5b9ull;
@@ -79,32 +77,48 @@ const CTValue::Label* CTValue::LabelOf(const std::string* name, bool hasName, co
             slots.swap(grown);
             mask = m;
         }
+        const Label* Find(const std::string* name, bool hasName, const std::string* units) {
+            if ((labels.size() + 1) * 2 > slots.size()) Grow();
+            size_t i = HashOf(name, hasName, units) & mask;
+            for (; slots[i]; i = (i + 1) & mask) {
+                const Label& l = labels[slots[i] - 1];
+                if (l.name == name && l.units == units && l.hasName == hasName) return &l;
+            }
+            labels.push_back(Label{name, units, hasName});
+            slots[i] = static_cast<std::uint32_t>(labels.size());
+            return &labels.back();
+        }
     };
-    static Table* table = new Table;
-    struct Recent {
+
+    // The labels a thread found last, by their texts' addresses: an unnamed value's label by its
+    // units (the library sets units on every variable it fills), and, while builders run, any label,
+    // so that the builders seldom wait for the table.
+    struct RecentLabel {
+        const std::string* name = nullptr;
         const std::string* units = nullptr;
+        bool hasName = false;
         const Label* label = nullptr;
     };
-    static Recent recent[64];
-    Recent* cached = nullptr;
+    static constinit CORVEL_THREAD_LOCAL RecentLabel recentUnnamed[64];
+    static constinit CORVEL_THREAD_LOCAL RecentLabel recentBeside[64];
+    static LabelTable* const table = new LabelTable;
+    RecentLabel* cached = nullptr;
     if (!hasName && name == EmptyInternedText()) {
-        cached = &recent[(reinterpret_cast<std::uintptr_t>(units) >> 4) % 64];
-        if (cached->units == units) return cached->label;
+        cached = &recentUnnamed[(reinterpret_cast<std::uintptr_t>(units) >> 4) % 64];
+        if (cached->units == units && cached->label) return cached->label;
     }
-    if ((table->labels.size() + 1) * 2 > table->slots.size()) table->Grow();
-    size_t i = Table::HashOf(name, hasName, units) & table->mask;
-    for (; table->slots[i]; i = (i + 1) & table->mask) {
-        const Label& l = table->labels[table->slots[i] - 1];
-        if (l.name == name && l.units == units && l.hasName == hasName) {
-            if (cached) *cached = Recent{units, &l};
-            return &l;
-        }
+    if (g_buildersRunning.load(std::memory_order_relaxed) > 0) {
+        RecentLabel& recent = recentBeside[LabelTable::HashOf(name, hasName, units) % 64];
+        if (recent.label && recent.name == name && recent.units == units && recent.hasName == hasName)
+            return recent.label;
+        const std::lock_guard<std::mutex> hold(table->lock);
+        recent = RecentLabel{name, units, hasName, table->Find(name, hasName, units)};
+        if (cached) *cached = recent;
+        return recent.label;
     }
-    table->labels.push_back(Label{name, units, hasName});
-    table->slots[i] = static_cast<std::uint32_t>(table->labels.size());
-    const Label* made = &table->labels.back();
-    if (cached) *cached = Recent{units, made};
-    return made;
+    const Label* label = table->Find(name, hasName, units);
+    if (cached) *cached = RecentLabel{name, units, hasName, label};
+    return label;
 }
 
 const CTValue::Label* CTValue::NewOwnLabel(std::string_view name, const std::string* units) {
@@ -136,12 +150,12 @@ namespace {
 constexpr size_t LongTextBytes(size_t size) {
     return 4 + size + 1;  // the length, the bytes and a NUL
 }
-constinit LastingPool g_longTextPools[] = {LastingPool(16), LastingPool(32), LastingPool(64),
-                                           LastingPool(128), LastingPool(256)};
+constinit CORVEL_THREAD_LOCAL BlockPool g_longTextPools[] = {BlockPool(16), BlockPool(32), BlockPool(64),
+                                                             BlockPool(128), BlockPool(256)};
 BlockPool* LongTextPool(size_t size) {
     const size_t bytes = LongTextBytes(size);
     if (bytes > 256) return nullptr;
-    return &*g_longTextPools[std::bit_width(std::max<size_t>(bytes, 16) - 1) - 4];
+    return &g_longTextPools[std::bit_width(std::max<size_t>(bytes, 16) - 1) - 4];
 }
 }  // namespace
 
@@ -188,7 +202,7 @@ CTValue::~CTValue() {
     FreeSubvalues(Subs());
     ClearText();
     DropLabel(label);
-    if (m_counted) --g_liveValues;
+    if (m_counted) LiveObjects<CTValue>::Gone();
 }
 
 namespace {
@@ -198,18 +212,19 @@ constexpr std::uint32_t kPooledSubvalues = 8;
 constexpr size_t SubvaluesBytes(std::uint32_t capacity) {
     return 2 * sizeof(void*) + capacity * sizeof(CTValue*);
 }
-constinit LastingPool g_subvaluesPools[] = {LastingPool(SubvaluesBytes(1)), LastingPool(SubvaluesBytes(2)),
-                                            LastingPool(SubvaluesBytes(4)), LastingPool(SubvaluesBytes(8))};
+constinit CORVEL_THREAD_LOCAL BlockPool g_subvaluesPools[] = {
+    BlockPool(SubvaluesBytes(1)), BlockPool(SubvaluesBytes(2)), BlockPool(SubvaluesBytes(4)),
+    BlockPool(SubvaluesBytes(8))};
 BlockPool* SubvaluesPool(std::uint32_t capacity) {
     switch (capacity) {
         case 1:
-            return &*g_subvaluesPools[0];
+            return &g_subvaluesPools[0];
         case 2:
-            return &*g_subvaluesPools[1];
+            return &g_subvaluesPools[1];
         case 4:
-            return &*g_subvaluesPools[2];
+            return &g_subvaluesPools[2];
         case 8:
-            return &*g_subvaluesPools[3];
+            return &g_subvaluesPools[3];
         default:
             return nullptr;
     }

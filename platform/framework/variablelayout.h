@@ -10,6 +10,7 @@
 // (one per distinct class and starting layout). They belong to the caller's thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -44,9 +45,10 @@ class VariableLayout {
 
     // How many values an item of the layout came to hold, at most, as far as seen: the room an
     // item makes for its values at first, so that the items of a class seldom grow theirs.
-    std::uint32_t HeldHint() const { return m_heldHint; }
+    // Builder threads (builders.h) may note it at once: it is a hint, any recent count will do.
+    std::uint32_t HeldHint() const { return m_heldHint.load(std::memory_order_relaxed); }
     void NoteHeld(std::uint32_t count) const {
-        if (count > m_heldHint) m_heldHint = count;
+        if (count > HeldHint()) m_heldHint.store(count, std::memory_order_relaxed);
     }
 
     VariableLayout(const VariableLayout&) = delete;
@@ -60,5 +62,5 @@ class VariableLayout {
     std::vector<Slot> m_slots;
     std::unordered_map<std::string_view, std::uint32_t> m_index;
     std::vector<CTValue*> m_defaults;
-    mutable std::uint32_t m_heldHint = 0;
+    mutable std::atomic<std::uint32_t> m_heldHint{0};
 };

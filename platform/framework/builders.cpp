@@ -1,0 +1,73 @@
+// BuildBeside: the builder threads, and the live counts they hand back as they end.
+#include "platform/framework/builders.h"
+
+#include <algorithm>
+#include <exception>
+#include <thread>
+#include <vector>
+
+#include "platform/framework/ctcollection.h"
+#include "platform/framework/ctitem.h"
+#include "platform/framework/ctstring.h"
+#include "platform/framework/ctvalue.h"
+#include "platform/framework/livecount.h"
+
+namespace {
+std::atomic<unsigned> g_mostBuilders{0};
+}  // namespace
+
+unsigned BuilderThreads() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    unsigned threads = std::max(1u, std::min(8u, cores > 1 ? cores - 1 : 1u));
+    if (const unsigned most = g_mostBuilders.load(std::memory_order_relaxed))
+        threads = std::min(threads, most);
+    return threads;
+}
+
+void LimitBuilderThreads(unsigned most) {
+    g_mostBuilders.store(most, std::memory_order_relaxed);
+}
+
+void BuildBeside(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& work) {
+    if (count == 0) return;
+    threads = static_cast<unsigned>(std::min<std::size_t>(std::max(threads, 1u), count));
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::exception_ptr first;
+    std::mutex firstLock;
+    auto run = [&] {
+        try {
+            for (std::size_t i; !failed.load(std::memory_order_relaxed) &&
+                                (i = next.fetch_add(1, std::memory_order_relaxed)) < count;)
+                work(i);
+        } catch (...) {
+            const std::lock_guard<std::mutex> hold(firstLock);
+            if (!first) first = std::current_exception();
+            failed = true;
+        }
+    };
+    g_buildersRunning.fetch_add(1);
+    std::vector<std::thread> beside;
+    try {
+        beside.reserve(threads - 1);
+        for (unsigned t = 1; t < threads; ++t)
+            beside.emplace_back([&run] {
+                run();
+                RetireLiveCounts();
+            });
+    } catch (...) {
+        // Fewer threads than asked for: those started and the caller do the work.
+    }
+    run();
+    for (std::thread& thread : beside) thread.join();
+    g_buildersRunning.fetch_sub(1);
+    if (first) std::rethrow_exception(first);
+}
+
+void RetireLiveCounts() {
+    LiveObjects<CTValue>::Retire();
+    LiveObjects<CTItem>::Retire();
+    LiveObjects<CTString>::Retire();
+    LiveObjects<CTList>::Retire();
+    LiveObjects<CTDictionary>::Retire();
+}

@@ -1,0 +1,101 @@
+// Builders: work on disjoint values on threads beside the caller's, counted and freed as on one.
+#include "platform/framework/builders.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/framework/ctref.h"
+#include "platform/framework/ctvalue.h"
+#include "platform/framework/interned.h"
+
+namespace {
+
+// A value with a long text, a named sub-value with units and a number: every pool and shared
+// table a value uses.
+CTRef<CTValue> MakeValue(size_t i) {
+    CTRef<CTValue> v = CTRef<CTValue>::Make();
+    *v = ("a text longer than a value's own word, number " + std::to_string(i)).c_str();
+    CTValue* sub = v->AddSubvalue(static_cast<double>(i), ("name" + std::to_string(i % 7)).c_str(), 0);
+    sub->AssignUnits(i % 2 ? "kJ*s^-1" : "C", 0, 0);
+    v->AddSubvalue(0.5, nullptr, 0);
+    return v;
+}
+
+TEST(Builders, EveryIndexRunsOnceAndItsValuesAreCountedAndFreedOnTheCaller) {
+    constexpr size_t kCount = 3000;
+    const long before = CTValue::LiveCount();
+    std::vector<CTRef<CTValue>> made(kCount);
+    std::vector<int> runs(kCount, 0);
+    std::vector<std::thread::id> where(kCount);
+    std::atomic<bool> besideSeen{false};
+    const std::thread::id caller = std::this_thread::get_id();
+    BuildBeside(kCount, 6, [&](size_t i) {
+        ++runs[i];
+        where[i] = std::this_thread::get_id();
+        if (where[i] != caller) besideSeen = true;
+        // The first call waits (a while at most) for a thread beside the caller to take part.
+        for (int wait = 0; i == 0 && !besideSeen && wait < 2000; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        made[i] = MakeValue(i);
+    });
+    EXPECT_EQ(runs, std::vector<int>(kCount, 1));
+    // Three values each, whichever thread made them.
+    EXPECT_EQ(CTValue::LiveCount(), before + static_cast<long>(3 * kCount));
+    EXPECT_GT(std::set<std::thread::id>(where.begin(), where.end()).size(), 1u);
+    for (size_t i = 0; i < kCount; ++i) {
+        const CTRef<CTValue> expected = MakeValue(i);
+        ASSERT_EQ(made[i]->GetAsString(), expected->GetAsString());
+        const CTValue* sub = made[i]->GetSubvalueByIndex(0);
+        // One interned name and one label whichever thread asked for them.
+        EXPECT_EQ(&sub->GetNameText(), InternText("name" + std::to_string(i % 7)));
+        EXPECT_EQ(&sub->GetUnitsText(), &expected->GetSubvalueByIndex(0)->GetUnitsText());
+        EXPECT_EQ(sub->GetAsDouble(), static_cast<double>(i));
+    }
+    made.clear();
+    EXPECT_EQ(CTValue::LiveCount(), before);
+    // The blocks freed here serve the caller again.
+    const CTRef<CTValue> again = MakeValue(1);
+    EXPECT_EQ(again->GetSubvalueByIndex(1)->GetAsDouble(), 0.5);
+}
+
+TEST(Builders, AnExceptionComesBackToTheCallerOnceEveryThreadHasStopped) {
+    const long before = CTValue::LiveCount();
+    std::vector<CTRef<CTValue>> made(2000);
+    EXPECT_THROW(BuildBeside(made.size(), 4,
+                             [&](size_t i) {
+                                 made[i] = MakeValue(i);
+                                 if (i == 700) throw std::runtime_error("stop");
+                             }),
+                 std::runtime_error);
+    long kept = 0;
+    for (const CTRef<CTValue>& v : made) kept += v ? 3 : 0;
+    EXPECT_EQ(CTValue::LiveCount(), before + kept);
+    made.clear();
+    EXPECT_EQ(CTValue::LiveCount(), before);
+}
+
+TEST(Builders, OneThreadIsTheCallerWorkingInOrder) {
+    std::vector<size_t> order;
+    const std::thread::id caller = std::this_thread::get_id();
+    BuildBeside(50, 1, [&](size_t i) {
+        EXPECT_EQ(std::this_thread::get_id(), caller);
+        order.push_back(i);
+    });
+    std::vector<size_t> expected(50);
+    for (size_t i = 0; i < expected.size(); ++i) expected[i] = i;
+    EXPECT_EQ(order, expected);
+    LimitBuilderThreads(1);
+    EXPECT_EQ(BuilderThreads(), 1u);
+    LimitBuilderThreads(0);
+    EXPECT_GE(BuilderThreads(), 1u);
+    EXPECT_LE(BuilderThreads(), 8u);
+}
+
+}  // namespace
