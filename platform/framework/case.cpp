@@ -17,14 +17,28 @@ void Case::Clear(bool) {
     m_names.clear();
     m_nameIndex.Clear();
     m_nameTexts.Clear();
+    m_indexed = 0;
     for (CTItem* item : items) item->Release();
 }
 
 short Case::Add(CTItem* item, int) {
     if (!item) return 0;
-    // What may run out of memory comes before anything changes (the room in the list, the name's
-    // entry), so that a failed Add leaves the case as it was and takes no reference.
+    // The room in the list comes before anything changes, so that a failed Add leaves the case as
+    // it was and takes no reference.
     if (m_items.size() == m_items.capacity()) m_items.reserve(2 * m_items.size() + 16);
+    m_items.push_back(item);  // never grows: there is room
+    item->AddRef();
+    if (m_addObserver) m_addObserver(*item);
+    return 1;
+}
+
+void Case::CatchUp() const {
+    for (; m_indexed < m_items.size(); ++m_indexed) Index(m_items[m_indexed]);
+}
+
+void Case::Index(CTItem* item) const {
+    // What may run out of memory comes first (the room for the name's entry), so that an item
+    // whose indexing fails is left out of the index whole, and the next lookup tries again.
     if (m_names.size() == m_names.capacity()) m_names.reserve(2 * m_names.size() + 16);
     const std::string_view name = item->_get_szName();
     // One probe finds the name's entry or, for a new name, adds it (its copy kept first).
@@ -44,13 +58,10 @@ short Case::Add(CTItem* item, int) {
             entry.later->push_back(item);
         }
     }
-    m_items.push_back(item);  // never grows: there is room
-    item->AddRef();
-    if (m_addObserver) m_addObserver(*item);
-    return 1;
 }
 
 long Case::EntryIndex(const char* name) const {
+    CatchUp();
     return m_nameIndex.Find(name, [this](std::uint32_t i) { return std::string_view(m_names[i].name); });
 }
 
@@ -96,10 +107,13 @@ short Case::DeleteItem(const char* name) {
 
 // An import deletes the item it has just added, so the search runs from the back: deleting the
 // newest items costs nothing however large the case is.
+// Every item is indexed first (the index then stays whole: the item leaves both).
 bool Case::EraseItem(CTItem* item) {
+    CatchUp();
     auto at = std::find(m_items.rbegin(), m_items.rend(), item);
     if (at == m_items.rend()) return false;
     m_items.erase(std::next(at).base());
+    m_indexed = m_items.size();
     return true;
 }
 

@@ -1,6 +1,12 @@
 // Case: the host's case, an ordered set of items. It keeps one reference on every item it holds.
 // Lookups by name are hashed; when several items share a name, the first added is found.
 // Item counts and indices are `long`, wide enough for any case.
+//
+// Adding an item only appends it: the first lookup after additions indexes the items added since
+// the last one, in the order they were added. An import that never looks an item up (a workbook's)
+// costs no index at all; one that looks up as it adds indexes each item once, as it goes. So a
+// lookup may change the index, and lookups must not run on several threads at once. An item's
+// name is read when it is indexed: an item keeps its name while a case holds it.
 #pragma once
 
 #include <functional>
@@ -61,6 +67,9 @@ class Case {
     bool EraseItem(CTItem* item);
     NameEntry* EntryOf(const char* name);
     long EntryIndex(const char* name) const;
+    // Indexes the items added since the last lookup.
+    void CatchUp() const;
+    void Index(CTItem* item) const;
     // Takes `item` out of its name's entry.
     static void Unlist(NameEntry& entry, CTItem* item);
 
@@ -68,9 +77,11 @@ class Case {
     std::string m_name;
     bool m_refresh = false;
     std::vector<CTItem*> m_items;
-    // By name without a node per item: one entry per name, found through one flat index.
-    std::vector<NameEntry> m_names;
-    FlatIndex m_nameIndex;
-    TextBlocks m_nameTexts;  // the names' copies
+    // By name without a node per item: one entry per name, found through one flat index, for the
+    // first m_indexed items (the index follows the items: a lookup brings it up to date).
+    mutable std::vector<NameEntry> m_names;
+    mutable FlatIndex m_nameIndex;
+    mutable TextBlocks m_nameTexts;  // the names' copies
+    mutable size_t m_indexed = 0;
     std::function<void(const CTItem&)> m_addObserver;
 };

@@ -7,6 +7,7 @@
 #include "platform/framework/case.h"
 #include "platform/framework/ctcollection.h"
 #include "platform/framework/ctitem.h"
+#include "platform/framework/ctref.h"
 #include "platform/framework/ctstring.h"
 
 namespace {
@@ -198,6 +199,34 @@ TEST(CaseTest, ItemsByNameIndexAndDeletion) {
         EXPECT_EQ(c.GetItemCount(), 0);
     }
     EXPECT_EQ(CTItem::LiveCount(), items);
+}
+
+TEST(CaseTest, ItemsAddedSinceTheLastLookupAreFoundRemovedAndKeptInOrder) {
+    Case c;
+    auto add = [&](const char* name) {
+        const CTRef<CTItem> item = CTRef<CTItem>::Make(name, "stream");
+        c.Add(item.Get(), 0);
+        return item.Get();  // the case holds it
+    };
+    CTItem* a1 = add("A");
+    EXPECT_EQ(c.FindByName("A"), a1);
+    CTItem* b = add("B");
+    CTItem* a2 = add("A");
+    CTItem* last = add("C");
+    // a1 was looked up before, a2 and b not yet.
+    EXPECT_EQ(c.Remove(a1), 1);
+    EXPECT_EQ(c.FindByName("A"), a2);
+    EXPECT_EQ(c.FindByName("B"), b);
+    // An item removed before any lookup came after it.
+    CTItem* b2 = add("B");
+    EXPECT_EQ(c.Remove(b2), 1);
+    EXPECT_EQ(c.FindByName("B"), b);
+    EXPECT_EQ(c.DeleteItem("B"), 1);
+    EXPECT_EQ(c.FindByName("B"), nullptr);
+    ASSERT_EQ(c.GetItemCount(), 2);
+    EXPECT_EQ(c.GetItemByIndex(0), a2);
+    EXPECT_EQ(c.GetItemByIndex(1), last);
+    EXPECT_EQ(c.FindByName("C"), last);
 }
 
 TEST(CTItemTest, VariablesAndPaths) {
