@@ -22,12 +22,20 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-PlainXml::PlainXml(std::string_view xml) : xml_(xml) {
+PlainXml::PlainXml(std::string_view xml, std::span<const std::string_view> open, bool beginsPart,
+                   bool endsPart)
+    : xml_(xml), pieceOpen_(open), endsPart_(endsPart) {
     // What the full parser reads in its own way is declined at once: a NUL (the end of its text),
-    // a carriage return (a line end it rewrites), a character reference.
-    if (std::memchr(xml.data(), '\0', xml.size()) || std::memchr(xml.data(), '\r', xml.size()) ||
-        xml.find("&#") != std::string_view::npos) {
+    // a carriage return (a line end it rewrites), a character reference. (A piece begins with
+    // "<", so no "&#" lies across two pieces.)
+    if (open.size() > static_cast<std::size_t>(kMaxPlainDepth) || std::memchr(xml.data(), '\0', xml.size()) ||
+        std::memchr(xml.data(), '\r', xml.size()) || xml.find("&#") != std::string_view::npos) {
         Decline();
+        return;
+    }
+    if (!beginsPart) {
+        for (std::string_view name : open) open_[depth_++] = name;
+        started_ = true;
         return;
     }
     // An optional declaration of the version, UTF-8 and standalone, then the root.
@@ -57,6 +65,13 @@ PlainXml::PlainXml(std::string_view xml) : xml_(xml) {
         }
     }
     at_ = end + 2;
+}
+
+bool PlainXml::AtPieceEnd() const {
+    if (static_cast<std::size_t>(depth_) != pieceOpen_.size()) return false;
+    for (int i = 0; i < depth_; ++i)
+        if (open_[i] != pieceOpen_[static_cast<std::size_t>(i)]) return false;
+    return true;
 }
 
 PlainXml::Event PlainXml::ReadStartTag() {
@@ -92,7 +107,10 @@ PlainXml::Event PlainXml::Next() {
             name_ = open_[--depth_];
             return Event::End;
         }
-        if (at_ >= xml_.size()) return depth_ == 0 && started_ ? Event::Done : Decline();
+        if (at_ >= xml_.size()) {
+            if (!endsPart_) return AtPieceEnd() ? Event::Done : Decline();
+            return depth_ == 0 && started_ ? Event::Done : Decline();
+        }
         if (xml_[at_] == '<') {
             if (at_ + 1 < xml_.size() && xml_[at_ + 1] == '/') return ReadEndTag();
             return ReadStartTag();

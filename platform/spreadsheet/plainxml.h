@@ -9,11 +9,16 @@
 // part with the full parser (xmlpart.h), which accepts more and says where and why a part is
 // refused. Whatever PlainXml accepts, that parser accepts too and reads the same way.
 //
+// A large part may be read in pieces, cut just before start tags whose parents are the same
+// open elements: each piece is scanned on its own, by the same rules, as the whole part would be
+// over the same bytes, provided the part is open just so where each piece begins.
+//
 // It never allocates and never reads outside the text it was given; views it answers point into
 // that text, which must outlive them.
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -25,7 +30,14 @@ class PlainXml {
   public:
     enum class Event { Start, End, Text, Done, Declined };
 
-    explicit PlainXml(std::string_view xml);
+    explicit PlainXml(std::string_view xml) : PlainXml(xml, {}, true, true) {}
+
+    // One piece of a part cut where the elements named `open` (outermost first, prefixes
+    // included) stand open. The piece that begins the part reads its declaration and opens them
+    // itself; a later one starts inside them. The piece that ends the part is Done as the whole
+    // part is; an earlier one is Done where its text ends with exactly those elements open, and
+    // declines anywhere else. `open` must outlive the scanner.
+    PlainXml(std::string_view piece, std::span<const std::string_view> open, bool beginsPart, bool endsPart);
 
     // The next event. After Start, Name() and Attribute() describe the element and SelfClosing()
     // says whether an End follows at once; after Text, RawText() is the text up to the next tag.
@@ -69,8 +81,12 @@ class PlainXml {
     }
     Event ReadStartTag();
     Event ReadEndTag();
+    // Whether the elements open are those a piece that ends before the part does must end in.
+    bool AtPieceEnd() const;
 
     std::string_view xml_;
+    std::span<const std::string_view> pieceOpen_;
+    bool endsPart_ = true;
     std::size_t at_ = 0;
     bool started_ = false;     // the root element was seen
     bool pendingEnd_ = false;  // a self-closing tag owes its End

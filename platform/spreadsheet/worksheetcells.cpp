@@ -5,10 +5,13 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string_view>
+#include <thread>
 
 #include "platform/spreadsheet/plainxml.h"
+#include "platform/spreadsheet/sheetcuts.h"
 #include "platform/spreadsheet/stringitems.h"
 #include "platform/spreadsheet/xmlpart.h"
 #include "platform/spreadsheet/zippackage.h"
@@ -86,14 +89,25 @@ bool PlainAscii(std::string_view text) {
 
 // A shared string not yet copied into the arena.
 constexpr std::uint32_t kNotCopied = UINT32_MAX;
+// The length that marks, in the table of a piece of a sheet, a Text cell whose text is the
+// shared string numbered by its offset (no text is so long: the arena takes less).
+constexpr std::uint32_t kSharedMark = UINT32_MAX;
 
 }  // namespace
 
 // Fills a table: cells in file order, texts into the arena, then sorted and indexed once.
+//
+// The writer of a piece of a sheet (read at once with the other pieces) copies no shared string:
+// its table marks the cells that use one (kSharedMark), and the writer of the whole table copies
+// the strings in as it joins the pieces, in file order, so that no piece writes what another
+// reads.
 class SheetTableWriter {
   public:
-    SheetTableWriter(WorksheetCells& table, const std::vector<std::string>& sharedStrings)
-        : table_(table), sharedStrings_(sharedStrings), sharedSpans_(sharedStrings.size(), {kNotCopied, 0}) {}
+    SheetTableWriter(WorksheetCells& table, const std::vector<std::string>& sharedStrings, bool piece = false)
+        : table_(table),
+          sharedStrings_(sharedStrings),
+          sharedSpans_(piece ? 0 : sharedStrings.size(), {kNotCopied, 0}),
+          piece_(piece) {}
 
     // Empties the table for a second reading of the sheet.
     void Clear() {
@@ -116,16 +130,28 @@ class SheetTableWriter {
     // Forgets a text begun at `start`.
     void DropText(std::size_t start) { table_.texts_.resize(start); }
 
-    // The arena span of a shared string (copied in, made valid UTF-8, on its first use).
-    std::pair<std::uint32_t, std::uint32_t> SharedString(std::size_t index) {
+    // The arena span of a shared string (copied in, made valid UTF-8, on its first use), and in
+    // `text` the string, which holds U+0000 exactly when its copy does. A piece's writer answers
+    // the string's index and kSharedMark instead, and `text` views the string as the table has it.
+    std::pair<std::uint32_t, std::uint32_t> SharedString(std::size_t index, std::string_view& text) {
+        if (piece_) {
+            if (sharedSeen_.empty()) sharedSeen_.resize(sharedStrings_.size());
+            if (!sharedSeen_[index]) {
+                sharedSeen_[index] = true;
+                sharedUsed_.push_back(static_cast<std::uint32_t>(index));
+            }
+            text = sharedStrings_[index];
+            return {static_cast<std::uint32_t>(index), kSharedMark};
+        }
         auto& span = sharedSpans_[index];
         if (span.first == kNotCopied) {
-            std::string text = sharedStrings_[index];
-            MakeValidUtf8(text);
+            std::string copy = sharedStrings_[index];
+            MakeValidUtf8(copy);
             span = {static_cast<std::uint32_t>(table_.texts_.size()),
-                    static_cast<std::uint32_t>(text.size())};
-            table_.texts_.append(text);
+                    static_cast<std::uint32_t>(copy.size())};
+            table_.texts_.append(copy);
         }
+        text = std::string_view(table_.texts_).substr(span.first, span.second);
         return span;
     }
 
@@ -136,12 +162,25 @@ class SheetTableWriter {
         table_.formulas_.insert_or_assign(key, std::move(formula));
     }
 
+    // A piece's writer: the shared strings its cells use, each once, in the order of first use.
+    std::vector<std::uint32_t> TakeSharedUsed() { return std::move(sharedUsed_); }
+
+    // The tables that piece writers wrote (`pieces`, in file order, with the shared strings each
+    // uses), joined into this empty table as though its writer had read their cells itself:
+    // their texts, the shared strings on first use, then the cells, which threads of their own
+    // copy and point at the joined arena. The pieces are emptied. False when the arena would
+    // grow beyond what it takes; the table is then to be cleared.
+    bool Join(std::vector<WorksheetCells>& pieces, const std::vector<std::vector<std::uint32_t>>& sharedUsed);
+
     void Finish();
 
   private:
     WorksheetCells& table_;
     const std::vector<std::string>& sharedStrings_;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> sharedSpans_;
+    bool piece_;
+    std::vector<bool> sharedSeen_;           // a piece's writer: by index, whether a cell used it
+    std::vector<std::uint32_t> sharedUsed_;  // and the strings used, in the order of first use
 };
 
 namespace {
@@ -190,6 +229,9 @@ struct SheetReader {
     std::uint32_t row = 0;
     std::uint32_t column = 0;
     std::uint64_t rowsRead = 0;
+    // A piece of a sheet read with others at once takes no row without a number, whose number
+    // follows from rows that another piece reads.
+    bool numberedRowsOnly = false;
 
     bool Fail(const std::string& what) {
         error = what + " in the part \"" + partName + "\"";
@@ -212,6 +254,7 @@ std::optional<std::uint64_t> ParseUnsigned(std::string_view text) {
 }
 
 bool SheetReader::StartRow(bool hasNumber, std::string_view number) {
+    if (!hasNumber && numberedRowsOnly) return Fail("a row without a number");
     if (++rowsRead > limits.maxSheetRows)
         return Fail("the sheet lists more than " + std::to_string(limits.maxSheetRows) +
                     " rows (the most this reader takes)");
@@ -311,8 +354,9 @@ bool SheetReader::Value(const CellFields& cell, const CellRef& ref, SheetCell& s
         if (!index || *index >= table.SharedCount())
             return Fail("the shared-string index " + Quoted(text) + where() + " is not in the table of " +
                         std::to_string(table.SharedCount()) + " strings");
-        const auto [offset, length] = table.SharedString(static_cast<std::size_t>(*index));
-        if (HoldsByte(std::string_view(table.Texts()).substr(offset, length), '\0'))
+        std::string_view shared;
+        const auto [offset, length] = table.SharedString(static_cast<std::size_t>(*index), shared);
+        if (HoldsByte(shared, '\0'))
             return Fail("the cell " + FormatCellRef(ref.row, ref.column) +
                         " holds a text with the character U+0000 (written _x0000_)");
         stored.kind = CellKind::Text;
@@ -358,7 +402,80 @@ void SortByPosition(std::vector<SheetCell>& cells) {
     std::reverse(cells.begin(), cells.end());
 }
 
+// Runs task(0) to task(count - 1) at once: the first on the calling thread, each other on a
+// thread of its own, or on the calling thread when no thread can be started. Every thread is
+// joined before it returns. The tasks must not throw.
+template <class Task>
+void RunAtOnce(std::size_t count, const Task& task) {
+    std::size_t started = 1;
+    {
+        std::vector<std::jthread> threads;
+        try {
+            threads.reserve(count - 1);
+            for (; started < count; ++started) threads.emplace_back([&task, started] { task(started); });
+        } catch (...) {
+            // The tasks left without a thread run below.
+        }
+        task(0);
+    }  // every thread joined
+    for (std::size_t i = started; i < count; ++i) task(i);
+}
+
 }  // namespace
+
+bool SheetTableWriter::Join(std::vector<WorksheetCells>& pieces,
+                            const std::vector<std::vector<std::uint32_t>>& sharedUsed) {
+    std::string& texts = table_.texts_;
+    std::vector<std::size_t> textBases, cellBases;
+    std::size_t textBytes = 0, cellCount = 0;
+    for (const WorksheetCells& piece : pieces) {
+        textBases.push_back(textBytes);
+        cellBases.push_back(cellCount);
+        textBytes += piece.texts_.size();
+        cellCount += piece.cells_.size();
+    }
+    if (textBytes >= kMostTextBytes) return false;
+    texts.reserve(textBytes);
+    for (WorksheetCells& piece : pieces) {
+        texts.append(piece.texts_);
+        piece.texts_ = {};
+    }
+    for (const std::vector<std::uint32_t>& used : sharedUsed) {
+        std::string_view unused;
+        for (std::uint32_t index : used) SharedString(index, unused);
+        if (texts.size() >= kMostTextBytes) return false;
+    }
+    // Sized at once, so that the table is never copied to fit; the spans of the shared strings
+    // are only read from here on.
+    std::vector<SheetCell>& cells = table_.cells_;
+    cells.resize(cellCount);
+    RunAtOnce(pieces.size(), [&](std::size_t i) noexcept {
+        std::vector<SheetCell>& from = pieces[i].cells_;
+        const auto base = static_cast<std::uint32_t>(textBases[i]);
+        SheetCell* to = cells.data() + cellBases[i];
+        for (SheetCell cell : from) {
+            if (cell.kind == CellKind::Text && cell.text.length == kSharedMark) {
+                const auto [offset, length] = sharedSpans_[cell.text.offset];
+                cell.text = {offset, length};
+            } else if (cell.kind == CellKind::Text || cell.kind == CellKind::Error) {
+                cell.text.offset += base;
+            }
+            *to++ = cell;
+        }
+        std::vector<SheetCell>().swap(from);
+    });
+    // A formula written again in a later piece is the last one written.
+    for (WorksheetCells& piece : pieces) {
+        if (table_.formulas_.empty())
+            table_.formulas_ = std::move(piece.formulas_);
+        else
+            for (auto& [key, formula] : piece.formulas_)
+                table_.formulas_.insert_or_assign(key, std::move(formula));
+        piece.formulas_ = {};
+    }
+    table_.pieces_ = pieces.size();
+    return true;
+}
 
 void SheetTableWriter::Finish() {
     std::vector<SheetCell>& cells = table_.cells_;
@@ -473,17 +590,28 @@ RowRead ReadPlainRow(std::string_view text, std::string_view rowName, SheetReade
     }
 }
 
+// The elements named "row" and "c" that a scan met, wherever they stand.
+struct TagCounts {
+    std::uint64_t rows = 0, cells = 0;
+};
+
 // The sheet read straight from its text with PlainXml, without a tree. False when the scanner
 // declines the part or any cell or limit fails: the caller then reads the part with the full
 // parser, which reports the exact reason in the same order as it always has.
-bool ReadPlainSheet(std::string_view xmlText, SheetReader& reader, const ZipLimits& limits) {
+//
+// `xml` scans the whole part or a piece of it (plainxml.h) cut before a row of the first
+// <sheetData>: a piece after the first begins inside that <sheetData> (`beginsInRows`), and one
+// before the last must end there (`endsInRows`).
+bool ReadPlainSheet(PlainXml& xml, bool beginsInRows, bool endsInRows, SheetReader& reader,
+                    const ZipLimits& limits, TagCounts& counts) {
     // Depths of the scanner (the root is 1) at which each element of interest opens.
     enum : int { kRoot = 1, kSheetData, kRow, kCell, kCellPart, kRun, kRunText };
-    PlainXml xml(xmlText);
     // Every element named "row" or "c" counts against the limits, wherever it stands, as the
     // count on the raw text before a tree is built does.
-    std::uint64_t rowTags = 0, cellTags = 0;
-    bool sheetDataSeen = false, inSheetData = false, inRow = false, inCell = false, inInline = false;
+    std::uint64_t& rowTags = counts.rows;
+    std::uint64_t& cellTags = counts.cells;
+    bool sheetDataSeen = beginsInRows, inSheetData = beginsInRows, inRow = false, inCell = false;
+    bool inInline = false;
     bool inRun = false, runHasText = false;
     CellFields cell;
     std::string value, formula, inlineText, scratch;
@@ -491,7 +619,7 @@ bool ReadPlainSheet(std::string_view xmlText, SheetReader& reader, const ZipLimi
     for (;;) {
         const PlainXml::Event event = xml.Next();
         if (event == PlainXml::Event::Declined) return false;
-        if (event == PlainXml::Event::Done) return true;
+        if (event == PlainXml::Event::Done) return inSheetData || !endsInRows;
         if (event == PlainXml::Event::Text) continue;
         const int depth = xml.Depth();
         if (event == PlainXml::Event::End) {
@@ -576,6 +704,78 @@ bool ReadPlainSheet(std::string_view xmlText, SheetReader& reader, const ZipLimi
     }
 }
 
+// A sheet's text below this is read in one pass: cutting it would save less than it costs.
+constexpr std::size_t kLeastCutBytes = 2u << 20;
+// Nor is it cut into pieces smaller than this, or into more pieces than this.
+constexpr std::size_t kLeastPieceBytes = 1u << 20;
+constexpr std::size_t kMostPieces = 8;
+
+// The pieces a sheet's text of `bytes` is cut into; 1 reads it in one pass.
+std::size_t PiecesFor(std::size_t bytes, const ZipLimits& limits) {
+    if (limits.sheetPieces != 0) return std::min<std::size_t>(limits.sheetPieces, kMostPieces);
+    const unsigned cores = std::thread::hardware_concurrency();
+    if (bytes < kLeastCutBytes || cores < 3) return 1;
+    return std::min<std::size_t>({kMostPieces, cores - 1, bytes / kLeastPieceBytes});
+}
+
+// The most of a sheet's text read to find where its rows begin, before its cuts are made.
+constexpr std::size_t kMostHeadBytes = 1u << 20;
+
+// The sheet read in pieces at once, each by its own reader into its own table on a thread of its
+// own (the first on the calling thread), the tables then joined in file order. Each piece is read
+// by the same rules as the whole text would be over its bytes, so when every piece reads
+// plainly, the table is the one that a reading in one pass gives. False when the sheet is not
+// read so (a small sheet, no cut) or any piece does anything but read plainly (it fails, is
+// declined, throws, holds a row without a number) or the pieces together pass a limit; `table`
+// is then empty, and the caller reads the sheet in one pass, which gives today's table or says
+// why not.
+bool ReadInPieces(std::string_view xml, const std::string& partName,
+                  const std::vector<std::string>& sharedStrings, const ZipLimits& limits,
+                  SheetTableWriter& table) {
+    const std::size_t wanted = PiecesFor(xml.size(), limits);
+    SheetCuts cuts;
+    if (wanted < 2 || !CutSheet(xml, kMostHeadBytes, wanted, cuts)) return false;
+    const std::size_t count = cuts.starts.size();
+    std::vector<WorksheetCells> tables(count);
+    std::vector<std::vector<std::uint32_t>> sharedUsed(count);
+    std::vector<TagCounts> counts(count);
+    std::unique_ptr<bool[]> read(new bool[count]());
+    // Touches nothing but its piece and what all pieces only read. The piece is read into
+    // objects of this thread's own, which share no cache line with another piece's, and handed
+    // over once read.
+    RunAtOnce(count, [&](std::size_t i) noexcept {
+        try {
+            const std::size_t begin = cuts.starts[i];
+            const std::size_t end = i + 1 < count ? cuts.starts[i + 1] : xml.size();
+            WorksheetCells cells;
+            TagCounts tags;
+            SheetTableWriter writer(cells, sharedStrings, true);
+            writer.Reserve(end - begin);
+            std::string error;
+            SheetReader reader{partName, writer, limits, error};
+            reader.numberedRowsOnly = true;
+            PlainXml scanner(xml.substr(begin, end - begin), cuts.open, i == 0, i + 1 == count);
+            if (!ReadPlainSheet(scanner, i > 0, i + 1 < count, reader, limits, tags)) return;
+            sharedUsed[i] = writer.TakeSharedUsed();
+            tables[i] = std::move(cells);
+            counts[i] = tags;
+            read[i] = true;
+        } catch (...) {
+            // The piece stays unread.
+        }
+    });
+    TagCounts total;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!read[i]) return false;
+        total.rows += counts[i].rows;
+        total.cells += counts[i].cells;
+    }
+    if (total.rows > limits.maxSheetRows || total.cells > limits.maxSheetCells) return false;
+    if (table.Join(tables, sharedUsed)) return true;
+    table.Clear();
+    return false;
+}
+
 }  // namespace
 
 bool ReadWorksheet(ZipPackage& package, const std::string& partName,
@@ -588,10 +788,16 @@ bool ReadWorksheet(ZipPackage& package, const std::string& partName,
         error = package.Error();
         return false;
     }
+    if (ReadInPieces(bytes, partName, sharedStrings, limits, table)) {
+        table.Finish();
+        return true;
+    }
     {
         table.Reserve(bytes.size());
         SheetReader reader{partName, table, limits, error};
-        if (ReadPlainSheet(bytes, reader, limits)) {
+        PlainXml scanner(bytes);
+        TagCounts counts;
+        if (ReadPlainSheet(scanner, false, false, reader, limits, counts)) {
             table.Finish();
             return true;
         }

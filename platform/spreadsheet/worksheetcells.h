@@ -76,6 +76,10 @@ class WorksheetCells {
     // The cells that the sheet lists (styled blanks included), each cell once.
     std::size_t Count() const { return cells_.size(); }
 
+    // How many pieces the sheet's text was read in at once (1: in one pass). The cells are the
+    // same either way; this says only how they were read.
+    std::size_t Pieces() const { return pieces_; }
+
   private:
     friend class SheetTableWriter;
 
@@ -92,10 +96,16 @@ class WorksheetCells {
     // lookup searches one row only. Left empty for a sheet whose rows lie far apart (more rows
     // than four times its cells), which is searched whole.
     std::vector<std::uint32_t> rowStarts_;
+    std::size_t pieces_ = 1;
 };
 
 // A sheet that lists more rows or cells than `limits` allows is an error too. The shared strings
 // that the sheet's cells use are copied into the table's arena.
+//
+// A large sheet's text may be cut into pieces that threads of their own read at once (see
+// `ZipLimits::sheetPieces`); they touch nothing but their piece and the read-only inputs, and
+// are joined before this returns. The table, or the error and its message, is the same as a
+// reading in one pass gives: anything unusual in any piece sends the sheet down that pass.
 bool ReadWorksheet(ZipPackage& package, const std::string& partName,
                    const std::vector<std::string>& sharedStrings, const ZipLimits& limits,
                    WorksheetCells& cells, std::string& error);

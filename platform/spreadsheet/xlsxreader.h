@@ -47,6 +47,9 @@ class XlsxWorkbook {
     // The cells that the sheet lists (styled blanks included).
     std::size_t CellCount() const { return cells_.Count(); }
 
+    // How many pieces the current sheet's text was read in at once (1: in one pass).
+    std::size_t SheetPieces() const { return cells_.Pieces(); }
+
   private:
     bool Load(const std::string& path);
     bool LocateSheet(ZipPackage& package, const std::string& workbookPart, const PackageRelationships& rels,

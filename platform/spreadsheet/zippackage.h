@@ -23,6 +23,11 @@ struct ZipLimits {
     std::uint64_t maxSheetCells = 4000000;
     // The shared-string table: no sheet can use more strings than it may hold cells.
     std::uint64_t maxSharedStrings = 4000000;
+    // How many pieces a large sheet's text is cut into, scanned at once on threads of their own:
+    // 0 lets the reader choose (one for a sheet under 2 MB or on fewer than 3 cores, else up to
+    // min(8, cores - 1) pieces of 1 MB or more); 1 reads every sheet in one pass; 2 to 8 cut any
+    // sheet into that many where its rows allow. The table read is the same whichever way.
+    std::uint32_t sheetPieces = 0;
 };
 
 class ZipPackage {
