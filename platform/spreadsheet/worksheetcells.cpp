@@ -389,7 +389,8 @@ void SheetReader::Formula(const CellFields& cell, const CellRef& ref) {
 
 // Producers write cells in row order, so sorting is rarely needed; when it is, a stable sort
 // keeps the cells written twice in file order, and the last of each key wins.
-void SortByPosition(std::vector<SheetCell>& cells) {
+template <class Cells>
+void SortByPosition(Cells& cells) {
     auto before = [](const SheetCell& a, const SheetCell& b) { return a.Key() < b.Key(); };
     auto same = [](const SheetCell& a, const SheetCell& b) { return a.Key() == b.Key(); };
     if (std::adjacent_find(cells.begin(), cells.end(), [](const SheetCell& a, const SheetCell& b) {
@@ -445,12 +446,12 @@ bool SheetTableWriter::Join(std::vector<WorksheetCells>& pieces,
         for (std::uint32_t index : used) SharedString(index, unused);
         if (texts.size() >= kMostTextBytes) return false;
     }
-    // Sized at once, so that the table is never copied to fit; the spans of the shared strings
-    // are only read from here on.
-    std::vector<SheetCell>& cells = table_.cells_;
+    // Sized at once, so that the table is never copied to fit, and left unset for the threads
+    // to fill; the spans of the shared strings are only read from here on.
+    auto& cells = table_.cells_;
     cells.resize(cellCount);
     RunAtOnce(pieces.size(), [&](std::size_t i) noexcept {
-        std::vector<SheetCell>& from = pieces[i].cells_;
+        auto& from = pieces[i].cells_;
         const auto base = static_cast<std::uint32_t>(textBases[i]);
         SheetCell* to = cells.data() + cellBases[i];
         for (SheetCell cell : from) {
@@ -462,7 +463,8 @@ bool SheetTableWriter::Join(std::vector<WorksheetCells>& pieces,
             }
             *to++ = cell;
         }
-        std::vector<SheetCell>().swap(from);
+        from.clear();
+        from.shrink_to_fit();
     });
     // A formula written again in a later piece is the last one written.
     for (WorksheetCells& piece : pieces) {
@@ -478,7 +480,7 @@ bool SheetTableWriter::Join(std::vector<WorksheetCells>& pieces,
 }
 
 void SheetTableWriter::Finish() {
-    std::vector<SheetCell>& cells = table_.cells_;
+    auto& cells = table_.cells_;
     SortByPosition(cells);
     cells.shrink_to_fit();
     table_.texts_.shrink_to_fit();

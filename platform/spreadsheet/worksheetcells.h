@@ -12,9 +12,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/spreadsheet/cellref.h"
@@ -41,6 +44,23 @@ struct SheetCell {
     std::uint64_t Key() const { return CellRef{row, column}.Key(); }
 };
 static_assert(sizeof(SheetCell) == 16);
+
+// Makes room for cells without setting them: a table sized at once is first written where it is
+// filled (by the threads that fill it), not zeroed beforehand.
+template <class T>
+struct UnsetAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UnsetAllocator<U>;
+    };
+    template <class U, class... Args>
+    void construct(U* at, Args&&... args) {
+        if constexpr (sizeof...(Args) == 0)
+            ::new (static_cast<void*>(at)) U;
+        else
+            ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
 
 class WorksheetCells {
   public:
@@ -89,7 +109,7 @@ class WorksheetCells {
 
     // By (row, column), ascending, one entry per cell (the last one written, when a producer
     // wrote a cell twice). Cells that a sheet lists without a value are kept as empty cells.
-    std::vector<SheetCell> cells_;
+    std::vector<SheetCell, UnsetAllocator<SheetCell>> cells_;
     std::string texts_;
     std::unordered_map<std::uint64_t, CellFormula> formulas_;
     // Where each row's cells start in `cells_`, from row 0 to one past the last row, so that a
