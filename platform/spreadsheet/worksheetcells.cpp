@@ -736,7 +736,9 @@ bool ReadInPieces(std::string_view xml, const std::string& partName,
                   SheetTableWriter& table) {
     const std::size_t wanted = PiecesFor(xml.size(), limits);
     SheetCuts cuts;
-    if (wanted < 2 || !CutSheet(xml, kMostHeadBytes, wanted, cuts)) return false;
+    // A piece's table names a shared string by an index of 32 bits.
+    if (wanted < 2 || sharedStrings.size() >= kSharedMark || !CutSheet(xml, kMostHeadBytes, wanted, cuts))
+        return false;
     const std::size_t count = cuts.starts.size();
     std::vector<WorksheetCells> tables(count);
     std::vector<std::vector<std::uint32_t>> sharedUsed(count);
