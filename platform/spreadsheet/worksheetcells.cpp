@@ -118,6 +118,11 @@ class SheetTableWriter {
     // Room for what a part of `bytes` may hold, reserved but not yet touched, so that the table
     // is not copied as it grows (capacity never used costs address space, not memory).
     void Reserve(std::size_t bytes) { table_.cells_.reserve(bytes / 24); }
+    // The same for a piece, and room for its texts, which seldom take a sixteenth of its bytes.
+    void ReservePiece(std::size_t bytes) {
+        Reserve(bytes);
+        table_.texts_.reserve(bytes / 16);
+    }
     std::size_t Count() const { return table_.cells_.size(); }
     std::size_t SharedCount() const { return sharedStrings_.size(); }
 
@@ -744,17 +749,20 @@ bool ReadInPieces(std::string_view xml, const std::string& partName,
     std::vector<std::vector<std::uint32_t>> sharedUsed(count);
     std::vector<TagCounts> counts(count);
     std::unique_ptr<bool[]> read(new bool[count]());
+    auto pieceEnd = [&](std::size_t i) { return i + 1 < count ? cuts.starts[i + 1] : xml.size(); };
+    // The room each piece is read into is taken here, so that the memory the tables need comes
+    // from the calling thread's heap and goes back to it, not to heaps the threads keep.
+    for (std::size_t i = 0; i < count; ++i)
+        SheetTableWriter(tables[i], sharedStrings, true).ReservePiece(pieceEnd(i) - cuts.starts[i]);
     // Touches nothing but its piece and what all pieces only read. The piece is read into
     // objects of this thread's own, which share no cache line with another piece's, and handed
     // over once read.
     RunAtOnce(count, [&](std::size_t i) noexcept {
         try {
-            const std::size_t begin = cuts.starts[i];
-            const std::size_t end = i + 1 < count ? cuts.starts[i + 1] : xml.size();
-            WorksheetCells cells;
+            const std::size_t begin = cuts.starts[i], end = pieceEnd(i);
+            WorksheetCells cells = std::move(tables[i]);
             TagCounts tags;
             SheetTableWriter writer(cells, sharedStrings, true);
-            writer.Reserve(end - begin);
             std::string error;
             SheetReader reader{partName, writer, limits, error};
             reader.numberedRowsOnly = true;
