@@ -172,6 +172,10 @@ class ExcelBuild {
                                    const char* szStream, bool bStreamEnd, const Side& side, Case* pcase,
                                    Model* pmodel);
     void CompleteDestinations();
+    // Hands `take` the record side of every exchanger that the destination table names, and the
+    // table's value for it.
+    template <typename Take>
+    void ForEachDestination(CTDictionary& destinations, const Side& side, Take take);
     void CompleteDestinationSide(ExchangerRecord& exchanger, const Side& side);
 
     // Network construction (excelnetwork.cpp).

@@ -81,9 +81,36 @@ CTItem* ExcelBuild::CreateDestinationMixer(ExchangerRecord& firstExchanger, long
 
 void ExcelBuild::CompleteDestinations() {
     const Side cold = ColdSide(), hot = HotSide();
+    // The destination tables are complete now: every exchanger they name keeps, in its record,
+    // what they say of it (the first exchanger that sends its outlet there, the mixer in front).
+    // The tables are walked once, key by key, instead of asking them for every exchanger's name.
+    for (const Side* side : {&cold, &hot}) {
+        // A key the table holds twice counts with its first value, as a lookup answers it.
+        ForEachDestination(side->dictDestinations, *side, [](SideRecord& record, void* first) {
+            if (!record.from) record.from = static_cast<ExchangerRecord*>(first);
+        });
+        ForEachDestination(side->dictMixers, *side, [](SideRecord& record, void* mixer) {
+            if (!record.mixer) record.mixer = static_cast<CTItem*>(mixer);
+        });
+    }
+    // Then the connections, exchanger by exchanger, in the order of the rows.
     for (ExchangerRecord& exchanger : m_exchangers) {
         CompleteDestinationSide(exchanger, cold);
         CompleteDestinationSide(exchanger, hot);
+    }
+}
+
+template <typename Take>
+void ExcelBuild::ForEachDestination(CTDictionary& destinations, const Side& side, Take take) {
+    destinations.GotoTop();
+    for (; destinations.Retrieve(); destinations.Next()) {
+        // A destination that names no exchanger of the workbook connects nothing.
+        const size_t position = m_names.Find(destinations.RetrieveKey());
+        if (position >= m_exchangerCount || position >= m_exchangers.size()) continue;
+        ExchangerRecord& exchanger = m_exchangers[position];
+        // A side without a process stream (its feed names a utility) has no inlet to complete.
+        if (std::strcmp(exchanger.item->_get_szClassName(), side.szNoStreamClass) == 0) continue;
+        take(exchanger.Of(side), destinations.Retrieve());
     }
 }
 
@@ -91,11 +118,7 @@ void ExcelBuild::CompleteDestinationSide(ExchangerRecord& exchanger, const Side&
     // A side without a process stream (its feed names a utility) and a class without the feed
     // variable have no inlet stream to complete.
     if (std::strcmp(exchanger.item->_get_szClassName(), side.szNoStreamClass) == 0) return;
-    // The destination tables are complete now: the record keeps what they say of this exchanger.
     SideRecord& record = exchanger.Of(side);
-    const char* name = exchanger.item->_get_szName();
-    record.mixer = static_cast<CTItem*>(side.dictMixers.FindKeyString(name));
-    record.from = static_cast<ExchangerRecord*>(side.dictDestinations.FindKeyString(name));
     CTItem* inlet = record.inlet;
     if (!inlet) return;
     if (CTItem* mixer = record.mixer) {
