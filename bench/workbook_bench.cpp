@@ -2,7 +2,9 @@
 //
 // BM_OpenWorkbook times the sheet reading alone (the package opened and its sheet read into the
 // cell table); BM_ReadExcelCase times the translation alone (the workbook is opened once);
-// BM_OpenAndRead times both. The "per_exchanger" counter is the time per row.
+// BM_OpenAndRead times both. BM_OpenWorkbookPieces times the sheet reading at 10,000 and 100,000
+// exchangers in one pass and as the reader chooses (in pieces at once, on a machine with cores to
+// spare). The "per_exchanger" counter is the time per row.
 // `workbook_bench --write-workbook N FILE` writes the benchmark workbook of N rows and exits.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -83,6 +85,24 @@ void BM_OpenWorkbook(benchmark::State& state) {
         static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// The sheet read in one pass (pieces 1) and as the reader chooses (0: cut into pieces read at
+// once when the sheet is large and the machine has cores to spare); "pieces" says how it was read.
+void BM_OpenWorkbookPieces(benchmark::State& state) {
+    const long n = state.range(0);
+    const std::string& path = Workbook(n);
+    ZipLimits limits;
+    limits.sheetPieces = static_cast<std::uint32_t>(state.range(1));
+    std::size_t pieces = 0;
+    for (auto _ : state) {
+        XlsxWorkbook workbook(limits);
+        if (!workbook.Open(path)) state.SkipWithError(workbook.Error().c_str());
+        pieces = workbook.SheetPieces();
+    }
+    state.counters["pieces"] = static_cast<double>(pieces);
+    state.counters["per_exchanger"] = benchmark::Counter(
+        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void BM_OpenAndRead(benchmark::State& state) {
     const long n = state.range(0);
     Case target(&DefaultModel());
@@ -98,6 +118,12 @@ void BM_OpenAndRead(benchmark::State& state) {
 }
 
 BENCHMARK(BM_OpenWorkbook)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenWorkbookPieces)
+    ->Args({10000, 1})
+    ->Args({10000, 0})
+    ->Args({100000, 1})
+    ->Args({100000, 0})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadExcelCase)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenAndRead)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
