@@ -232,10 +232,18 @@ class ExcelBuild {
                               const char* szInletSuffix = nullptr);
     // Whether an exchanger of the workbook or an item the import has made has the name (the case
     // holds nothing else: it is emptied before the rows are read).
-    bool NameTaken(std::string_view name) const { return m_names.Find(name) != NameIndex::npos; }
-    // The origin of an item the import has made (or of an exchanger of the workbook) by its name.
-    Origin OriginOfName(const char* name) const;
-    // The stream the import made first under that name, or null (the name's first object is no stream).
+    bool NameTaken(std::string_view name);
+    // The origin of the object at a position of the name index (an exchanger of the workbook or
+    // an item the import has made).
+    Origin OriginAt(size_t position) const;
+    // The names of the items made so far registered (SettleNames), and the first name that two
+    // objects would share, if any, kept in m_clash (Clashed tells whether there is one, as far as
+    // the names are registered).
+    void SettleNames();
+    bool Clashed();
+    void NoteClash();
+    // The stream the import made first under that name, or null (the name's first object is no
+    // stream). The names must be registered (SettleNames).
     CTItem* FindStream(const char* szName) const;
 
     static int itFindsStreamItem(void* pitem, void* szName);

@@ -81,6 +81,7 @@ CTItem* ExcelBuild::CreateDestinationMixer(ExchangerRecord& firstExchanger, long
 
 void ExcelBuild::CompleteDestinations() {
     const Side cold = ColdSide(), hot = HotSide();
+    SettleNames();
     // The destination tables are complete now: every exchanger they name keeps, in its record,
     // what they say of it (the first exchanger that sends its outlet there, the mixer in front).
     // The tables are walked once, key by key, instead of asking them for every exchanger's name.

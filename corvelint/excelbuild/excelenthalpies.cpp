@@ -80,6 +80,8 @@ CTItem* TemperatureOf(CTItem* stream, double* t) {
 
 void ExcelBuild::CalculateProcessStreamEnthalpies() {
     const Side cold = ColdSide(), hot = HotSide();
+    // The walks find streams by name, side by side: every name is registered first.
+    SettleNames();
     struct Walk {
         CTList* list;
         const Side* side;

@@ -134,8 +134,7 @@ std::string Describe(const char* what, long row, char stream) {
 }
 }  // namespace
 
-ExcelBuild::Origin ExcelBuild::OriginOfName(const char* name) const {
-    const size_t position = m_names.Find(name);
+ExcelBuild::Origin ExcelBuild::OriginAt(size_t position) const {
     if (position == NameIndex::npos) return {"an item", 0, 0};
     if (position < m_exchangerCount)
         return {"the exchanger", kFirstExchangerRow + static_cast<long>(position), 0};
@@ -147,32 +146,15 @@ CTRef<CTItem> ExcelBuild::CreateItem(const char* szName, const char* szClass, co
     char name[kTextSize];
     CopyBounded(name, sizeof name, szName ? szName : "");
     const std::uint64_t hash = NameIndex::Hash(name);
-    m_names.Prefetch(hash);  // while the item is made
     CTRef<CTItem> item = CTRef<CTItem>::Make();
     item->_set_szName(name);
     item->_set_szClassName(szClass);
-    // One lookup registers the name and tells whether an object had it first: a mixer is made
-    // while the rows are read, and a stream may be named like the exchanger of a later row, so
-    // the names of all exchangers of the workbook count as taken from the start. The index views
-    // the name the item holds.
-    const size_t position = m_names.Size();
-    const bool taken = m_names.Add(item->_get_szName(), hash) != position;
+    // The index registers the name (in its next batch) and keeps the first one that an object had
+    // before: a mixer is made while the rows are read, and a stream may be named like the
+    // exchanger of a later row, so the names of all exchangers of the workbook count as taken
+    // from the start. The index views the name the item holds.
+    m_names.AddLater(item->_get_szName(), hash);
     m_made.push_back(MadeItem{origin});
-    if (taken) {
-        // Two objects of the workbook would be one item of the case: the first such name is kept
-        // and refuses the workbook once the import has stopped.
-        if (m_clash.empty()) {
-            Origin first = OriginOfName(name), second = origin;
-            if (second.nRow < first.nRow) std::swap(first, second);
-            const std::string rows = first.nRow == second.nRow
-                                         ? "row " + std::to_string(first.nRow) + " makes two items"
-                                         : "rows " + std::to_string(first.nRow) + " and " +
-                                               std::to_string(second.nRow) + " both make an item";
-            m_clash = rows + " named \"" + name + "\" (" + Describe(first.szWhat, first.nRow, first.cStream) +
-                      ", " + Describe(second.szWhat, second.nRow, second.cStream) +
-                      "); a case holds one item of a name";
-        }
-    }
     pcase->Add(item.Get(), 0);
     pmodel->InvokeMethod(item.Get(), "Constructor", nullptr, nullptr);
     SetText(item.Get(), Var::MySubFlowsheet, "Case (Main)");
@@ -205,6 +187,37 @@ CTRef<CTItem> ExcelBuild::CreateBlock(const std::string& base, const char* szCla
     if (taken(name)) name = base + side.szSide;
     for (int n = 2; taken(name); ++n) name = base + side.szSide + std::to_string(n);
     return CreateItem(name.c_str(), szClass, origin, pcase, pmodel);
+}
+
+bool ExcelBuild::NameTaken(std::string_view name) {
+    m_names.Settle();
+    return m_names.Find(name) != NameIndex::npos;
+}
+
+bool ExcelBuild::Clashed() {
+    NoteClash();
+    return !m_clash.empty();
+}
+
+void ExcelBuild::SettleNames() {
+    m_names.Settle();
+    NoteClash();
+}
+
+void ExcelBuild::NoteClash() {
+    // Two objects of the workbook would be one item of the case: the first such name is kept and
+    // refuses the workbook once the import has stopped.
+    const auto [position, earlier] = m_names.FirstTaken();
+    if (position == NameIndex::npos || !m_clash.empty()) return;
+    const std::string name(m_names.Name(position));
+    Origin first = OriginAt(earlier), second = OriginAt(position);
+    if (second.nRow < first.nRow) std::swap(first, second);
+    const std::string rows = first.nRow == second.nRow
+                                 ? "row " + std::to_string(first.nRow) + " makes two items"
+                                 : "rows " + std::to_string(first.nRow) + " and " +
+                                       std::to_string(second.nRow) + " both make an item";
+    m_clash = rows + " named \"" + name + "\" (" + Describe(first.szWhat, first.nRow, first.cStream) + ", " +
+              Describe(second.szWhat, second.nRow, second.cStream) + "); a case holds one item of a name";
 }
 
 CTItem* ExcelBuild::FindStream(const char* szName) const {

@@ -75,7 +75,7 @@ short ExcelBuild::TranslateExcelCaseToTolvan(Case* pcase, Model* pmodel, char* t
     m_exchangers.reserve(m_exchangerCount);
     // A clash of two objects' item names stops the rows: the workbook is refused.
     for (long row = kFirstExchangerRow;
-         !CountsAsEmpty(name) && m_clash.empty() && m_exchangers.size() < m_exchangerCount;) {
+         !CountsAsEmpty(name) && !Clashed() && m_exchangers.size() < m_exchangerCount;) {
         char type[kTextSize];
         if (!ReadCellText('B', row, type)) type[0] = '\0';  // unreadable: an ordinary exchanger
         ExchangerRecord& exchanger = CreateExchangerRow(name, type, row, pcase, pmodel);
@@ -86,7 +86,9 @@ short ExcelBuild::TranslateExcelCaseToTolvan(Case* pcase, Model* pmodel, char* t
         if (!ReadCellText('A', row, name)) name[0] = '\0';
     }
 
+    SettleNames();
     if (m_clash.empty()) BuildHeatExchangerNetwork(pcase, pmodel);
+    SettleNames();
     dictColdStreamHXs.DestroyAll(itKillsStreamHXLists);
     dictHotStreamHXs.DestroyAll(itKillsStreamHXLists);
     if (!m_clash.empty()) {

@@ -11,6 +11,26 @@ void NameIndex::Clear() {
     names_.clear();
     slots_.clear();
     distinct_ = 0;
+    pending_.clear();
+    firstTaken_ = {npos, npos};
+}
+
+void NameIndex::Settle() {
+    if (pending_.empty()) return;
+    // Room for all of them first, then every home slot read before any is used: the reads do not
+    // depend on each other, so the processor has them all on their way at once.
+    while ((distinct_ + pending_.size()) * 2 > slots_.size()) Grow();
+    const std::size_t mask = slots_.size() - 1;
+    std::uint32_t seen = 0;
+    for (const Pending& p : pending_)
+        seen |= slots_[static_cast<std::uint32_t>(p.hash >> 32) & mask].position;
+    touched_ = seen;  // kept, so that the reads are made
+    for (const Pending& p : pending_) {
+        const std::size_t position = names_.size();
+        const std::size_t first = Insert(p.name, p.hash);
+        if (first != position && firstTaken_.first == npos) firstTaken_ = {position, first};
+    }
+    pending_.clear();
 }
 
 std::size_t NameIndex::Probe(std::string_view name, std::uint64_t hash) const {
@@ -38,6 +58,11 @@ void NameIndex::Grow() {
 }
 
 std::size_t NameIndex::Add(std::string_view name, std::uint64_t hash) {
+    Settle();
+    return Insert(name, hash);
+}
+
+std::size_t NameIndex::Insert(std::string_view name, std::uint64_t hash) {
     // At most half full: most lookups of the import are misses (a name checked before it is
     // taken), which linear probing answers in about two probes at that load.
     if ((distinct_ + 1) * 2 > slots_.size()) Grow();

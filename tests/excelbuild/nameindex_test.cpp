@@ -33,3 +33,25 @@ TEST(NameIndex, AnswersTheFirstPositionOfEachNameAsTheTableGrows) {
     EXPECT_EQ(index.Add(names[5]), 0u);
     EXPECT_EQ(index.Find(names[5]), 0u);
 }
+
+TEST(NameIndex, NamesAddedLaterAnswerAsIfAddedAtOnceAndTheFirstSharedOneIsKept) {
+    // Exchangers added at once, then items in batches; an item named like a later exchanger's
+    // name and two items of one name: the first of them in order of addition is kept.
+    std::vector<std::string> exchangers, items;
+    for (int i = 0; i < 500; ++i) exchangers.push_back("E" + std::to_string(i));
+    for (int i = 0; i < 3000; ++i) items.push_back("S$E" + std::to_string(i) + "In");
+    items[1700] = "E499";
+    items[2500] = items[100];
+    NameIndex index;
+    for (const std::string& name : exchangers) index.Add(name);
+    for (const std::string& name : items) index.AddLater(name, NameIndex::Hash(name));
+    EXPECT_EQ(index.Size(), exchangers.size() + items.size());
+    index.Settle();
+    EXPECT_EQ(index.FirstTaken(), (std::pair<size_t, size_t>{500 + 1700, 499}));
+    EXPECT_EQ(index.Find("S$E2999In"), 500u + 2999u);
+    EXPECT_EQ(index.Find(items[100]), 600u);
+    // An Add after names waiting in the batch comes after them.
+    index.AddLater("waiting", NameIndex::Hash("waiting"));
+    EXPECT_EQ(index.Add("after"), 3501u);
+    EXPECT_EQ(index.Find("waiting"), 3500u);
+}
