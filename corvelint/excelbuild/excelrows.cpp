@@ -73,6 +73,10 @@ short ExcelBuild::TranslateExcelCaseToTolvan(Case* pcase, Model* pmodel, char* t
     // The rows are the ones just checked: one record for each, and none past them (a record
     // added beyond the room made would move the others).
     m_exchangers.reserve(m_exchangerCount);
+    // Room for the items of a usual row (a row makes two to six of them, a row with mixers more).
+    constexpr size_t kItemsPerRow = 6;
+    m_made.reserve(kItemsPerRow * m_exchangerCount);
+    m_names.Reserve(m_exchangerCount + kItemsPerRow * m_exchangerCount);
     // A clash of two objects' item names stops the rows: the workbook is refused.
     for (long row = kFirstExchangerRow;
          !CountsAsEmpty(name) && !Clashed() && m_exchangers.size() < m_exchangerCount;) {

@@ -23,6 +23,9 @@ class NameIndex {
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
     void Clear();
+    // Room for `names` names in all, so that the list of names is not copied as it grows (room
+    // never used costs address space, not memory).
+    void Reserve(std::size_t names) { names_.reserve(names); }
     // Adds `name` at position Size() (after the batch); answers the first position of that name
     // (the new one when the name is new).
     std::size_t Add(std::string_view name) { return Add(name, Hash(name)); }

@@ -14,7 +14,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 seconds="${1:-7}"
 shift || true
-all=(caseloader caseimport casejson model settings registry workbook workbook_xml sheet_paths)
+all=(caseloader caseimport casejson model settings registry workbook workbook_xml sheet_paths sheet_pieces)
 targets=("${all[@]}")
 [ $# -gt 0 ] && targets=("$@")
 jobs="${FUZZ_BUILD_JOBS:-$(nproc)}"
@@ -26,7 +26,7 @@ cmake --build --preset fuzz -j "$jobs" --target "${targets[@]/#/fuzz_}" >/dev/nu
 dictionary() {
     case "$1" in
         registry) echo tests/fuzz/dict/reg.dict ;;
-        workbook|workbook_xml|sheet_paths) echo tests/fuzz/dict/xml.dict ;;
+        workbook|workbook_xml|sheet_paths|sheet_pieces) echo tests/fuzz/dict/xml.dict ;;
         *) echo tests/fuzz/dict/json.dict ;;
     esac
 }
