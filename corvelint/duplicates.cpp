@@ -84,30 +84,51 @@ std::string DuplicateTracker::SourceNameOf(CTItem* duplicate) const {
     return BriscaNameOf(duplicate);
 }
 
+std::vector<CTItem*>* DuplicateTracker::DependentsOf(std::string_view source) {
+    const long at = m_dependentIndex.Find(
+        source, [this](std::uint32_t i) { return std::string_view(m_dependents[i].source); });
+    return at < 0 ? nullptr : &m_dependents[static_cast<size_t>(at)].duplicates;
+}
+
+std::vector<CTItem*>& DuplicateTracker::DependentsFor(const std::string& source) {
+    // The entry comes first, so that the index never holds a position without one.
+    if (std::vector<CTItem*>* known = DependentsOf(source)) return *known;
+    m_dependents.push_back({source, {}});
+    try {
+        m_dependentIndex.Insert(source, static_cast<std::uint32_t>(m_dependents.size() - 1),
+                                [this](std::uint32_t i) { return std::string_view(m_dependents[i].source); });
+    } catch (...) {
+        m_dependents.pop_back();
+        throw;
+    }
+    return m_dependents.back().duplicates;
+}
+
 void DuplicateTracker::Index() {
     m_dependents.clear();
+    m_dependentIndex.Clear();
     m_sourceOf.clear();
     for (long i = 0; i < m_case->GetItemCount(); ++i) {
         CTItem* item = m_case->GetItemByIndex(i);
         if (!IsDuplicateStreamItem(item) || !item->GetVariable("BriscaName")) continue;
         std::string source = SourceNameOf(item);
-        m_dependents[source].push_back(item);
+        DependentsFor(source).push_back(item);
         m_sourceOf[item] = std::move(source);
     }
 }
 
 void DuplicateTracker::UpdateDependents(CTItem* source) {
     // Most items have no duplicates: they cost one lookup.
-    if (m_dependents.find(std::string_view(source->_get_szName())) == m_dependents.end()) return;
+    if (!DependentsOf(source->_get_szName())) return;
     // A chain of duplicates is followed once; a cycle stops where it closes.
     std::vector<CTItem*> work{source};
     std::unordered_set<CTItem*> seen{source};
     while (!work.empty()) {
         CTItem* from = work.back();
         work.pop_back();
-        auto it = m_dependents.find(std::string_view(from->_get_szName()));
-        if (it == m_dependents.end()) continue;
-        for (CTItem* dup : it->second) {
+        const std::vector<CTItem*>* duplicates = DependentsOf(from->_get_szName());
+        if (!duplicates) continue;
+        for (CTItem* dup : *duplicates) {
             // Only a duplicate whose source is found by name as the full update finds it.
             if (m_case->GetItemByName(from->_get_szName(), 0) != from) continue;
             UpdateDuplicateStrmItem(dup, from);
@@ -130,9 +151,8 @@ void DuplicateTracker::AfterObject(const char* refreshed) {
         // The refresh may have rewritten the duplicate's own "BriscaName".
         std::string now = SourceNameOf(item);
         if (now != it->second) {
-            auto& old = m_dependents[it->second];
-            std::erase(old, item);
-            m_dependents[now].push_back(item);
+            std::erase(DependentsFor(it->second), item);
+            DependentsFor(now).push_back(item);
             it->second = now;
         }
         if (CTItem* source = m_case->GetItemByName(now.c_str(), 0)) UpdateDuplicateStrmItem(item, source);

@@ -14,6 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/framework/flatindex.h"
+
 class Case;
 class CTItem;
 
@@ -28,15 +30,21 @@ class DuplicateTracker {
     std::string SourceNameOf(CTItem* duplicate) const;
     void UpdateDependents(CTItem* source);
 
+    // The duplicates of a source, or null when it has none.
+    std::vector<CTItem*>* DependentsOf(std::string_view source);
+    // The duplicates of a source, made empty when it has none yet.
+    std::vector<CTItem*>& DependentsFor(const std::string& source);
+
     Case* m_case;
     bool m_first = true;
-    // Looked up by a name in place, without a string made for it.
-    struct NameHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+    // source name -> duplicates. Every refreshed item asks whether it has duplicates, and most
+    // have none: a flat index over the sources answers that from one slot, mostly empty.
+    struct Dependents {
+        std::string source;
+        std::vector<CTItem*> duplicates;
     };
-    // source name -> duplicates
-    std::unordered_map<std::string, std::vector<CTItem*>, NameHash, std::equal_to<>> m_dependents;
+    std::vector<Dependents> m_dependents;
+    FlatIndex m_dependentIndex;
     std::unordered_map<CTItem*, std::string> m_sourceOf;  // duplicate -> source name
 };
 

@@ -33,17 +33,32 @@ short Case::Add(CTItem* item, int) {
 }
 
 void Case::CatchUp() const {
-    for (; m_indexed < m_items.size(); ++m_indexed) Index(m_items[m_indexed]);
+    // A batch at a time: the items' names and their home slots are read for the whole batch
+    // before any is indexed, so that the misses of a large case overlap.
+    constexpr size_t kBatch = 32;
+    std::string_view names[kBatch];
+    std::uint64_t hashes[kBatch];
+    while (m_indexed < m_items.size()) {
+        const size_t count = std::min(kBatch, m_items.size() - m_indexed);
+        for (size_t i = 0; i < count; ++i) {
+            names[i] = m_items[m_indexed + i]->_get_szName();
+            hashes[i] = FlatIndex::Hash(names[i]);
+        }
+        m_nameIndex.Reserve(count);
+        std::uint32_t seen = 0;
+        for (size_t i = 0; i < count; ++i) seen |= m_nameIndex.ReadHome(hashes[i]);
+        m_touched = seen;  // kept, so that the reads are made
+        for (size_t i = 0; i < count; ++i, ++m_indexed) Index(m_items[m_indexed], names[i], hashes[i]);
+    }
 }
 
-void Case::Index(CTItem* item) const {
+void Case::Index(CTItem* item, std::string_view name, std::uint64_t hash) const {
     // What may run out of memory comes first (the room for the name's entry), so that an item
     // whose indexing fails is left out of the index whole, and the next lookup tries again.
     if (m_names.size() == m_names.capacity()) m_names.reserve(2 * m_names.size() + 16);
-    const std::string_view name = item->_get_szName();
     // One probe finds the name's entry or, for a new name, adds it (its copy kept first).
     const long at = m_nameIndex.FindOrInsert(
-        name, [this](std::uint32_t i) { return std::string_view(m_names[i].name); },
+        name, hash, [this](std::uint32_t i) { return std::string_view(m_names[i].name); },
         [&] {
             m_names.push_back(
                 NameEntry{{m_nameTexts.Keep(name), name.size()}, item, nullptr});  // there is room

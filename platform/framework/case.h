@@ -69,7 +69,7 @@ class Case {
     long EntryIndex(const char* name) const;
     // Indexes the items added since the last lookup.
     void CatchUp() const;
-    void Index(CTItem* item) const;
+    void Index(CTItem* item, std::string_view name, std::uint64_t hash) const;
     // Takes `item` out of its name's entry.
     static void Unlist(NameEntry& entry, CTItem* item);
 
@@ -83,5 +83,6 @@ class Case {
     mutable FlatIndex m_nameIndex;
     mutable TextBlocks m_nameTexts;  // the names' copies
     mutable size_t m_indexed = 0;
+    mutable std::uint32_t m_touched = 0;
     std::function<void(const CTItem&)> m_addObserver;
 };

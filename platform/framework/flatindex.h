@@ -42,8 +42,13 @@ class FlatIndex {
     // index changes, so that when it throws the index stays as it was.
     template <class KeyAt, class Make>
     long FindOrInsert(std::string_view key, const KeyAt& keyAt, const Make& make) {
+        return FindOrInsert(key, Hash(key), keyAt, make);
+    }
+    // The same with the key's hash (`Hash`), for an owner that reads the slots of several keys
+    // first (`Reserve`, then `ReadHome` for each, then this for each).
+    template <class KeyAt, class Make>
+    long FindOrInsert(std::string_view key, std::uint64_t hash, const KeyAt& keyAt, const Make& make) {
         if ((m_used + 1) * 2 > m_slots.size()) Grow();
-        const std::uint64_t hash = Hash(key);
         const std::uint32_t tag = static_cast<std::uint32_t>(hash >> 32);
         for (size_t i = tag & m_mask;; i = (i + 1) & m_mask) {
             const std::uint64_t slot = m_slots[i];
@@ -58,6 +63,20 @@ class FlatIndex {
         }
     }
 
+    // Room for `more` keys beyond those stored, so that the slots read next stay where they are.
+    void Reserve(size_t more) {
+        while ((m_used + more) * 2 > m_slots.size()) Grow();
+    }
+    // Reads the home slot of a key's hash: the slots of a batch of keys, read one after the other
+    // before any is used, are on their way from memory at once. Answers the slot's tag bits, which
+    // the caller keeps so that the read is made.
+    std::uint32_t ReadHome(std::uint64_t hash) const {
+        return m_slots.empty() ? 0
+                               : static_cast<std::uint32_t>(
+                                     m_slots[static_cast<std::uint32_t>(hash >> 32) & m_mask] >> 32);
+    }
+    static std::uint64_t Hash(std::string_view key) { return TextHash(key); }
+
     void Clear() {
         m_slots.clear();
         m_mask = 0;
@@ -65,8 +84,6 @@ class FlatIndex {
     }
 
   private:
-    static std::uint64_t Hash(std::string_view key) { return TextHash(key); }
-
     // Doubles the array and places every slot anew. A slot's home is its tag's low bits, so the
     // keys are not needed to do so.
     // The new array is made before the old one goes, so that running out of memory here leaves
