@@ -18,7 +18,8 @@ ExcelBuild::ExcelBuild() : pExcelWrapper(new ExcelCOMWrapper(1)) {}
 
 ExcelBuild::~ExcelBuild() {
     delete pExcelWrapper;
-    // Lists of a translation cut short by an exception are still held here.
+    // Items and lists of a translation cut short by an exception are still held here.
+    DropJoining();
     dictColdStreamHXs.DestroyAll(itKillsStreamHXLists);
     dictHotStreamHXs.DestroyAll(itKillsStreamHXLists);
 }

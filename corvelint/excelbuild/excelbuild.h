@@ -21,6 +21,7 @@
 // - Calling order: construct, OpenExcelFile, ReadExcelCase (any number of times), destroy.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -131,12 +132,37 @@ class ExcelBuild {
         SideRecord& Of(const Side& side) { return sides[side.index]; }
         const SideRecord& Of(const Side& side) const { return sides[side.index]; }
     };
-    // What a row's side needs from the row: the column letters and the temperatures read.
-    struct RowSide {
-        char cStream, cIn, cOut, cDestination;
-        const char* szSkipType;  // the exchanger type that has no process stream on this side
-        double* pdIn;
-        double* pdOut;
+    // The rows are imported in three passes (excelrows.cpp). Their cells are read in order, as a
+    // number a row lacks is the one of the row before. The items that depend on their row alone
+    // (the exchanger, its inlet streams, the outlet streams of sides without a destination) are
+    // made and given their values on the builder threads (builders.h), rows apart. Then, in row
+    // order, they join the case and the name index, and what depends on earlier rows (the
+    // destinations and their mixers) is made, so that the case is the one a single pass makes.
+    struct PlannedSide {
+        const char* stream = "";                      // the process stream cell's text (a copy in the plan)
+        const char* destination = nullptr;            // the destination ("MIXER": the stream); null: none
+        bool noStream = false;                        // the exchanger type has no process stream on this side
+        bool streamEnd = false;                       // the destination was "MIXER"
+        double in = 0.0, out = 0.0;                   // the temperatures, a missing one the row before's
+        CTRef<CTItem> inlet, outlet;                  // made beside (the outlet only without a destination)
+        std::string_view inletName, outletName;       // their names, read beside
+        std::uint64_t inletHash = 0, outletHash = 0;  // of their names, for the name index
+    };
+    // A row's plan: the exchanger's name and row, what it reads, what is made for it.
+    struct PlannedRow {
+        long nRow = 0;
+        const char* name = nullptr;  // the exchanger's (a copy in m_exchangerNames)
+        const char* szClass = nullptr;
+        double duty = 0.0;
+        CTRef<CTItem> exchanger;
+        // The cold side has a destination and the hot side none: the exchanger names its hot
+        // outlet after what the cold destination connects, as a single pass would.
+        bool hotOutletWaits = false;
+        PlannedSide sides[2];  // by Side::index
+    };
+    struct RowPlan {
+        std::vector<PlannedRow> rows;
+        TextBlocks texts;
     };
 
     Side ColdSide();
@@ -146,11 +172,11 @@ class ExcelBuild {
 
     // Row steps (excelrows.cpp).
     void ResetTables();
-    ExchangerRecord& CreateExchangerRow(const char* szName, const char* szType, long nRow, Case* pcase,
-                                        Model* pmodel);
-    void ReadDuty(ExchangerRecord& exchanger, double* pdDuty);
-    void ReadRowSide(ExchangerRecord& exchanger, const char* szType, const RowSide& row, const Side& side,
-                     Case* pcase, Model* pmodel);
+    // The three passes; the plan goes at the end, with the items of rows not reached.
+    void ImportRows(Model* pmodel);
+    void ReadRows(RowPlan& plan);
+    void MakeRowItems(PlannedRow& row, ExchangerRecord& exchanger, const Side* sides, Model* pmodel);
+    void AddRowItems(PlannedRow& row, ExchangerRecord& exchanger, const Side* sides, Model* pmodel);
     // The text of a cell (column 'A' to 'Z'), bounded to 255 bytes; false when it cannot be read.
     bool ReadCellText(char column, long nRow, char* szText);
     // The columns of one side of a row that carry names.
@@ -167,10 +193,9 @@ class ExcelBuild {
     // Destinations and mixers (exceldestinations.cpp).
     // `bStreamEnd`: the destination was "MIXER", and `szDestination` is the process stream name.
     void RowDestination(ExchangerRecord& exchanger, const char* szDestination, const char* szStream,
-                        bool bStreamEnd, double dOutlet, const Side& side, Case* pcase, Model* pmodel);
+                        bool bStreamEnd, double dOutlet, const Side& side, Model* pmodel);
     CTItem* CreateDestinationMixer(ExchangerRecord& first, long nRow, const char* szDestination,
-                                   const char* szStream, bool bStreamEnd, const Side& side, Case* pcase,
-                                   Model* pmodel);
+                                   const char* szStream, bool bStreamEnd, const Side& side, Model* pmodel);
     void CompleteDestinations();
     // Hands `take` the record side of every exchanger that the destination table names, and the
     // table's value for it.
@@ -179,16 +204,15 @@ class ExcelBuild {
     void CompleteDestinationSide(ExchangerRecord& exchanger, const Side& side);
 
     // Network construction (excelnetwork.cpp).
-    void BuildHeatExchangerNetwork(Case* pcase, Model* pmodel);
-    void FindProcessStreamSplitters(Case* pcase, Model* pmodel);
+    void BuildHeatExchangerNetwork(Model* pmodel);
+    void FindProcessStreamSplitters(Model* pmodel);
     struct SplitterSearch;
-    void FindSplittersOfStream(const char* szStream, CTList* plist, const Side& side, Case* pcase,
-                               Model* pmodel);
+    void FindSplittersOfStream(const char* szStream, CTList* plist, const Side& side, Model* pmodel);
     bool HangsOnGroup(ExchangerRecord& candidate, SplitterSearch& search);
     void HangBehind(ExchangerRecord& first, CTItem* firstOutlet, CTItem* entry, SplitterSearch& search);
     void HangBeside(CTItem* firstInlet, CTItem* entry, double temperature, SplitterSearch& search);
-    void AddFeederAndProductBlocks(Case* pcase, Model* pmodel);
-    void AddBlocksOfStream(CTList* plist, const Side& side, Case* pcase, Model* pmodel);
+    void AddFeederAndProductBlocks(Model* pmodel);
+    void AddBlocksOfStream(CTList* plist, const Side& side, Model* pmodel);
 
     // Heat contents (excelenthalpies.cpp).
     void CalculateProcessStreamEnthalpies();
@@ -217,19 +241,32 @@ class ExcelBuild {
     }
     // Creates the item and remembers its origin. A name that the case or an exchanger of the
     // workbook already has is a clash: the first one is kept in m_clash, which refuses the workbook.
-    // These makers answer a handle of the caller's; the case holds a reference of its own.
-    CTRef<CTItem> CreateItem(const char* szName, const char* szClass, const Origin& origin, Case* pcase,
-                             Model* pmodel);
+    // These makers answer a handle of the caller's; the items the case will get hold a reference
+    // of their own.
+    CTRef<CTItem> CreateItem(const char* szName, const char* szClass, const Origin& origin, Model* pmodel);
+    // The two halves of CreateItem: the item made and constructed, which touches nothing of the
+    // import's (builder threads may do it), with its name's hash for the index; then its name
+    // added to the index, in the order the items are made, and the item to the items the case
+    // gets (JoinCase), with one reference of the caller's, which JoinItem takes over.
+    static CTRef<CTItem> MakeItem(const char* szName, const char* szClass, Model* pmodel,
+                                  std::uint64_t* hash);
+    void JoinItem(CTItem* item, std::string_view name, std::uint64_t hash, const Origin& origin);
     // A "ppMaterialStream" of the process stream `szProcessStream`, which the import remembers,
     // with its own name as "BriscaName" and one component of fraction 1.
     CTRef<CTItem> CreateStream(const std::string& name, const char* szProcessStream, const Origin& origin,
-                               Case* pcase, Model* pmodel);
+                               Model* pmodel);
+    // Its halves, as for CreateItem.
+    static CTRef<CTItem> MakeStream(const char* szName, Model* pmodel, std::uint64_t* hash);
+    void JoinStream(CTItem* stream, std::string_view name, std::uint64_t hash, const char* szProcessStream,
+                    const Origin& origin);
+    // The case gets the items joined so far, in the order they were made; or they are let go.
+    void JoinCase(Case* pcase);
+    void DropJoining();
     // A splitter or mixer named `base`, or, when the case has that name already, with the side in it.
     // `szInletSuffix`: the block gets an inlet stream named after it with this suffix, which must
     // be free as well.
     CTRef<CTItem> CreateBlock(const std::string& base, const char* szClass, const Side& side,
-                              const Origin& origin, Case* pcase, Model* pmodel,
-                              const char* szInletSuffix = nullptr);
+                              const Origin& origin, Model* pmodel, const char* szInletSuffix = nullptr);
     // Whether an exchanger of the workbook or an item the import has made has the name (the case
     // holds nothing else: it is emptied before the rows are read).
     bool NameTaken(std::string_view name);
@@ -282,6 +319,10 @@ class ExcelBuild {
         CTItem* stream = nullptr;
     };
     std::vector<MadeItem> m_made;
+    // The items made (the exchangers among them) in the order they were made, each with a
+    // reference, until the case gets them once the network is complete (nothing reads the case
+    // before): the items made on the builder threads are then touched in one pass.
+    std::vector<CTItem*> m_joining;
     // The process stream of the stream made last, a copy in m_processStreams that the streams made
     // in a row share; the exchanger records keep it for their streams (a name is never parsed
     // back: a stream name may hold "$").

@@ -11,8 +11,7 @@
 using namespace excelbuild;
 
 void ExcelBuild::RowDestination(ExchangerRecord& exchanger, const char* szDestination, const char* szStream,
-                                bool bStreamEnd, double dOutlet, const Side& side, Case* pcase,
-                                Model* pmodel) {
+                                bool bStreamEnd, double dOutlet, const Side& side, Model* pmodel) {
     CTDictionary& destinations = bStreamEnd ? side.dictStreamEnds : side.dictDestinations;
     if (!destinations.ExistsKeyString(szDestination)) {
         // The first exchanger to name a destination waits: the completion step or a later row
@@ -26,12 +25,11 @@ void ExcelBuild::RowDestination(ExchangerRecord& exchanger, const char* szDestin
         (bStreamEnd ? side.dictEndMixers : side.dictMixers).FindKeyString(szDestination));
     if (!mixer) {
         auto* first = static_cast<ExchangerRecord*>(destinations.FindKeyString(szDestination));
-        mixer =
-            CreateDestinationMixer(*first, nRow, szDestination, szStream, bStreamEnd, side, pcase, pmodel);
+        mixer = CreateDestinationMixer(*first, nRow, szDestination, szStream, bStreamEnd, side, pmodel);
     }
     const std::string name = std::string(szStream) + "$" + pExchanger->_get_szName() + "Out";
     const CTRef<CTItem> outlet =
-        CreateStream(name, szStream, {"the outlet stream", nRow, side.cStream}, pcase, pmodel);
+        CreateStream(name, szStream, {"the outlet stream", nRow, side.cStream}, pmodel);
     if (SetText(pExchanger, side.product, outlet->_get_szName())) {
         exchanger.Of(side).outlet = outlet.Get();
         exchanger.Of(side).outletProcess = m_lastProcessStream;  // the outlet's, made last
@@ -44,15 +42,15 @@ void ExcelBuild::RowDestination(ExchangerRecord& exchanger, const char* szDestin
 
 CTItem* ExcelBuild::CreateDestinationMixer(ExchangerRecord& firstExchanger, long nRow,
                                            const char* szDestination, const char* szStream, bool bStreamEnd,
-                                           const Side& side, Case* pcase, Model* pmodel) {
+                                           const Side& side, Model* pmodel) {
     CTItem* const pFirst = firstExchanger.item;
     SideRecord& firstSide = firstExchanger.Of(side);
     const CTRef<CTItem> mixer = CreateBlock(std::string(szDestination) + "Mixer", "ppMixer", side,
-                                            {"the mixer", nRow, side.cStream}, pcase, pmodel);
+                                            {"the mixer", nRow, side.cStream}, pmodel);
 
     const std::string name = std::string(szStream) + "$" + pFirst->_get_szName() + "Out";
     const CTRef<CTItem> first =
-        CreateStream(name, szStream, OriginOf("the outlet stream", firstExchanger, side), pcase, pmodel);
+        CreateStream(name, szStream, OriginOf("the outlet stream", firstExchanger, side), pmodel);
     if (SetText(pFirst, side.product, first->_get_szName())) {
         firstSide.outlet = first.Get();
         firstSide.outletProcess = m_lastProcessStream;  // the outlet's, made last
@@ -66,13 +64,12 @@ CTItem* ExcelBuild::CreateDestinationMixer(ExchangerRecord& firstExchanger, long
 
     if (bStreamEnd) {
         // "MIXER": the joined stream leaves the network here.
-        const CTRef<CTItem> out =
-            CreateStream(std::string(szStream) + "$Out", szStream,
-                         {"the MIXER's outlet stream", nRow, side.cStream}, pcase, pmodel);
+        const CTRef<CTItem> out = CreateStream(std::string(szStream) + "$Out", szStream,
+                                               {"the MIXER's outlet stream", nRow, side.cStream}, pmodel);
         Connect(mixer.Get(), out.Get());
         const CTRef<CTItem> block =
             CreateItem((std::string(out->_get_szName()) + "_ProductBlock").c_str(), "ppFeedOrProductBlock",
-                       {"the MIXER's product block", nRow, side.cStream}, pcase, pmodel);
+                       {"the MIXER's product block", nRow, side.cStream}, pmodel);
         Connect(out.Get(), block.Get());
     }
     (bStreamEnd ? side.dictEndMixers : side.dictMixers).AddKeyString(szDestination, mixer.Get());

@@ -142,42 +142,80 @@ ExcelBuild::Origin ExcelBuild::OriginAt(size_t position) const {
 }
 
 CTRef<CTItem> ExcelBuild::CreateItem(const char* szName, const char* szClass, const Origin& origin,
-                                     Case* pcase, Model* pmodel) {
+                                     Model* pmodel) {
+    std::uint64_t hash = 0;
+    CTRef<CTItem> item = MakeItem(szName, szClass, pmodel, &hash);
+    item->AddRef();  // the case's, handed over
+    JoinItem(item.Get(), item->_get_szName(), hash, origin);
+    return item;
+}
+
+CTRef<CTItem> ExcelBuild::MakeItem(const char* szName, const char* szClass, Model* pmodel,
+                                   std::uint64_t* hash) {
     char name[kTextSize];
     CopyBounded(name, sizeof name, szName ? szName : "");
-    const std::uint64_t hash = NameIndex::Hash(name);
+    *hash = NameIndex::Hash(name);
     CTRef<CTItem> item = CTRef<CTItem>::Make();
     item->_set_szName(name);
     item->_set_szClassName(szClass);
-    // The index registers the name (in its next batch) and keeps the first one that an object had
-    // before: a mixer is made while the rows are read, and a stream may be named like the
-    // exchanger of a later row, so the names of all exchangers of the workbook count as taken
-    // from the start. The index views the name the item holds.
-    m_names.AddLater(item->_get_szName(), hash);
-    m_made.push_back(MadeItem{origin});
-    pcase->Add(item.Get(), 0);
     pmodel->InvokeMethod(item.Get(), "Constructor", nullptr, nullptr);
     SetText(item.Get(), Var::MySubFlowsheet, "Case (Main)");
     return item;
 }
 
+void ExcelBuild::JoinItem(CTItem* item, std::string_view name, std::uint64_t hash, const Origin& origin) {
+    // The index registers the name (in its next batch) and keeps the first one that an object had
+    // before: a mixer is made while the rows are read, and a stream may be named like the
+    // exchanger of a later row, so the names of all exchangers of the workbook count as taken
+    // from the start. The index views the name the item holds.
+    m_names.AddLater(name, hash);
+    m_made.push_back(MadeItem{origin});
+    m_joining.push_back(item);
+}
+
+void ExcelBuild::JoinCase(Case* pcase) {
+    // One tight loop: the items made on the builder threads are in other cores' caches, and
+    // their reference counts are fetched many at a time.
+    for (CTItem* item : m_joining) {
+        pcase->Add(item, 0);
+        item->Release();
+    }
+    m_joining.clear();
+}
+
+void ExcelBuild::DropJoining() {
+    for (CTItem* item : m_joining) item->Release();
+    m_joining.clear();
+}
+
 CTRef<CTItem> ExcelBuild::CreateStream(const std::string& name, const char* szProcessStream,
-                                       const Origin& origin, Case* pcase, Model* pmodel) {
-    CTRef<CTItem> stream = CreateItem(name.c_str(), "ppMaterialStream", origin, pcase, pmodel);
-    // The streams of a process stream are mostly made one after the other: they share one copy of its name.
-    const std::string_view process = szProcessStream;
-    if (!m_lastProcessStream || process != m_lastProcessStream)
-        m_lastProcessStream = m_processStreams.Keep(process);
-    m_made.back().stream = stream.Get();
-    // Set while the item is at hand; a workbook refused later takes the stream away with the case.
+                                       const Origin& origin, Model* pmodel) {
+    std::uint64_t hash = 0;
+    CTRef<CTItem> stream = MakeStream(name.c_str(), pmodel, &hash);
+    stream->AddRef();  // the case's, handed over
+    JoinStream(stream.Get(), stream->_get_szName(), hash, szProcessStream, origin);
+    return stream;
+}
+
+CTRef<CTItem> ExcelBuild::MakeStream(const char* szName, Model* pmodel, std::uint64_t* hash) {
+    CTRef<CTItem> stream = MakeItem(szName, "ppMaterialStream", pmodel, hash);
     SetText(stream.Get(), Var::BriscaName, stream->_get_szName());
     if (CTValue* v = Variable(stream.Get(), Var::CompMolarFraction)) v->AddSubvalue(1.0, nullptr, 0);
     return stream;
 }
 
+void ExcelBuild::JoinStream(CTItem* stream, std::string_view name, std::uint64_t hash,
+                            const char* szProcessStream, const Origin& origin) {
+    JoinItem(stream, name, hash, origin);
+    // The streams of a process stream are mostly made one after the other: they share one copy of its name.
+    const std::string_view process = szProcessStream;
+    if (!m_lastProcessStream || process != m_lastProcessStream)
+        m_lastProcessStream = m_processStreams.Keep(process);
+    m_made.back().stream = stream;
+}
+
 CTRef<CTItem> ExcelBuild::CreateBlock(const std::string& base, const char* szClass, const Side& side,
-                                      const Origin& origin, Case* pcase, Model* pmodel,
-                                      const char* szInletSuffix) {
+                                      const Origin& origin, Model* pmodel, const char* szInletSuffix) {
     // Splitters and mixers are named after exchangers, destinations and streams, which two sides
     // (or another item) may share; the later one takes its side, and a number if need be.
     auto taken = [&](const std::string& n) {
@@ -186,7 +224,7 @@ CTRef<CTItem> ExcelBuild::CreateBlock(const std::string& base, const char* szCla
     std::string name = base;
     if (taken(name)) name = base + side.szSide;
     for (int n = 2; taken(name); ++n) name = base + side.szSide + std::to_string(n);
-    return CreateItem(name.c_str(), szClass, origin, pcase, pmodel);
+    return CreateItem(name.c_str(), szClass, origin, pmodel);
 }
 
 bool ExcelBuild::NameTaken(std::string_view name) {

@@ -59,30 +59,28 @@ void ForEachList(CTDictionary& dict, F f) {
 }
 }  // namespace
 
-void ExcelBuild::BuildHeatExchangerNetwork(Case* pcase, Model* pmodel) {
+void ExcelBuild::BuildHeatExchangerNetwork(Model* pmodel) {
     CompleteDestinations();
-    FindProcessStreamSplitters(pcase, pmodel);
-    AddFeederAndProductBlocks(pcase, pmodel);
+    FindProcessStreamSplitters(pmodel);
+    AddFeederAndProductBlocks(pmodel);
     CalculateProcessStreamEnthalpies();
 }
 
-void ExcelBuild::FindProcessStreamSplitters(Case* pcase, Model* pmodel) {
+void ExcelBuild::FindProcessStreamSplitters(Model* pmodel) {
     const Side cold = ColdSide(), hot = HotSide();
     ForEachList(dictColdStreamHXs,
-                [&](const char* s, CTList* l) { FindSplittersOfStream(s, l, cold, pcase, pmodel); });
+                [&](const char* s, CTList* l) { FindSplittersOfStream(s, l, cold, pmodel); });
     ForEachList(dictHotStreamHXs,
-                [&](const char* s, CTList* l) { FindSplittersOfStream(s, l, hot, pcase, pmodel); });
+                [&](const char* s, CTList* l) { FindSplittersOfStream(s, l, hot, pmodel); });
 }
 
 // The walk over one stream's sorted exchangers: the group's first exchanger, the count of
 // branches placed since a splitter or a destination last fixed the order, and the number of the
 // next splitter at a stream start.
 struct ExcelBuild::SplitterSearch {
-    SplitterSearch(const char* stream, const Side& s, Case* c, Model* m)
-        : processStream(stream), side(s), pcase(c), pmodel(m) {}
+    SplitterSearch(const char* stream, const Side& s, Model* m) : processStream(stream), side(s), pmodel(m) {}
     const char* processStream;
     const Side& side;
-    Case* pcase;
     Model* pmodel;
     ExchangerRecord* groupFirst = nullptr;  // X: the exchanger the later ones may hang on
     long placedBranches = 0;
@@ -90,11 +88,10 @@ struct ExcelBuild::SplitterSearch {
 };
 
 // Each exchanger is looked at as a candidate of one group only, so a stream costs one pass.
-void ExcelBuild::FindSplittersOfStream(const char* szStream, CTList* plist, const Side& side, Case* pcase,
-                                       Model* pmodel) {
+void ExcelBuild::FindSplittersOfStream(const char* szStream, CTList* plist, const Side& side, Model* pmodel) {
     SortByInletTemperature<ExchangerRecord>(plist, side.index, side.ascending);
     const long length = plist->Length();
-    SplitterSearch search(szStream, side, pcase, pmodel);
+    SplitterSearch search(szStream, side, pmodel);
     for (long groupStart = 0; groupStart < length;) {
         search.groupFirst = static_cast<ExchangerRecord*>(plist->RetrieveIDX(groupStart));
         long candidate = groupStart + 1;
@@ -149,9 +146,8 @@ void ExcelBuild::HangBehind(ExchangerRecord& first, CTItem* firstOutlet, CTItem*
     const char* firstName = first.item->_get_szName();
     CTItem* splitter = first.Of(side).splitterBehind;
     if (!splitter) {
-        const CTRef<CTItem> made =
-            CreateBlock(std::string(firstName) + "Splitter", "ppTee", side,
-                        OriginOf("the splitter", first, side), search.pcase, search.pmodel);
+        const CTRef<CTItem> made = CreateBlock(std::string(firstName) + "Splitter", "ppTee", side,
+                                               OriginOf("the splitter", first, side), search.pmodel);
         splitter = made.Get();  // the case keeps it when the handle goes
         Connect(firstOutlet, splitter);
         first.Of(side).splitterBehind = splitter;
@@ -171,13 +167,12 @@ void ExcelBuild::HangBeside(CTItem* firstInlet, CTItem* entry, double temperatur
     CTItem*& splitter = search.groupFirst->Of(side).splitterBefore;
     if (!splitter) {
         // The splitter's inlet stream is named after it: both names must be free.
-        const CTRef<CTItem> made =
-            CreateBlock(name, "ppTee", side, OriginOf("the splitter", *search.groupFirst, side), search.pcase,
-                        search.pmodel, "In");
+        const CTRef<CTItem> made = CreateBlock(
+            name, "ppTee", side, OriginOf("the splitter", *search.groupFirst, side), search.pmodel, "In");
         splitter = made.Get();  // the case keeps it when the handle goes
-        const CTRef<CTItem> in = CreateStream(
-            std::string(splitter->_get_szName()) + "In", search.processStream,
-            OriginOf("the splitter's inlet stream", *search.groupFirst, side), search.pcase, search.pmodel);
+        const CTRef<CTItem> in =
+            CreateStream(std::string(splitter->_get_szName()) + "In", search.processStream,
+                         OriginOf("the splitter's inlet stream", *search.groupFirst, side), search.pmodel);
         SetNumber(in.Get(), Var::Temperature, temperature, Units::Celsius);
         Connect(in.Get(), splitter);
         search.groupFirst->Of(side).splitterBeforeInlet = in.Get();
@@ -188,14 +183,13 @@ void ExcelBuild::HangBeside(CTItem* firstInlet, CTItem* entry, double temperatur
     ++search.placedBranches;
 }
 
-void ExcelBuild::AddFeederAndProductBlocks(Case* pcase, Model* pmodel) {
+void ExcelBuild::AddFeederAndProductBlocks(Model* pmodel) {
     const Side cold = ColdSide(), hot = HotSide();
-    ForEachList(dictColdStreamHXs,
-                [&](const char*, CTList* l) { AddBlocksOfStream(l, cold, pcase, pmodel); });
-    ForEachList(dictHotStreamHXs, [&](const char*, CTList* l) { AddBlocksOfStream(l, hot, pcase, pmodel); });
+    ForEachList(dictColdStreamHXs, [&](const char*, CTList* l) { AddBlocksOfStream(l, cold, pmodel); });
+    ForEachList(dictHotStreamHXs, [&](const char*, CTList* l) { AddBlocksOfStream(l, hot, pmodel); });
 }
 
-void ExcelBuild::AddBlocksOfStream(CTList* plist, const Side& side, Case* pcase, Model* pmodel) {
+void ExcelBuild::AddBlocksOfStream(CTList* plist, const Side& side, Model* pmodel) {
     char q[kTextSize];
     plist->GotoTop();
     auto* first = static_cast<ExchangerRecord*>(plist->Retrieve());
@@ -213,7 +207,7 @@ void ExcelBuild::AddBlocksOfStream(CTList* plist, const Side& side, Case* pcase,
         }
         const CTRef<CTItem> feeder =
             CreateItem((std::string(q) + "_FeederBlock").c_str(), "ppFeedOrProductBlock",
-                       OriginOf("the feeder block", *first, side), pcase, pmodel);
+                       OriginOf("the feeder block", *first, side), pmodel);
         AddEntry(feeder.Get(), Var::Outlets, q);
         AddEntry(stream, Var::Inlets, feeder->_get_szName());
     }
@@ -228,7 +222,7 @@ void ExcelBuild::AddBlocksOfStream(CTList* plist, const Side& side, Case* pcase,
     if (processStream && side.dictEndMixers.ExistsKeyString(processStream)) return;  // ends in its "MIXER"
     const CTRef<CTItem> product =
         CreateItem((std::string(q) + "_ProductBlock").c_str(), "ppFeedOrProductBlock",
-                   OriginOf("the product block", *last, side), pcase, pmodel);
+                   OriginOf("the product block", *last, side), pmodel);
     AddEntry(product.Get(), Var::Inlets, q);
     AddEntry(stream, Var::Outlets, product->_get_szName());
 }

@@ -1,11 +1,13 @@
 // The row loop: one exchanger per workbook row, its inlet and outlet streams on each process side
 // and its property table entries; then the network completion and the text handed back.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <unordered_map>
 
 #include "corvelint/excelbuild/excelbuild.h"
 #include "corvelint/excelbuild/excelitems.h"
+#include "platform/framework/builders.h"
 #include "platform/framework/case.h"
 #include "platform/framework/ctitem.h"
 #include "platform/framework/errormsg.h"
@@ -28,6 +30,19 @@ const char* ExchangerClass(const char* type) {
 constexpr size_t kNameRoom = 40;
 // What an outlet stream's product block adds to "<stream>$<exchanger>": "Out_ProductBlock" and the "$".
 constexpr size_t kOutletBlockRoom = 17;
+
+// Writes the texts into `buffer` (kTextSize bytes) from `at` on, as far as they fit, and answers
+// where they end.
+template <typename... Texts>
+size_t Joined(char* buffer, size_t at, const Texts&... texts) {
+    for (std::string_view text : {std::string_view(texts)...}) {
+        const size_t n = std::min(text.size(), kTextSize - 1 - at);
+        std::memcpy(buffer + at, text.data(), n);
+        at += n;
+    }
+    buffer[at] = '\0';
+    return at;
+}
 
 std::string Cell(char column, long row) {
     return std::string(1, column) + std::to_string(row);
@@ -64,34 +79,10 @@ short ExcelBuild::TranslateExcelCaseToTolvan(Case* pcase, Model* pmodel, char* t
     if (!RowsCanBeImported()) return 0;
 
     dTotalDuty = 0.0;
-    // A number that no row has supplied yet is 0.
-    double duty = 0.0, coldIn = 0.0, coldOut = 0.0, hotIn = 0.0, hotOut = 0.0;
-    const RowSide cold{'C', 'D', 'F', 'G', "cooler", &coldIn, &coldOut};
-    const RowSide hot{'H', 'I', 'K', 'L', "heater", &hotIn, &hotOut};
-    const Side coldSide = ColdSide(), hotSide = HotSide();
-
-    // The rows are the ones just checked: one record for each, and none past them (a record
-    // added beyond the room made would move the others).
-    m_exchangers.reserve(m_exchangerCount);
-    // Room for the items of a usual row (a row makes two to six of them, a row with mixers more).
-    constexpr size_t kItemsPerRow = 6;
-    m_made.reserve(kItemsPerRow * m_exchangerCount);
-    m_names.Reserve(m_exchangerCount + kItemsPerRow * m_exchangerCount);
-    // A clash of two objects' item names stops the rows: the workbook is refused.
-    for (long row = kFirstExchangerRow;
-         !CountsAsEmpty(name) && !Clashed() && m_exchangers.size() < m_exchangerCount;) {
-        char type[kTextSize];
-        if (!ReadCellText('B', row, type)) type[0] = '\0';  // unreadable: an ordinary exchanger
-        ExchangerRecord& exchanger = CreateExchangerRow(name, type, row, pcase, pmodel);
-        ReadDuty(exchanger, &duty);
-        ReadRowSide(exchanger, type, cold, coldSide, pcase, pmodel);
-        ReadRowSide(exchanger, type, hot, hotSide, pcase, pmodel);
-        ++row;
-        if (!ReadCellText('A', row, name)) name[0] = '\0';
-    }
+    ImportRows(pmodel);
 
     SettleNames();
-    if (m_clash.empty()) BuildHeatExchangerNetwork(pcase, pmodel);
+    if (m_clash.empty()) BuildHeatExchangerNetwork(pmodel);
     SettleNames();
     dictColdStreamHXs.DestroyAll(itKillsStreamHXLists);
     dictHotStreamHXs.DestroyAll(itKillsStreamHXLists);
@@ -102,6 +93,8 @@ short ExcelBuild::TranslateExcelCaseToTolvan(Case* pcase, Model* pmodel, char* t
         Refuse(why);
         return 0;
     }
+
+    JoinCase(pcase);
 
     char s2[kTextSize];
     if (ReadCellText('S', 2, s2) && text) CopyBounded(text, kTextSize, CountsAsEmpty(s2) ? "Automatic" : s2);
@@ -167,6 +160,7 @@ bool ExcelBuild::RowsCanBeImported() {
 }
 
 void ExcelBuild::ResetTables() {
+    DropJoining();
     m_exchangers.clear();
     m_names.Clear();
     m_exchangerNames.Clear();
@@ -183,80 +177,161 @@ void ExcelBuild::ResetTables() {
     dictHotStreamHXs.DestroyAll(itKillsStreamHXLists);
 }
 
-ExcelBuild::ExchangerRecord& ExcelBuild::CreateExchangerRow(const char* szName, const char* szType, long nRow,
-                                                            Case* pcase, Model* pmodel) {
-    // The case holds the item; the record points at it.
-    const CTRef<CTItem> exchanger = CTRef<CTItem>::Make();
-    exchanger->_set_szName(szName);
-    exchanger->_set_szClassName(ExchangerClass(szType));
-    pcase->Add(exchanger.Get(), 0);
-    pmodel->InvokeMethod(exchanger.Get(), "Constructor", nullptr, nullptr);
-    SetText(exchanger.Get(), Var::MySubFlowsheet, "Case (Main)");
-    ExchangerRecord& record = m_exchangers.emplace_back();
-    record.item = exchanger.Get();
-    record.row = nRow;
-    record.hasTable = Variable(record.item, Var::PropertyTable) != nullptr;
-    return record;
+void ExcelBuild::ImportRows(Model* pmodel) {
+    const Side sides[2] = {ColdSide(), HotSide()};
+    RowPlan plan;
+    ReadRows(plan);
+    // One record for each row, and none past them: the tables point at the records.
+    m_exchangers.resize(m_exchangerCount);
+    // A chunk of rows is a few hundred microseconds of work; below a few chunks the threads would
+    // cost more than they save.
+    constexpr size_t kRowsAChunk = 64, kChunksBeside = 4;
+    const size_t chunks = (m_exchangerCount + kRowsAChunk - 1) / kRowsAChunk;
+    BuildBeside(chunks, chunks >= kChunksBeside ? BuilderThreads() : 1, [&](size_t chunk) {
+        const size_t end = std::min(m_exchangerCount, (chunk + 1) * kRowsAChunk);
+        for (size_t i = chunk * kRowsAChunk; i < end; ++i)
+            MakeRowItems(plan.rows[i], m_exchangers[i], sides, pmodel);
+    });
+
+    // Room for the items of a usual row (a row makes two to six of them, a row with mixers more).
+    constexpr size_t kItemsPerRow = 6;
+    m_made.reserve(kItemsPerRow * m_exchangerCount);
+    m_names.Reserve(m_exchangerCount + kItemsPerRow * m_exchangerCount);
+    // A clash of two objects' item names stops the rows: the workbook is refused. The records of
+    // rows not reached go, with the items made for them.
+    size_t added = 0;
+    m_joining.reserve(kItemsPerRow * m_exchangerCount);
+    for (; added < m_exchangerCount && !Clashed(); ++added)
+        AddRowItems(plan.rows[added], m_exchangers[added], sides, pmodel);
+    m_exchangers.resize(added);
 }
 
-void ExcelBuild::ReadDuty(ExchangerRecord& exchanger, double* pdDuty) {
-    if (ReadNumber('M', exchanger.row, kVarTypeDuty, pdDuty)) dTotalDuty += *pdDuty;
-    exchanger.hasDuty = SetNumber(exchanger.item, Var::Duty, *pdDuty, Units::Power);
-    exchanger.duty = *pdDuty;
-}
-
-void ExcelBuild::ReadRowSide(ExchangerRecord& exchanger, const char* szType, const RowSide& row,
-                             const Side& side, Case* pcase, Model* pmodel) {
-    CTItem* const pExchanger = exchanger.item;
-    const long nRow = exchanger.row;
-    SideRecord& record = exchanger.Of(side);
-    char stream[kTextSize];
-    if (!ReadCellText(row.cStream, nRow, stream)) stream[0] = '\0';
-    if (std::strcmp(szType, row.szSkipType) == 0) {
-        // A heater's shell side and a cooler's tube side only keep the cell's text.
-        SetText(pExchanger, side.feed, stream);
-        return;
-    }
-    auto* exchangers = static_cast<CTList*>(side.dictStreamHXs.FindKeyString(stream));
-    if (!exchangers) {
-        exchangers = new CTList;
-        side.dictStreamHXs.AddKeyString(stream, exchangers);
-    }
-    exchangers->Add(&exchanger);
-
-    const std::string base = std::string(stream) + "$" + pExchanger->_get_szName();
-    const CTRef<CTItem> inlet =
-        CreateStream(base + "In", stream, {"the inlet stream", nRow, row.cStream}, pcase, pmodel);
-    if (SetText(pExchanger, side.feed, inlet->_get_szName())) {
-        record.inlet = inlet.Get();
-        record.inletProcess = m_lastProcessStream;  // the inlet's, made last
-    }
-    Connect(inlet.Get(), pExchanger);
-    ReadNumber(row.cIn, nRow, kVarTypeTemperature, row.pdIn);
-    record.inletTemperature = {SetNumber(inlet.Get(), Var::Temperature, *row.pdIn, Units::Celsius),
-                               *row.pdIn};
-    ReadNumber(row.cOut, nRow, kVarTypeTemperature, row.pdOut);
-
-    char destination[kTextSize];
-    if (!ReadCellText(row.cDestination, nRow, destination)) destination[0] = '\0';
-    const bool streamEnd = std::strcmp(destination, "MIXER") == 0;
-    if (streamEnd) CopyBounded(destination, kTextSize, stream);
-    if (CountsAsEmpty(destination)) {
-        const CTRef<CTItem> outlet =
-            CreateStream(base + "Out", stream, {"the outlet stream", nRow, row.cStream}, pcase, pmodel);
-        if (SetText(pExchanger, side.product, outlet->_get_szName())) {
-            record.outlet = outlet.Get();
-            record.outletProcess = m_lastProcessStream;  // the outlet's, made last
+void ExcelBuild::ReadRows(RowPlan& plan) {
+    // The cells of a side: the process stream, its temperatures in and out, its destination, and
+    // the exchanger type that has no process stream there.
+    struct SideCells {
+        char cStream, cIn, cOut, cDestination;
+        const char* szNoStreamType;
+    };
+    constexpr SideCells kCells[2] = {{'C', 'D', 'F', 'G', "cooler"}, {'H', 'I', 'K', 'L', "heater"}};
+    // A number that no row has supplied yet is 0.
+    double duty = 0.0, in[2] = {0.0, 0.0}, out[2] = {0.0, 0.0};
+    plan.rows.resize(m_exchangerCount);
+    for (size_t i = 0; i < m_exchangerCount; ++i) {
+        const long nRow = kFirstExchangerRow + static_cast<long>(i);
+        PlannedRow& row = plan.rows[i];
+        row.nRow = nRow;
+        row.name = m_names.Name(i).data();  // the copy in m_exchangerNames, whole
+        char type[kTextSize], text[kTextSize];
+        if (!ReadCellText('B', nRow, type)) type[0] = '\0';  // unreadable: an ordinary exchanger
+        row.szClass = ExchangerClass(type);
+        if (ReadNumber('M', nRow, kVarTypeDuty, &duty)) dTotalDuty += duty;
+        row.duty = duty;
+        for (int s = 0; s < 2; ++s) {
+            const SideCells& cells = kCells[s];
+            PlannedSide& side = row.sides[s];
+            if (!ReadCellText(cells.cStream, nRow, text)) text[0] = '\0';
+            side.stream = plan.texts.Keep(text);
+            // A heater's shell side and a cooler's tube side only keep the stream cell's text.
+            side.noStream = std::strcmp(type, cells.szNoStreamType) == 0;
+            if (side.noStream) continue;
+            ReadNumber(cells.cIn, nRow, kVarTypeTemperature, &in[s]);
+            ReadNumber(cells.cOut, nRow, kVarTypeTemperature, &out[s]);
+            side.in = in[s];
+            side.out = out[s];
+            if (!ReadCellText(cells.cDestination, nRow, text)) text[0] = '\0';
+            side.streamEnd = std::strcmp(text, "MIXER") == 0;
+            // "MIXER" is the end of the process stream, which counts as no destination when the
+            // stream cell is empty.
+            if (!CountsAsEmpty(side.streamEnd ? side.stream : text))
+                side.destination = side.streamEnd ? side.stream : plan.texts.Keep(text);
         }
-        Connect(pExchanger, outlet.Get());
-        record.outletTemperature = {SetNumber(outlet.Get(), Var::Temperature, *row.pdOut, Units::Celsius),
-                                    *row.pdOut};
-    } else {
-        RowDestination(exchanger, destination, stream, streamEnd, *row.pdOut, side, pcase, pmodel);
+        const PlannedSide &cold = row.sides[0], &hot = row.sides[1];
+        row.hotOutletWaits = cold.destination && !hot.noStream && !hot.destination;
     }
-    CTValue* entry = AddPropertyTableEntry(pExchanger, inlet->_get_szName(), *row.pdIn, *row.pdOut);
-    // The entry is found through the feed variable's text: without that variable there is none.
-    if (record.inlet) record.entry = entry;
-    record.in = *row.pdIn;
-    record.out = *row.pdOut;
+}
+
+void ExcelBuild::MakeRowItems(PlannedRow& row, ExchangerRecord& exchanger, const Side* sides, Model* pmodel) {
+    // Nothing here touches the import's tables or another row's objects: the rows are made on
+    // several threads at once.
+    row.exchanger = CTRef<CTItem>::Make();
+    CTItem* const pExchanger = row.exchanger.Get();
+    pExchanger->_set_szName(row.name);
+    pExchanger->_set_szClassName(row.szClass);
+    pmodel->InvokeMethod(pExchanger, "Constructor", nullptr, nullptr);
+    SetText(pExchanger, Var::MySubFlowsheet, "Case (Main)");
+    exchanger.item = pExchanger;
+    exchanger.row = row.nRow;
+    exchanger.hasTable = Variable(pExchanger, Var::PropertyTable) != nullptr;
+    exchanger.hasDuty = SetNumber(pExchanger, Var::Duty, row.duty, Units::Power);
+    exchanger.duty = row.duty;
+    for (int s = 0; s < 2; ++s) {
+        const Side& side = sides[s];
+        PlannedSide& planned = row.sides[s];
+        SideRecord& record = exchanger.Of(side);
+        if (planned.noStream) {
+            SetText(pExchanger, side.feed, planned.stream);
+            continue;
+        }
+        // "<stream>$<exchanger>In" and "...Out" (the rows were checked to fit them), without a
+        // heap text: the builders' allocations are what makes them wait for one another.
+        char name[kTextSize];
+        const size_t base = Joined(name, 0, planned.stream, "$", row.name);
+        Joined(name, base, "In");
+        planned.inlet = MakeStream(name, pmodel, &planned.inletHash);
+        CTItem* const inlet = planned.inlet.Get();
+        planned.inletName = inlet->_get_szName();
+        if (SetText(pExchanger, side.feed, inlet->_get_szName())) record.inlet = inlet;
+        Connect(inlet, pExchanger);
+        record.inletTemperature = {SetNumber(inlet, Var::Temperature, planned.in, Units::Celsius),
+                                   planned.in};
+        if (!planned.destination) {
+            Joined(name, base, "Out");
+            planned.outlet = MakeStream(name, pmodel, &planned.outletHash);
+            CTItem* const outlet = planned.outlet.Get();
+            planned.outletName = outlet->_get_szName();
+            if (SetText(pExchanger, side.product, outlet->_get_szName())) record.outlet = outlet;
+            if (s == 1 && row.hotOutletWaits)
+                AddEntry(outlet, Var::Inlets, pExchanger->_get_szName());
+            else
+                Connect(pExchanger, outlet);
+            record.outletTemperature = {SetNumber(outlet, Var::Temperature, planned.out, Units::Celsius),
+                                        planned.out};
+        }
+        CTValue* entry = AddPropertyTableEntry(pExchanger, inlet->_get_szName(), planned.in, planned.out);
+        // The entry is found through the feed variable's text: without that variable there is none.
+        if (record.inlet) record.entry = entry;
+        record.in = planned.in;
+        record.out = planned.out;
+    }
+}
+
+void ExcelBuild::AddRowItems(PlannedRow& row, ExchangerRecord& exchanger, const Side* sides, Model* pmodel) {
+    // The items made beside are not touched here: what is needed of them was kept in the plan.
+    const long nRow = exchanger.row;
+    m_joining.push_back(row.exchanger.Hand());
+    for (int s = 0; s < 2; ++s) {
+        const Side& side = sides[s];
+        PlannedSide& planned = row.sides[s];
+        SideRecord& record = exchanger.Of(side);
+        if (planned.noStream) continue;
+        auto* exchangers = static_cast<CTList*>(side.dictStreamHXs.FindKeyString(planned.stream));
+        if (!exchangers) {
+            exchangers = new CTList;
+            side.dictStreamHXs.AddKeyString(planned.stream, exchangers);
+        }
+        exchangers->Add(&exchanger);
+        JoinStream(planned.inlet.Hand(), planned.inletName, planned.inletHash, planned.stream,
+                   {"the inlet stream", nRow, side.cStream});
+        if (record.inlet) record.inletProcess = m_lastProcessStream;  // the inlet's, made last
+        if (planned.destination) {
+            RowDestination(exchanger, planned.destination, planned.stream, planned.streamEnd, planned.out,
+                           side, pmodel);
+            continue;
+        }
+        JoinStream(planned.outlet.Hand(), planned.outletName, planned.outletHash, planned.stream,
+                   {"the outlet stream", nRow, side.cStream});
+        if (record.outlet) record.outletProcess = m_lastProcessStream;  // the outlet's, made last
+        if (s == 1 && row.hotOutletWaits) AddEntry(exchanger.item, Var::Outlets, planned.outletName.data());
+    }
 }

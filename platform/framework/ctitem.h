@@ -21,13 +21,26 @@
 #include "platform/framework/interned.h"
 #include "platform/framework/variablelayout.h"
 
+// The item's name, in a block of the pools of the thread that named it (pooledtext.h): a case holds
+// hundreds of thousands of names, most of them a few bytes.
 class NamedObject {
   public:
-    const char* _get_szName() const { return m_name.c_str(); }
-    void _set_szName(const char* name) { m_name = name ? name : ""; }
+    const char* _get_szName() const { return m_name ? m_name->bytes : ""; }
+    void _set_szName(const char* name) {
+        // The new name is taken before the old one goes: `name` may be the old one.
+        PooledText* made = name && *name ? PooledText::Make(name) : nullptr;
+        PooledText::Free(m_name);
+        m_name = made;
+    }
 
   protected:
-    std::string m_name;
+    NamedObject() = default;
+    ~NamedObject() { PooledText::Free(m_name); }
+    NamedObject(const NamedObject&) = delete;
+    NamedObject& operator=(const NamedObject&) = delete;
+
+  private:
+    PooledText* m_name = nullptr;
 };
 
 class Navigable {

@@ -121,6 +121,14 @@ const CTValue::Label* CTValue::LabelOf(const std::string* name, bool hasName, co
     return label;
 }
 
+void* CTValue::OwnLabel::operator new(size_t size) {
+    return PooledObjects<OwnLabel>::Allocate(size);
+}
+
+void CTValue::OwnLabel::operator delete(void* p, size_t size) {
+    PooledObjects<OwnLabel>::Free(p, size);
+}
+
 const CTValue::Label* CTValue::NewOwnLabel(std::string_view name, const std::string* units) {
     auto* label = new OwnLabel;
     label->text.assign(name);
@@ -144,34 +152,6 @@ const CTValue::Label* CTValue::Unnamed() {
     return unnamed;
 }
 
-namespace {
-// Texts longer than a value's word (most stream and exchanger names of a large case) come from
-// pools of 16 to 256 bytes, one for each power of two, rather than one by one from the heap.
-constexpr size_t LongTextBytes(size_t size) {
-    return 4 + size + 1;  // the length, the bytes and a NUL
-}
-constinit CORVEL_THREAD_LOCAL BlockPool g_longTextPools[] = {BlockPool(16), BlockPool(32), BlockPool(64),
-                                                             BlockPool(128), BlockPool(256)};
-BlockPool* LongTextPool(size_t size) {
-    const size_t bytes = LongTextBytes(size);
-    if (bytes > 256) return nullptr;
-    return &g_longTextPools[std::bit_width(std::max<size_t>(bytes, 16) - 1) - 4];
-}
-}  // namespace
-
-void* CTValue::NewLongText(size_t size) {
-    static_assert(offsetof(LongText, bytes) == 4, "LongTextBytes counts the length as 4 bytes");
-    BlockPool* pool = LongTextPool(size);
-    return pool ? pool->Allocate() : ::operator new(LongTextBytes(size));
-}
-
-void CTValue::FreeLongText(void* text, size_t size) {
-    if (BlockPool* pool = LongTextPool(size))
-        pool->Free(text);
-    else
-        ::operator delete(text);
-}
-
 void CTValue::SetText(std::string_view text) {
     // The new text is taken before the old one goes: `text` may be a view of it.
     if (text.size() <= sizeof m_short) {
@@ -182,17 +162,16 @@ void CTValue::SetText(std::string_view text) {
         m_textLength = static_cast<std::uint8_t>(text.size());
         return;
     }
-    auto* made = static_cast<LongText*>(NewLongText(text.size()));
-    made->size = static_cast<std::uint32_t>(text.size());
-    std::memcpy(made->bytes, text.data(), text.size());
-    made->bytes[text.size()] = '\0';
+    // Texts longer than a value's word (most stream and exchanger names of a large case) come
+    // from the thread's pools rather than one by one from the heap.
+    LongText* made = PooledText::Make(text);
     ClearText();
     m_long = made;
     m_textLength = kLongText;
 }
 
 void CTValue::ClearText() {
-    if (m_textLength == kLongText) FreeLongText(m_long, m_long->size);
+    if (m_textLength == kLongText) PooledText::Free(m_long);
     m_textLength = 0;
 }
 

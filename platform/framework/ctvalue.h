@@ -25,6 +25,7 @@
 
 #include "platform/framework/createable.h"
 #include "platform/framework/interned.h"
+#include "platform/framework/pooledtext.h"
 
 class VariableLayout;
 
@@ -131,8 +132,12 @@ class CTValue final : public Createable {
         bool hasName;
         bool own = false;
     };
+    // A value's own name (a property table entry's, say) is one per value: the labels come from
+    // the pools of the thread that makes them, as the values do.
     struct OwnLabel : Label {
         std::string text;
+        static void* operator new(size_t size);
+        static void operator delete(void* p, size_t size);
     };
     static const Label* NewOwnLabel(std::string_view name, const std::string* units);
     // A copy of `label` for another value: the label itself unless it is a value's own.
@@ -141,10 +146,7 @@ class CTValue final : public Createable {
     static const Label* LabelOf(const std::string* name, bool hasName, const std::string* units);
     static const Label* Unnamed();
     // A text longer than the word, in one block with its length.
-    struct LongText {
-        std::uint32_t size;
-        char bytes[1];  // `size` bytes and a NUL
-    };
+    using LongText = PooledText;
     // The sub-values, in one block that grows by doubling, with the value's label.
     struct Subvalues {
         const Label* label;
@@ -159,8 +161,6 @@ class CTValue final : public Createable {
     double OtherAsDouble() const;
     void SetText(std::string_view text);
     void ClearText();
-    static void* NewLongText(size_t size);
-    static void FreeLongText(void* text, size_t size);
 
     // These three share the word of the reference count.
     Kind m_kind = Kind::None;

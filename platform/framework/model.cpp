@@ -1,20 +1,37 @@
 // Model: the host's class catalogue and its data map.
 #include "platform/framework/model.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <string_view>
 #include <unordered_set>
 
+#include "platform/framework/builders.h"
 #include "platform/framework/ctitem.h"
 
-Model::Model() = default;
+namespace {
+std::atomic<std::uint64_t> g_generations{0};
+
+std::uint64_t NewGeneration() {
+    return g_generations.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+struct Constructed {
+    std::uint64_t generation = 0;
+    const char* className = nullptr;
+    const VariableLayout* base = nullptr;
+    const VariableLayout* layout = nullptr;
+};
+}  // namespace
+
+Model::Model() : m_generation(NewGeneration()) {}
 Model::~Model() = default;
 
 void Model::AddClass(ModelClass cls) {
     m_layouts.clear();
-    for (Constructed& c : m_constructed) c = Constructed();
+    m_generation = NewGeneration();
     std::string name = cls.name;
     auto [it, added] = m_classes.insert_or_assign(name, std::move(cls));
     if (added) m_classOrder.push_back(name);
@@ -29,16 +46,17 @@ const ModelClass* Model::FindClass(const char* name) const {
 short Model::InvokeMethod(CTItem* item, const char* method, void*, void*) {
     if (!item || !method || std::strcmp(method, "Constructor") != 0) return 0;
     const char* className = item->_get_szClassName();
-    Constructed& seen =
-        m_constructed[(reinterpret_cast<std::uintptr_t>(className) >> 4) % std::size(m_constructed)];
-    if (seen.className == className && seen.base == item->GetLayout() && item->AdoptLayout(seen.layout))
+    static constinit CORVEL_THREAD_LOCAL Constructed recent[8];
+    Constructed& seen = recent[(reinterpret_cast<std::uintptr_t>(className) >> 4) % std::size(recent)];
+    if (seen.generation == m_generation && seen.className == className && seen.base == item->GetLayout() &&
+        item->AdoptLayout(seen.layout))
         return 1;
     const ModelClass* cls = FindClass(className);
     if (!cls) return 0;
     const VariableLayout* base = item->GetLayout();
     const VariableLayout* layout = LayoutFor(base, *cls);
     if (item->AdoptLayout(layout)) {
-        seen = Constructed{className, base, layout};
+        seen = Constructed{m_generation, className, base, layout};
         return 1;
     }
     // An item with variables of its own beyond its layout gets the class's variables one by one.
@@ -52,6 +70,8 @@ short Model::InvokeMethod(CTItem* item, const char* method, void*, void*) {
 }
 
 const VariableLayout* Model::LayoutFor(const VariableLayout* base, const ModelClass& cls) {
+    std::unique_lock<std::mutex> hold(m_layoutLock, std::defer_lock);
+    if (g_buildersRunning.load(std::memory_order_relaxed) > 0) hold.lock();
     auto key = std::make_pair(base, &cls);
     auto found = m_layouts.find(key);
     if (found != m_layouts.end()) return found->second;

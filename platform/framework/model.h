@@ -7,8 +7,10 @@
 // absent (null).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -64,15 +66,14 @@ class Model {
         size_t operator()(std::string_view s) const { return static_cast<size_t>(TextHash(s)); }
     };
     std::unordered_map<std::string, ModelClass, NameHash, std::equal_to<>> m_classes;
-    // The last classes "Constructor" met, by the address of the item's class name (class names are
-    // interned, so one text has one address) and the item's layout: an import constructs items
-    // of a few classes by the thousand.
-    struct Constructed {
-        const char* className = nullptr;
-        const VariableLayout* base = nullptr;
-        const VariableLayout* layout = nullptr;
-    };
-    Constructed m_constructed[8];
+    // The last classes "Constructor" met are kept by each thread (builders.h) by the address of
+    // the item's class name (class names are interned, so one text has one address) and the
+    // item's layout: an import constructs items of a few classes by the thousand. The memo of a
+    // model is told from another's, and from its own before a class changed, by the generation:
+    // a number no other model, nor this one before AddClass, had.
+    std::uint64_t m_generation;
+    // Taken while builders run: their items may reach LayoutFor at once.
+    std::mutex m_layoutLock;
     std::vector<std::string> m_classOrder;
     std::unique_ptr<Tolvan2ExternalDataMap> m_dataMap;
 };

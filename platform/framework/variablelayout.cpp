@@ -3,7 +3,9 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 
+#include "platform/framework/builders.h"
 #include "platform/framework/ctvalue.h"
 
 namespace {
@@ -18,6 +20,10 @@ std::map<Key, std::unique_ptr<VariableLayout>>& Registry() {
 
 const VariableLayout* VariableLayout::Extend(const VariableLayout* base, const std::vector<Slot>& added) {
     if (added.empty()) return base;
+    // Builders (builders.h) may construct items of a new class at once.
+    static std::mutex lock;
+    std::unique_lock<std::mutex> hold(lock, std::defer_lock);
+    if (g_buildersRunning.load(std::memory_order_relaxed) > 0) hold.lock();
     Key key{base, added};
     auto& registry = Registry();
     auto found = registry.find(key);

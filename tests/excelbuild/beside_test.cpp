@@ -85,4 +85,24 @@ TEST_F(BesideTest, AnExchangerSendingItsOutletToAnotherStreamKeepsTheWalksInTurn
     EXPECT_EQ(Text("X0", "TubeSideProduct"), "Other$X1In");
 }
 
+TEST_F(BesideTest, RowsMadeBesideConnectInTheOrderOfOneRowAfterTheOther) {
+    // Exchangers with a process stream on both sides: B's cold side is the second to name D, so its
+    // row makes the mixer and connects B's cold outlet before its hot one, as a single pass does;
+    // A's cold outlet is made only then, after its hot one. 300 rows: the rows are made beside.
+    NetworkSheet sheet;
+    for (int k = 0; k < 100; ++k) {
+        const std::string n = std::to_string(k), c = "C" + n, h = "H" + n, d = "D" + n;
+        sheet.Add({"A" + n, "", c, 20, 40, d, h, 200, 150, "", 10});
+        sheet.Add({"B" + n, "", c, 25, 45, d, h, 190, 140, "", 12});
+        sheet.Add({d, "", c, 45, 80, "", h, 150, 100, "", 30});
+    }
+    const auto [alone, beside] = BothWays(sheet);
+    EXPECT_EQ(beside, alone);
+    EXPECT_EQ(Entries("B7", "Outlets"), (Strings{"C7$B7Out", "H7$B7Out"}));
+    EXPECT_EQ(Entries("A7", "Outlets"), (Strings{"H7$A7Out", "C7$A7Out"}));
+    EXPECT_EQ(Entries("D7Mixer", "Inlets"), (Strings{"C7$A7Out", "C7$B7Out"}));
+    EXPECT_EQ(Entries("C7$B7Out", "Inlets"), Strings{"B7"});
+    EXPECT_EQ(Number("C7$B7Out", "Temperature"), 45);
+}
+
 }  // namespace

@@ -11,9 +11,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/framework/ctitem.h"
 #include "platform/framework/ctref.h"
 #include "platform/framework/ctvalue.h"
 #include "platform/framework/interned.h"
+#include "platform/framework/model.h"
 
 namespace {
 
@@ -96,6 +98,40 @@ TEST(Builders, OneThreadIsTheCallerWorkingInOrder) {
     LimitBuilderThreads(0);
     EXPECT_GE(BuilderThreads(), 1u);
     EXPECT_LE(BuilderThreads(), 8u);
+}
+
+// Items named, constructed by one model and given values of their own on several threads at once
+// (an import's rows): names short, pooled and longer than the pools, two classes met in turns.
+TEST(Builders, ItemsMadeBesideKeepTheirNamesClassesAndValues) {
+    Model model;
+    model.AddClass({"stream", {{"Inlets", ""}, {"Temperature", "C"}}});
+    model.AddClass({"mixer", {{"Inlets", ""}}});
+    auto nameOf = [](size_t i) { return "item " + std::to_string(i) + std::string(i % 300, 'x'); };
+    constexpr size_t kCount = 2000;
+    const long items = CTItem::LiveCount(), values = CTValue::LiveCount();
+    std::vector<CTRef<CTItem>> made(kCount);
+    BuildBeside(kCount, 6, [&](size_t i) {
+        CTRef<CTItem> item = CTRef<CTItem>::Make();
+        item->_set_szName(nameOf(i).c_str());
+        item->_set_szClassName(i % 3 ? "stream" : "mixer");
+        model.InvokeMethod(item.Get(), "Constructor", nullptr, nullptr);
+        item->GetVariableByIndex(0)
+            ->AddSubvalue(static_cast<double>(i), nullptr, 0)
+            ->SetOwnName(item->_get_szName());
+        made[i] = std::move(item);
+    });
+    for (size_t i = 0; i < kCount; ++i) {
+        const CTItem& item = *made[i];
+        ASSERT_EQ(item._get_szName(), nameOf(i));
+        ASSERT_STREQ(item._get_szClassName(), i % 3 ? "stream" : "mixer");
+        ASSERT_EQ(item.GetVariableCount(), i % 3 ? 2 : 1);
+        const CTValue* entry = item.GetVariableByIndex(0)->GetSubvalueByIndex(0);
+        ASSERT_EQ(entry->GetNameText(), nameOf(i));
+        ASSERT_EQ(entry->GetAsDouble(), static_cast<double>(i));
+    }
+    made.clear();
+    EXPECT_EQ(CTItem::LiveCount(), items);
+    EXPECT_EQ(CTValue::LiveCount(), values);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,42 @@ TEST(ModelTest, ManySlotsAskedForInAnyOrderAndAReplacedClass) {
     ASSERT_EQ(model.InvokeMethod(&later, "Constructor", nullptr, nullptr), 1);
     ASSERT_EQ(later.GetVariableCount(), 1);
     EXPECT_STREQ(later.GetVariableName(0), "Only");
+}
+
+// The model remembers the classes it constructed last; a model made where another was, with a
+// class of the same name, constructs its own class.
+TEST(ModelTest, AModelInThePlaceOfAnotherConstructsItsOwnClasses) {
+    alignas(Model) unsigned char place[sizeof(Model)];
+    Model* first = new (place) Model;
+    first->AddClass({"pump", {{"Head", "m"}}});
+    CTItem a("A", "pump");
+    ASSERT_EQ(first->InvokeMethod(&a, "Constructor", nullptr, nullptr), 1);
+    first->~Model();
+    Model* second = new (place) Model;
+    second->AddClass({"pump", {{"Flow", "kg/s"}, {"Speed", "rpm"}}});
+    CTItem b("B", "pump");
+    ASSERT_EQ(second->InvokeMethod(&b, "Constructor", nullptr, nullptr), 1);
+    ASSERT_EQ(b.GetVariableCount(), 2);
+    EXPECT_STREQ(b.GetVariableName(0), "Flow");
+    EXPECT_STREQ(a.GetVariableName(0), "Head");
+    second->~Model();
+}
+
+// An item's name is its own copy, whatever its length; a name given from the item's own text
+// stays whole, and no name is the empty text.
+TEST(ModelTest, AnItemKeepsItsNameWhateverItsLengthAndSource) {
+    for (size_t length : {0u, 3u, 40u, 251u, 252u, 400u}) {
+        const std::string name(length, 'n');
+        CTItem item(name.c_str(), "pump");
+        EXPECT_EQ(item._get_szName(), name) << length;
+        item._set_szName(item._get_szName());
+        EXPECT_EQ(item._get_szName(), name) << length;
+    }
+    CTItem unnamed(nullptr, nullptr);
+    EXPECT_STREQ(unnamed._get_szName(), "");
+    unnamed._set_szName("later");
+    unnamed._set_szName(nullptr);
+    EXPECT_STREQ(unnamed._get_szName(), "");
 }
 
 TEST(SettingsTest, NumbersTextsAndMissingKeys) {

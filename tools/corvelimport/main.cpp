@@ -1,6 +1,8 @@
 // corvelimport: the command-line host. It loads the model, settings and registry, runs one
 // import through the library and prints the case as a table or as JSON, or writes it as CSV.
 
+#include <malloc.h>
+
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -189,6 +191,11 @@ int Run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Each thread of an import (the builders, the sheet's pieces, the writer) allocates from a
+    // heap of its own, which the allocator grows a few pages at a time; every growth changes the
+    // address space and so stops the page faults of all the other threads. A thread's heap now
+    // starts with, and grows by, 32 MiB of address space (memory only as it is used).
+    mallopt(M_TOP_PAD, 32 << 20);
     std::string error;
     Command named = Command::Example;
     std::optional<Options> options = ParseOptions(argc, argv, &error, &named);
