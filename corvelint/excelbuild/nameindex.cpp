@@ -43,10 +43,17 @@ std::size_t NameIndex::Probe(std::string_view name, std::uint64_t hash) const {
     }
 }
 
-void NameIndex::Grow() {
+void NameIndex::Reserve(std::size_t names) {
+    names_.reserve(names);
+    std::size_t size = slots_.empty() ? 1024 : slots_.size();
+    while (names * 2 > size) size *= 2;
+    if (size > slots_.size()) Grow(size);
+}
+
+void NameIndex::Grow(std::size_t size) {
     std::vector<Slot> old;
     old.swap(slots_);
-    slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot());
+    slots_.assign(size ? size : old.empty() ? 1024 : old.size() * 2, Slot());
     const std::size_t mask = slots_.size() - 1;
     // The names in the table are distinct: each goes to the first free slot from its home.
     for (const Slot& slot : old) {

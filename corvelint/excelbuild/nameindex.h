@@ -23,9 +23,9 @@ class NameIndex {
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
     void Clear();
-    // Room for `names` names in all, so that the list of names is not copied as it grows (room
-    // never used costs address space, not memory).
-    void Reserve(std::size_t names) { names_.reserve(names); }
+    // Room for `names` names in all, so that neither the list of names nor the table is copied
+    // as they grow (room never used in the list costs address space, not memory).
+    void Reserve(std::size_t names);
     // Adds `name` at position Size() (after the batch); answers the first position of that name
     // (the new one when the name is new).
     std::size_t Add(std::string_view name) { return Add(name, Hash(name)); }
@@ -57,7 +57,8 @@ class NameIndex {
     // The slot of `name`, or of the empty slot where it would go.
     std::size_t Probe(std::string_view name, std::uint64_t hash) const;
     std::size_t Insert(std::string_view name, std::uint64_t hash);
-    void Grow();
+    // Doubles the table, or makes it `size` slots (a power of two, more than it has).
+    void Grow(std::size_t size = 0);
 
     struct Pending {
         std::string_view name;

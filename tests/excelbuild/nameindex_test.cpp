@@ -15,18 +15,24 @@ TEST(NameIndex, AnswersTheFirstPositionOfEachNameAsTheTableGrows) {
         names.push_back("C" + std::to_string(i / 7) + "$E" + std::to_string(i) + "In");
     names.push_back("");
     for (int i = 0; i < 20000; i += 10) names.push_back(names[static_cast<size_t>(i)]);
-    NameIndex index;
-    std::unordered_map<std::string, size_t> first;
-    for (size_t position = 0; position < names.size(); ++position) {
-        const size_t expected = first.try_emplace(names[position], position).first->second;
-        ASSERT_EQ(index.Add(names[position]), expected) << names[position];
+    // Once as the table grows by itself, once with room made for all names (and more) midway.
+    for (const bool reserve : {false, true}) {
+        NameIndex index;
+        std::unordered_map<std::string, size_t> first;
+        for (size_t position = 0; position < names.size(); ++position) {
+            if (reserve && position == 5000) index.Reserve(3 * names.size());
+            const size_t expected = first.try_emplace(names[position], position).first->second;
+            ASSERT_EQ(index.Add(names[position]), expected) << names[position];
+        }
+        EXPECT_EQ(index.Size(), names.size());
+        for (const auto& [name, position] : first) ASSERT_EQ(index.Find(name), position) << name;
+        for (const char* absent : {"C0$E0I", "C0$E0Inn", "c0$E0In", "C2857$E20000In"})
+            EXPECT_EQ(index.Find(absent), NameIndex::npos) << absent;
+        EXPECT_EQ(index.Name(3), names[3]);
     }
-    EXPECT_EQ(index.Size(), names.size());
-    for (const auto& [name, position] : first) ASSERT_EQ(index.Find(name), position) << name;
-    for (const char* absent : {"C0$E0I", "C0$E0Inn", "c0$E0In", "C2857$E20000In"})
-        EXPECT_EQ(index.Find(absent), NameIndex::npos) << absent;
-    EXPECT_EQ(index.Name(3), names[3]);
 
+    NameIndex index;
+    index.Add(names[0]);
     index.Clear();
     EXPECT_EQ(index.Find(names[0]), NameIndex::npos);
     EXPECT_EQ(index.Size(), 0u);

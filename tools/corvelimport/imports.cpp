@@ -199,13 +199,15 @@ ImportResult SimulatorImport(Host& host, const Options& o, const std::string& sh
     // The walk adds one item per object; the wrapper's counts grow to the total as it learns them.
     ProgressLine progress(!o.quiet, "objects");
     size_t added = 0;
-    host.TheCase().SetAddObserver([&](const CTItem&) {
-        const CorvelWrapper& w = *wrapper;
-        size_t total = static_cast<size_t>(w.nFeeds) + w.nProducts + w.nStreams + w.nUtilityStreams +
-                       w.nUnitOps + w.nNewObjects;
-        ++added;
-        progress.Update(added, std::max(total, added));
-    });
+    // Without a progress line (not a terminal, or quiet) the case is not watched at all.
+    if (progress.Enabled())
+        host.TheCase().SetAddObserver([&](const CTItem&) {
+            const CorvelWrapper& w = *wrapper;
+            size_t total = static_cast<size_t>(w.nFeeds) + w.nProducts + w.nStreams + w.nUtilityStreams +
+                           w.nUnitOps + w.nNewObjects;
+            ++added;
+            progress.Update(added, std::max(total, added));
+        });
     short walked =
         o.command == Command::ProII
             ? TranslateProIICaseToTolvan(wrapper.get(), &host.TheCase(), &host.TheModel(), &failed)
@@ -251,10 +253,11 @@ ImportResult WorkbookImport(Host& host, const Options& o, const std::string& sho
     char text[256] = "";
     ProgressLine progress(!o.quiet, "rows");
     size_t rows = progress.Enabled() ? ExchangerRowCount(*build.GetExcelWrapper()) : 0, done = 0;
-    host.TheCase().SetAddObserver([&](const CTItem& item) {
-        // One exchanger item per row.
-        if (std::strncmp(item._get_szClassName(), "ht", 2) == 0) progress.Update(++done, rows);
-    });
+    if (progress.Enabled())
+        host.TheCase().SetAddObserver([&](const CTItem& item) {
+            // One exchanger item per row.
+            if (std::strncmp(item._get_szClassName(), "ht", 2) == 0) progress.Update(++done, rows);
+        });
     Case* imported = build.ReadExcelCase(&host.TheCase(), &host.Interface(), text);
     host.TheCase().SetAddObserver(nullptr);
     progress.Clear();
