@@ -108,12 +108,19 @@ void DuplicateTracker::Index() {
     m_dependents.clear();
     m_dependentIndex.Clear();
     m_sourceOf.clear();
+    m_duplicateNames.clear();
+    m_duplicateNameIndex.Clear();
+    auto nameAt = [this](std::uint32_t i) { return std::string_view(m_duplicateNames[i]); };
     for (long i = 0; i < m_case->GetItemCount(); ++i) {
         CTItem* item = m_case->GetItemByIndex(i);
         if (!IsDuplicateStreamItem(item) || !item->GetVariable("BriscaName")) continue;
         std::string source = SourceNameOf(item);
         DependentsFor(source).push_back(item);
         m_sourceOf[item] = std::move(source);
+        m_duplicateNames.emplace_back(item->_get_szName());
+        if (!m_duplicateNameIndex.Insert(m_duplicateNames.back(),
+                                         static_cast<std::uint32_t>(m_duplicateNames.size() - 1), nameAt))
+            m_duplicateNames.pop_back();  // a name two duplicates share is known once
     }
 }
 
@@ -145,7 +152,13 @@ void DuplicateTracker::AfterObject(const char* refreshed) {
         UpdateAllDuplicateItems(m_case);
         return;
     }
-    CTItem* item = refreshed ? m_case->FindByName(refreshed) : nullptr;
+    if (!refreshed) return;
+    const std::string_view name = refreshed;
+    const bool duplicate = m_duplicateNameIndex.Find(name, [this](std::uint32_t i) {
+        return std::string_view(m_duplicateNames[i]);
+    }) >= 0;
+    if (!duplicate && !DependentsOf(name)) return;
+    CTItem* item = m_case->FindByName(refreshed);
     if (!item) return;
     if (auto it = m_sourceOf.find(item); it != m_sourceOf.end()) {
         // The refresh may have rewritten the duplicate's own "BriscaName".

@@ -46,6 +46,10 @@ class DuplicateTracker {
     std::vector<Dependents> m_dependents;
     FlatIndex m_dependentIndex;
     std::unordered_map<CTItem*, std::string> m_sourceOf;  // duplicate -> source name
+    // The names of the duplicates: a refreshed object that names neither a source nor a
+    // duplicate (most of them) changes no duplicate, and is answered without finding its item.
+    std::vector<std::string> m_duplicateNames;
+    FlatIndex m_duplicateNameIndex;
 };
 
 // True when the item takes part in the duplicate update.

@@ -712,9 +712,9 @@ bool ReadPlainSheet(PlainXml& xml, bool beginsInRows, bool endsInRows, SheetRead
 }
 
 // A sheet's text below this is read in one pass: cutting it would save less than it costs.
-constexpr std::size_t kLeastCutBytes = 2u << 20;
+constexpr std::size_t kLeastCutBytes = 1u << 20;
 // Nor is it cut into pieces smaller than this, or into more pieces than this.
-constexpr std::size_t kLeastPieceBytes = 1u << 20;
+constexpr std::size_t kLeastPieceBytes = 256u << 10;
 constexpr std::size_t kMostPieces = 8;
 
 // The pieces a sheet's text of `bytes` is cut into; 1 reads it in one pass.
