@@ -3,6 +3,7 @@
 #include <tuple>
 
 #include "corvelint/corvelbuild.h"
+#include "corvelint/duplicates.h"
 #include "platform/framework/case.h"
 #include "platform/framework/ctitem.h"
 #include "platform/framework/exceptions.h"
@@ -268,6 +269,51 @@ TEST(DuplicatesTest, CopiesFromTheSourceOnlyWhenRefreshing) {
     EXPECT_EQ(lower->GetVariable("Temperature")->GetAsDouble(), 10);
     UpdateDuplicateStrmItem(nullptr, source);
     UpdateDuplicateStrmItem(dup, nullptr);
+}
+
+// After each refreshed object the tracker leaves the duplicates as the full update would: a
+// source's duplicates and theirs follow it, a duplicate that names another source follows that
+// one, and an object that is neither changes nothing.
+TEST(DuplicatesTest, TheTrackerFollowsSourcesChainsAndRenamedSources) {
+    Case c;
+    c.SetCaseRefresh(true);
+    CTItem* s1 = AddStream(c, "S1", "ppMaterialStream", 50);
+    CTItem* s2 = AddStream(c, "S2", "ppMaterialStream", 60);
+    CTItem* plain = AddStream(c, "P1", "ppMaterialStream", 5);
+    CTItem* d1 = AddStream(c, "S1 Duplicate", "ppMaterialStream", 1, "S1");
+    CTItem* d2 = AddStream(c, "S1 Duplicate 2", "ppMaterialStream", 1, "S1 Duplicate");
+    CTItem* d3 = AddStream(c, "S2 Duplicate", "ppMaterialStream", 1, "S2");  // a duplicate only
+    auto temperature = [](CTItem* item) { return item->GetVariable("Temperature")->GetAsDouble(); };
+    DuplicateTracker tracker(&c);
+    tracker.AfterObject("P1");  // the first object: every duplicate updated
+    EXPECT_EQ(temperature(d1), 50);
+    EXPECT_EQ(temperature(d2), 50);
+
+    s1->GetVariable("Temperature")->SetValue(70.0);
+    plain->GetVariable("Temperature")->SetValue(7.0);
+    tracker.AfterObject("P1");
+    tracker.AfterObject("no such object");
+    tracker.AfterObject(nullptr);
+    EXPECT_EQ(temperature(d1), 50);
+    tracker.AfterObject("S1");
+    EXPECT_EQ(temperature(d1), 70);
+    EXPECT_EQ(temperature(d2), 70);
+
+    d1->GetVariable("BriscaName")->SetValue("S2");
+    tracker.AfterObject("S1 Duplicate");
+    EXPECT_EQ(temperature(d1), 60);
+    EXPECT_EQ(temperature(d2), 60);
+    s1->GetVariable("Temperature")->SetValue(80.0);
+    s2->GetVariable("Temperature")->SetValue(90.0);
+    tracker.AfterObject("S1");
+    EXPECT_EQ(temperature(d1), 60);
+    tracker.AfterObject("S2");
+    EXPECT_EQ(temperature(d1), 90);
+    EXPECT_EQ(temperature(d2), 90);
+    EXPECT_EQ(temperature(d3), 90);
+    d3->GetVariable("BriscaName")->SetValue("S1");
+    tracker.AfterObject("S2 Duplicate");
+    EXPECT_EQ(temperature(d3), 80);
 }
 
 TEST_F(TranslateTest, RefreshBringsDuplicatesInStep) {
