@@ -2,6 +2,7 @@
 // and its property table entries; then the network completion and the text handed back.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -183,26 +184,34 @@ void ExcelBuild::ImportRows(Model* pmodel) {
     ReadRows(plan);
     // One record for each row, and none past them: the tables point at the records.
     m_exchangers.resize(m_exchangerCount);
-    // A chunk of rows is a few hundred microseconds of work; below a few chunks the threads would
-    // cost more than they save.
-    constexpr size_t kRowsAChunk = 64, kChunksBeside = 4;
-    const size_t chunks = (m_exchangerCount + kRowsAChunk - 1) / kRowsAChunk;
-    BuildBeside(chunks, chunks >= kChunksBeside ? BuilderThreads() : 1, [&](size_t chunk) {
-        const size_t end = std::min(m_exchangerCount, (chunk + 1) * kRowsAChunk);
-        for (size_t i = chunk * kRowsAChunk; i < end; ++i)
-            MakeRowItems(plan.rows[i], m_exchangers[i], sides, pmodel);
-    });
-
     // Room for the items of a usual row (a row makes two to six of them, a row with mixers more).
     constexpr size_t kItemsPerRow = 6;
     m_made.reserve(kItemsPerRow * m_exchangerCount);
-    m_names.Reserve(m_exchangerCount + kItemsPerRow * m_exchangerCount);
-    // A clash of two objects' item names stops the rows: the workbook is refused. The records of
-    // rows not reached go, with the items made for them.
-    size_t added = 0;
     m_joining.reserve(kItemsPerRow * m_exchangerCount);
-    for (; added < m_exchangerCount && !Clashed(); ++added)
-        AddRowItems(plan.rows[added], m_exchangers[added], sides, pmodel);
+    m_names.Reserve(m_exchangerCount + kItemsPerRow * m_exchangerCount);
+    // The builders make the rows' items a chunk at a time, ahead of this thread, which joins them
+    // in row order as their chunks are ready. A chunk is a few hundred microseconds of work; below
+    // a few chunks the threads would cost more than they save. A clash of two objects' item names
+    // stops the rows: the workbook is refused, and the records of rows not reached go, with the
+    // items made for them.
+    constexpr size_t kRowsAChunk = 64, kChunksBeside = 4;
+    const size_t chunks = (m_exchangerCount + kRowsAChunk - 1) / kRowsAChunk;
+    size_t added = 0;
+    BuildAhead(
+        chunks, chunks >= kChunksBeside ? BuilderThreads() : 1,
+        [&](size_t chunk) {
+            const size_t end = std::min(m_exchangerCount, (chunk + 1) * kRowsAChunk);
+            for (size_t i = chunk * kRowsAChunk; i < end; ++i)
+                MakeRowItems(plan.rows[i], m_exchangers[i], sides, pmodel);
+        },
+        [&](size_t chunk) {
+            const size_t end = std::min(m_exchangerCount, (chunk + 1) * kRowsAChunk);
+            for (; added < end; ++added) {
+                if (Clashed()) return false;
+                AddRowItems(plan.rows[added], m_exchangers[added], sides, pmodel);
+            }
+            return true;
+        });
     m_exchangers.resize(added);
 }
 

@@ -2,7 +2,10 @@
 #include "platform/framework/builders.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -59,6 +62,79 @@ void BuildBeside(std::size_t count, unsigned threads, const std::function<void(s
         // Fewer threads than asked for: those started and the caller do the work.
     }
     run();
+    for (std::thread& thread : beside) thread.join();
+    g_buildersRunning.fetch_sub(1);
+    if (first) std::rethrow_exception(first);
+}
+
+void BuildAhead(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& work,
+                const std::function<bool(std::size_t)>& take) {
+    if (count == 0) return;
+    threads = static_cast<unsigned>(std::min<std::size_t>(std::max(threads, 1u), count + 1));
+    // Each index's state (0: not done, 1: done, 2: its work threw), and a count of the works that
+    // ended, which the caller waits on.
+    std::unique_ptr<std::atomic<std::uint8_t>[]> done(new std::atomic<std::uint8_t>[count]);
+    for (std::size_t i = 0; i < count; ++i) done[i].store(0, std::memory_order_relaxed);
+    std::atomic<std::uint32_t> ended{0};
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> stop{false};
+    std::exception_ptr first;
+    std::mutex firstLock;
+    auto keepFirst = [&] {
+        const std::lock_guard<std::mutex> hold(firstLock);
+        if (!first) first = std::current_exception();
+        stop = true;
+    };
+    auto runOne = [&](std::size_t i) {
+        std::uint8_t state = 1;
+        try {
+            work(i);
+        } catch (...) {
+            keepFirst();
+            state = 2;
+        }
+        done[i].store(state, std::memory_order_release);
+        ended.fetch_add(1, std::memory_order_release);
+        ended.notify_all();
+    };
+    auto run = [&] {
+        for (std::size_t i; !stop.load(std::memory_order_relaxed) &&
+                            (i = next.fetch_add(1, std::memory_order_relaxed)) < count;)
+            runOne(i);
+    };
+    g_buildersRunning.fetch_add(1);
+    std::vector<std::thread> beside;
+    try {
+        beside.reserve(threads - 1);
+        for (unsigned t = 1; t < threads; ++t)
+            beside.emplace_back([&run] {
+                run();
+                RetireLiveCounts();
+            });
+    } catch (...) {
+        // Fewer threads than asked for: those started go on, the caller does the rest.
+    }
+    for (std::size_t i = 0; i < count && !stop.load(std::memory_order_relaxed); ++i) {
+        // Until work(i) has ended, or a work threw (work(i) may then never run).
+        while (done[i].load(std::memory_order_acquire) == 0 && !stop.load(std::memory_order_relaxed)) {
+            if (beside.empty()) {
+                // No thread beside: the caller makes what it takes next.
+                const std::size_t mine = next.fetch_add(1, std::memory_order_relaxed);
+                if (mine < count) runOne(mine);
+                continue;
+            }
+            const std::uint32_t seen = ended.load(std::memory_order_acquire);
+            if (done[i].load(std::memory_order_acquire) == 0 && !stop.load(std::memory_order_relaxed))
+                ended.wait(seen, std::memory_order_acquire);
+        }
+        if (done[i].load(std::memory_order_acquire) != 1) break;
+        try {
+            if (!take(i)) break;
+        } catch (...) {
+            keepFirst();
+        }
+    }
+    stop = true;
     for (std::thread& thread : beside) thread.join();
     g_buildersRunning.fetch_sub(1);
     if (first) std::rethrow_exception(first);

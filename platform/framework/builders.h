@@ -26,6 +26,18 @@
 
 void BuildBeside(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& work);
 
+// Work made ahead of its use: `work(i)` runs for every i in [0, count) on up to `threads - 1`
+// threads beside the caller, taken in order of i, while the caller runs `take(i)` for i = 0, 1,
+// 2, ... in turn, each once work(i) has returned (all that work(i) wrote is then seen). take
+// answers false to stop: take is not called again and the work not yet started is left out.
+// BuildAhead returns when every thread has stopped; the first exception of a work or of take is
+// thrown again then (take is not called for an index whose work threw, nor after). With one
+// thread, or none that could be started, the caller runs work(i) itself just before take(i).
+// While it runs, the shared tables are locked as for BuildBeside; the caller promises that take
+// touches no object that a work not yet taken touches.
+void BuildAhead(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& work,
+                const std::function<bool(std::size_t)>& take);
+
 // How many threads BuildBeside should use: one fewer than the cores, at most 8 (at least 1, the
 // caller alone), or fewer when LimitBuilderThreads says so.
 unsigned BuilderThreads();

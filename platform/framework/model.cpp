@@ -46,17 +46,21 @@ const ModelClass* Model::FindClass(const char* name) const {
 short Model::InvokeMethod(CTItem* item, const char* method, void*, void*) {
     if (!item || !method || std::strcmp(method, "Constructor") != 0) return 0;
     const char* className = item->_get_szClassName();
+    // A few entries, all looked at: an import meets some classes in turns, and a miss takes the
+    // model's lock while builders run.
     static constinit CORVEL_THREAD_LOCAL Constructed recent[8];
-    Constructed& seen = recent[(reinterpret_cast<std::uintptr_t>(className) >> 4) % std::size(recent)];
-    if (seen.generation == m_generation && seen.className == className && seen.base == item->GetLayout() &&
-        item->AdoptLayout(seen.layout))
-        return 1;
+    static constinit CORVEL_THREAD_LOCAL unsigned replaced = 0;
+    const VariableLayout* const current = item->GetLayout();
+    for (const Constructed& seen : recent)
+        if (seen.generation == m_generation && seen.className == className && seen.base == current &&
+            item->AdoptLayout(seen.layout))
+            return 1;
     const ModelClass* cls = FindClass(className);
     if (!cls) return 0;
     const VariableLayout* base = item->GetLayout();
     const VariableLayout* layout = LayoutFor(base, *cls);
     if (item->AdoptLayout(layout)) {
-        seen = Constructed{m_generation, className, base, layout};
+        recent[replaced++ % std::size(recent)] = Constructed{m_generation, className, base, layout};
         return 1;
     }
     // An item with variables of its own beyond its layout gets the class's variables one by one.

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -50,7 +50,8 @@ TEST(Builders, EveryIndexRunsOnceAndItsValuesAreCountedAndFreedOnTheCaller) {
     EXPECT_EQ(runs, std::vector<int>(kCount, 1));
     // Three values each, whichever thread made them.
     EXPECT_EQ(CTValue::LiveCount(), before + static_cast<long>(3 * kCount));
-    EXPECT_GT(std::set<std::thread::id>(where.begin(), where.end()).size(), 1u);
+    // Some values were made beside the caller (a fast thread may have made them all).
+    EXPECT_TRUE(std::any_of(where.begin(), where.end(), [&](std::thread::id t) { return t != caller; }));
     for (size_t i = 0; i < kCount; ++i) {
         const CTRef<CTValue> expected = MakeValue(i);
         ASSERT_EQ(made[i]->GetAsString(), expected->GetAsString());
@@ -132,6 +133,56 @@ TEST(Builders, ItemsMadeBesideKeepTheirNamesClassesAndValues) {
     made.clear();
     EXPECT_EQ(CTItem::LiveCount(), items);
     EXPECT_EQ(CTValue::LiveCount(), values);
+}
+
+// The caller takes each index in order once its work is done, while the threads work ahead; take
+// may stop the rest, and the first exception of a work or of take comes back once all stopped.
+TEST(Builders, WorkMadeAheadIsTakenInOrderAfterItsWork) {
+    for (const unsigned threads : {1u, 4u}) {
+        constexpr size_t kCount = 500;
+        std::vector<int> made(kCount, 0);
+        std::vector<size_t> taken;
+        BuildAhead(
+            kCount, threads, [&](size_t i) { made[i] = static_cast<int>(i) + 1; },
+            [&](size_t i) {
+                EXPECT_EQ(made[i], static_cast<int>(i) + 1) << i;
+                taken.push_back(i);
+                return true;
+            });
+        ASSERT_EQ(taken.size(), kCount) << threads;
+        for (size_t i = 0; i < kCount; ++i) ASSERT_EQ(taken[i], i);
+
+        taken.clear();
+        std::atomic<size_t> worked{0};
+        BuildAhead(
+            kCount, threads, [&](size_t) { ++worked; },
+            [&](size_t i) {
+                taken.push_back(i);
+                return i < 9;
+            });
+        EXPECT_EQ(taken.size(), 10u) << threads;
+        EXPECT_GE(worked.load(), 10u);
+
+        taken.clear();
+        EXPECT_THROW(BuildAhead(
+                         kCount, threads,
+                         [&](size_t i) {
+                             if (i == 20) throw std::runtime_error("work");
+                         },
+                         [&](size_t i) {
+                             taken.push_back(i);
+                             return true;
+                         }),
+                     std::runtime_error);
+        EXPECT_LE(taken.size(), 20u) << threads;
+        EXPECT_THROW(BuildAhead(
+                         kCount, threads, [](size_t) {},
+                         [](size_t i) -> bool {
+                             if (i == 3) throw std::logic_error("take");
+                             return true;
+                         }),
+                     std::logic_error);
+    }
 }
 
 }  // namespace
