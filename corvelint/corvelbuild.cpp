@@ -110,17 +110,30 @@ extern "C" short TranslateCorvelCaseToTolvan(CorvelWrapper* wrapper, Case* targe
     CTRef<CTValue> scratch = CTRef<CTValue>::Make();
     MapSetFiller filler(wrapper, scratch.Get());
     DuplicateTracker duplicates(target);
+    // A refresh's objects come of a few types, mostly in runs: the map set of the last type is
+    // kept, and the map asked again only when the type changes.
+    struct RefreshSet {
+        bool known = false;
+        bool typeGiven = false;
+        std::string type;
+        MapSet* set = nullptr;
+    } last;
+    auto refreshSetOf = [&](const char* type) {
+        if (!last.known || last.typeGiven != (type != nullptr) || (type && last.type != type)) {
+            const char* itemClass = map->RetrieveItemMapping(type);
+            last = {true, type != nullptr, type ? type : "",
+                    itemClass ? map->RetrieveMapSet(MapSetName(itemClass, "TalkToCorvelRefresh").c_str())
+                              : nullptr};
+        }
+        return last.set;
+    };
     return WalkObjects(wrapper, [&](const char* name, short category, const char* type) {
         const VariableMapping* current = nullptr;
         if (refresh) {
             try {
                 CTItem* item = target->FindByName(name);
-                const char* itemClass = item && map ? map->RetrieveItemMapping(type) : nullptr;
-                if (itemClass) {
-                    if (MapSet* set =
-                            map->RetrieveMapSet(MapSetName(itemClass, "TalkToCorvelRefresh").c_str()))
-                        filler.Fill(item, name, category, set, &current);
-                }
+                if (MapSet* set = item && map ? refreshSetOf(type) : nullptr)
+                    filler.Fill(item, name, category, set, &current);
             } catch (int) {
                 // A refreshed item keeps what it had; the next object follows.
             }
