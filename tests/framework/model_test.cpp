@@ -135,12 +135,17 @@ TEST(ModelTest, AModelInThePlaceOfAnotherConstructsItsOwnClasses) {
 // An item's name is its own copy, whatever its length; a name given from the item's own text
 // stays whole, and no name is the empty text.
 TEST(ModelTest, AnItemKeepsItsNameWhateverItsLengthAndSource) {
-    for (size_t length : {0u, 3u, 40u, 251u, 252u, 400u}) {
-        const std::string name(length, 'n');
+    for (size_t length : {0u, 3u, 15u, 16u, 40u, 251u, 252u, 400u}) {
+        std::string name;
+        for (size_t i = 0; i < length; ++i) name += static_cast<char>('a' + i % 26);
         CTItem item(name.c_str(), "pump");
         EXPECT_EQ(item._get_szName(), name) << length;
         item._set_szName(item._get_szName());
         EXPECT_EQ(item._get_szName(), name) << length;
+        // A part of its own name, shorter or as long.
+        const size_t from = length / 2;
+        item._set_szName(item._get_szName() + from);
+        EXPECT_EQ(item._get_szName(), name.substr(from)) << length;
     }
     CTItem unnamed(nullptr, nullptr);
     EXPECT_STREQ(unnamed._get_szName(), "");
