@@ -174,12 +174,8 @@ void ExcelBuild::JoinItem(CTItem* item, std::string_view name, std::uint64_t has
 }
 
 void ExcelBuild::JoinCase(Case* pcase) {
-    // One tight loop: the items made on the builder threads are in other cores' caches, and
-    // their reference counts are fetched many at a time.
-    for (CTItem* item : m_joining) {
-        pcase->Add(item, 0);
-        item->Release();
-    }
+    // Their references go to the case: the items made on the builder threads are not touched.
+    pcase->AddHandedOver(m_joining);
     m_joining.clear();
 }
 

@@ -32,6 +32,16 @@ short Case::Add(CTItem* item, int) {
     return 1;
 }
 
+void Case::AddHandedOver(std::vector<CTItem*>& items) {
+    m_items.reserve(m_items.size() + items.size());
+    const size_t first = m_items.size();
+    for (CTItem* item : items)
+        if (item) m_items.push_back(item);
+    items.clear();
+    if (m_addObserver)
+        for (size_t i = first; i < m_items.size(); ++i) m_addObserver(*m_items[i]);
+}
+
 void Case::CatchUp() const {
     // A batch at a time: the items' names and their home slots are read for the whole batch
     // before any is indexed, so that the misses of a large case overlap.

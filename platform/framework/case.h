@@ -40,6 +40,12 @@ class Case {
     void Clear(bool releaseItems);
     // Adds the item, taking the case's own reference. A null item is refused (0).
     short Add(CTItem* item, int flags);
+    // Adds items whose references their maker hands over (as CTRef::Hand gives them), in order,
+    // and empties `items` once the case holds them (before the observer is called; when there is
+    // no room for them, nothing changes). The case takes no reference of its own, and without an
+    // add observer it does not touch the items: an import's items made on other threads are not
+    // fetched into this thread's cache one by one. Null items are left out.
+    void AddHandedOver(std::vector<CTItem*>& items);
     CTItem* FindByName(const char* name) const;
     CTItem* GetItemByName(const char* name, int flags = 0) const {
         (void)flags;

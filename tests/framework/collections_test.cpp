@@ -229,6 +229,33 @@ TEST(CaseTest, ItemsAddedSinceTheLastLookupAreFoundRemovedAndKeptInOrder) {
     EXPECT_EQ(c.FindByName("C"), last);
 }
 
+// Items whose references are handed over join the case after those it holds, in order, with no
+// reference of the case's own: clearing the case frees them. The observer sees each once.
+TEST(CaseTest, ItemsHandedOverAreHeldWithTheirOwnReference) {
+    const long before = CTItem::LiveCount();
+    {
+        Case c;
+        const CTRef<CTItem> first = CTRef<CTItem>::Make("F", "stream");
+        c.Add(first.Get(), 0);
+        std::vector<CTItem*> handed;
+        for (const char* name : {"H1", "H2", "F"})
+            handed.push_back(CTRef<CTItem>::Make(name, "stream").Hand());
+        handed.insert(handed.begin() + 1, nullptr);
+        std::vector<std::string> seen;
+        c.SetAddObserver([&](const CTItem& item) { seen.push_back(item._get_szName()); });
+        c.AddHandedOver(handed);
+        EXPECT_TRUE(handed.empty());
+        EXPECT_EQ(seen, (std::vector<std::string>{"H1", "H2", "F"}));
+        ASSERT_EQ(c.GetItemCount(), 4);
+        EXPECT_STREQ(c.GetItemByIndex(3)->_get_szName(), "F");
+        EXPECT_EQ(c.FindByName("F"), first.Get());  // the first of a name stays the one found
+        EXPECT_STREQ(c.FindByName("H2")->_get_szName(), "H2");
+        c.Clear(true);
+        EXPECT_EQ(CTItem::LiveCount(), before + 1);  // `first`, still held here
+    }
+    EXPECT_EQ(CTItem::LiveCount(), before);
+}
+
 TEST(CTItemTest, VariablesAndPaths) {
     CTItem item("E1", "htHeatExchanger");
     CTValue* table = new CTValue;
