@@ -173,7 +173,7 @@ class ExcelBuild {
     // Row steps (excelrows.cpp).
     void ResetTables();
     // The three passes; the plan goes at the end, with the items of rows not reached.
-    void ImportRows(Model* pmodel);
+    void ImportRows(Case* pcase, Model* pmodel);
     void ReadRows(RowPlan& plan);
     void MakeRowItems(PlannedRow& row, ExchangerRecord& exchanger, const Side* sides, Model* pmodel);
     void AddRowItems(PlannedRow& row, ExchangerRecord& exchanger, const Side* sides, Model* pmodel);
@@ -320,8 +320,8 @@ class ExcelBuild {
     };
     std::vector<MadeItem> m_made;
     // The items made (the exchangers among them) in the order they were made, each with a
-    // reference, until the case gets them once the network is complete (nothing reads the case
-    // before): the items made on the builder threads are then touched in one pass.
+    // reference for the case, which gets them a chunk of rows at a time and once the network is
+    // complete (JoinCase): the case takes them without touching them.
     std::vector<CTItem*> m_joining;
     // The process stream of the stream made last, a copy in m_processStreams that the streams made
     // in a row share; the exchanger records keep it for their streams (a name is never parsed

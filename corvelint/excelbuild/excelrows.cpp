@@ -80,7 +80,7 @@ short ExcelBuild::TranslateExcelCaseToTolvan(Case* pcase, Model* pmodel, char* t
     if (!RowsCanBeImported()) return 0;
 
     dTotalDuty = 0.0;
-    ImportRows(pmodel);
+    ImportRows(pcase, pmodel);
 
     SettleNames();
     if (m_clash.empty()) BuildHeatExchangerNetwork(pmodel);
@@ -178,7 +178,7 @@ void ExcelBuild::ResetTables() {
     dictHotStreamHXs.DestroyAll(itKillsStreamHXLists);
 }
 
-void ExcelBuild::ImportRows(Model* pmodel) {
+void ExcelBuild::ImportRows(Case* pcase, Model* pmodel) {
     const Side sides[2] = {ColdSide(), HotSide()};
     RowPlan plan;
     ReadRows(plan);
@@ -187,7 +187,6 @@ void ExcelBuild::ImportRows(Model* pmodel) {
     // Room for the items of a usual row (a row makes two to six of them, a row with mixers more).
     constexpr size_t kItemsPerRow = 6;
     m_made.reserve(kItemsPerRow * m_exchangerCount);
-    m_joining.reserve(kItemsPerRow * m_exchangerCount);
     m_names.Reserve(m_exchangerCount + kItemsPerRow * m_exchangerCount);
     // The builders make the rows' items a chunk at a time, ahead of this thread, which joins them
     // in row order as their chunks are ready. A chunk is a few hundred microseconds of work; below
@@ -210,6 +209,8 @@ void ExcelBuild::ImportRows(Model* pmodel) {
                 if (Clashed()) return false;
                 AddRowItems(plan.rows[added], m_exchangers[added], sides, pmodel);
             }
+            // The case gets the chunk's items (a host's progress follows the rows).
+            JoinCase(pcase);
             return true;
         });
     m_exchangers.resize(added);

@@ -33,7 +33,9 @@ short Case::Add(CTItem* item, int) {
 }
 
 void Case::AddHandedOver(std::vector<CTItem*>& items) {
-    m_items.reserve(m_items.size() + items.size());
+    // Room as Add makes it, so that items handed over a few at a time cost no copy each time.
+    if (m_items.capacity() - m_items.size() < items.size())
+        m_items.reserve(std::max(2 * m_items.capacity() + 16, m_items.size() + items.size()));
     const size_t first = m_items.size();
     for (CTItem* item : items)
         if (item) m_items.push_back(item);
