@@ -104,7 +104,7 @@ std::vector<CTItem*>& DuplicateTracker::DependentsFor(const std::string& source)
     return m_dependents.back().duplicates;
 }
 
-void DuplicateTracker::Index() {
+void DuplicateTracker::IndexAndUpdate() {
     m_dependents.clear();
     m_dependentIndex.Clear();
     m_sourceOf.clear();
@@ -115,6 +115,9 @@ void DuplicateTracker::Index() {
         CTItem* item = m_case->GetItemByIndex(i);
         if (!IsDuplicateStreamItem(item) || !item->GetVariable("BriscaName")) continue;
         std::string source = SourceNameOf(item);
+        // In step with its source, in the order of the case, as UpdateAllDuplicateItems brings
+        // them (one walk over the case instead of two).
+        if (CTItem* found = m_case->GetItemByName(source.c_str(), 0)) UpdateDuplicateStrmItem(item, found);
         DependentsFor(source).push_back(item);
         m_sourceOf[item] = std::move(source);
         m_duplicateNames.emplace_back(item->_get_szName());
@@ -148,8 +151,7 @@ void DuplicateTracker::AfterObject(const char* refreshed) {
     if (!m_case || !m_case->GetCaseRefresh()) return;
     if (m_first) {
         m_first = false;
-        Index();
-        UpdateAllDuplicateItems(m_case);
+        IndexAndUpdate();
         return;
     }
     if (!refreshed) return;

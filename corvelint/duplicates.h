@@ -26,7 +26,8 @@ class DuplicateTracker {
     void AfterObject(const char* refreshed);
 
   private:
-    void Index();
+    // Finds the case's duplicates and brings them in step, as UpdateAllDuplicateItems does.
+    void IndexAndUpdate();
     std::string SourceNameOf(CTItem* duplicate) const;
     void UpdateDependents(CTItem* source);
 

@@ -22,6 +22,7 @@
 #include "platform/framework/ctref.h"
 #include "platform/framework/ctvalue.h"
 #include "platform/framework/interned.h"
+#include "platform/framework/texthash.h"
 #include "platform/framework/variablelayout.h"
 #include "platform/json/jsoncursor.h"
 #include "platform/json/jsontext.h"
@@ -598,40 +599,38 @@ class FastCaseReader {
 // The second item of a name and class, which a refresh would take for the first: "/items/N" and
 // what is wrong; empty when every item is apart.
 std::pair<std::string, std::string> ItemWrittenTwice(const std::vector<CTRef<CTItem>>& items) {
-    // The items sorted by a hash of their name and class (classes are interned: one address
-    // each), so that the items of one name and class stand together; no copy of a name is made,
-    // which for a view of 100,000 streams would take megabytes for a moment.
-    struct Keyed {
-        std::uint64_t hash;
-        std::uint32_t at;
+    // One pass in document order through a flat table of the first item of each name and class
+    // (classes are interned: one address each), found by a hash of both: the first item met again
+    // is the earliest second one. No copy of a name is made, which for a view of 100,000 streams
+    // would take megabytes for a moment.
+    struct Slot {
+        std::uint64_t hash = 0;
+        std::uint32_t at = 0;  // the item's position + 1; 0: an empty slot
     };
-    std::vector<Keyed> keyed(items.size());
-    for (size_t i = 0; i < items.size(); ++i) {
-        const std::uint64_t name = std::hash<std::string_view>{}(items[i]->_get_szName());
-        const std::uint64_t cls = reinterpret_cast<std::uintptr_t>(items[i]->_get_szClassName());
-        keyed[i] = {name ^ (cls * 0x9e3779b97f4a7c15ull), static_cast<std::uint32_t>(i)};
-    }
-    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-        return a.hash != b.hash ? a.hash < b.hash : a.at < b.at;
-    });
-    auto same = [&](std::uint32_t a, std::uint32_t b) {
-        return items[a]->_get_szClassName() == items[b]->_get_szClassName() &&
-               std::strcmp(items[a]->_get_szName(), items[b]->_get_szName()) == 0;
-    };
-    // The second item of a name and class that comes first in the document, and the first one.
+    std::size_t size = 16;
+    while (size < 2 * items.size()) size *= 2;
+    std::vector<Slot> slots(size);
+    const std::size_t mask = size - 1;
     size_t second = items.size(), first = 0;
-    for (size_t g = 0; g < keyed.size();) {
-        size_t end = g + 1;
-        while (end < keyed.size() && keyed[end].hash == keyed[g].hash) ++end;
-        // Within one hash, in document order: each item against the earlier ones.
-        for (size_t i = g + 1; i < end; ++i)
-            for (size_t j = g; j < i; ++j)
-                if (keyed[i].at < second && same(keyed[j].at, keyed[i].at)) {
-                    second = keyed[i].at;
-                    first = keyed[j].at;
-                    break;
-                }
-        g = end;
+    for (size_t i = 0; i < items.size() && second == items.size(); ++i) {
+        const CTItem& item = *items[i];
+        const std::uint64_t hash =
+            TextHash(item._get_szName()) ^
+            (reinterpret_cast<std::uintptr_t>(item._get_szClassName()) * 0x9e3779b97f4a7c15ull);
+        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+            Slot& slot = slots[at];
+            if (slot.at == 0) {
+                slot = {hash, static_cast<std::uint32_t>(i + 1)};
+                break;
+            }
+            const CTItem& earlier = *items[slot.at - 1];
+            if (slot.hash == hash && earlier._get_szClassName() == item._get_szClassName() &&
+                std::strcmp(earlier._get_szName(), item._get_szName()) == 0) {
+                second = i;
+                first = slot.at - 1;
+                break;
+            }
+        }
     }
     if (second == items.size()) return {};
     const std::string name = items[second]->_get_szName(), cls = items[second]->_get_szClassName();
