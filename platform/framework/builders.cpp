@@ -17,6 +17,23 @@
 
 namespace {
 std::atomic<unsigned> g_mostBuilders{0};
+
+// Up to `count` threads that each run `run` and hand their live counts back; fewer when no more
+// can be started (those started do the work, with the caller).
+std::vector<std::thread> StartBeside(unsigned count, const std::function<void()>& run) {
+    std::vector<std::thread> beside;
+    try {
+        beside.reserve(count);
+        for (unsigned t = 0; t < count; ++t)
+            beside.emplace_back([run] {  // a copy: `run` may be the caller's temporary
+                run();
+                RetireLiveCounts();
+            });
+    } catch (...) {
+        // Fewer threads than asked for.
+    }
+    return beside;
+}
 }  // namespace
 
 unsigned BuilderThreads() {
@@ -50,17 +67,7 @@ void BuildBeside(std::size_t count, unsigned threads, const std::function<void(s
         }
     };
     g_buildersRunning.fetch_add(1);
-    std::vector<std::thread> beside;
-    try {
-        beside.reserve(threads - 1);
-        for (unsigned t = 1; t < threads; ++t)
-            beside.emplace_back([&run] {
-                run();
-                RetireLiveCounts();
-            });
-    } catch (...) {
-        // Fewer threads than asked for: those started and the caller do the work.
-    }
+    std::vector<std::thread> beside = StartBeside(threads - 1, run);
     run();
     for (std::thread& thread : beside) thread.join();
     g_buildersRunning.fetch_sub(1);
@@ -103,17 +110,7 @@ void BuildAhead(std::size_t count, unsigned threads, const std::function<void(st
             runOne(i);
     };
     g_buildersRunning.fetch_add(1);
-    std::vector<std::thread> beside;
-    try {
-        beside.reserve(threads - 1);
-        for (unsigned t = 1; t < threads; ++t)
-            beside.emplace_back([&run] {
-                run();
-                RetireLiveCounts();
-            });
-    } catch (...) {
-        // Fewer threads than asked for: those started go on, the caller does the rest.
-    }
+    std::vector<std::thread> beside = StartBeside(threads - 1, run);
     for (std::size_t i = 0; i < count && !stop.load(std::memory_order_relaxed); ++i) {
         // Until work(i) has ended, or a work threw (work(i) may then never run).
         while (done[i].load(std::memory_order_acquire) == 0 && !stop.load(std::memory_order_relaxed)) {
