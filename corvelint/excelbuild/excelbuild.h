@@ -18,6 +18,9 @@
 //   No buffer is overrun; the caller's `text` buffer of ReadExcelCase must hold 256 bytes.
 // - The importer owns its spreadsheet object and its tables; the items belong to the case. The
 //   tables keep pointers to the items of the last translation until the next one starts.
+// - The rows' own items are made on the builder threads (platform/framework/builders.h) beside
+//   the caller's, which joins them to the case in row order: the case, its items' order and
+//   values are those of one pass over the rows. The caller's thread must be the framework's.
 // - Calling order: construct, OpenExcelFile, ReadExcelCase (any number of times), destroy.
 #pragma once
 

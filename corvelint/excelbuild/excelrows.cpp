@@ -1,5 +1,6 @@
-// The row loop: one exchanger per workbook row, its inlet and outlet streams on each process side
-// and its property table entries; then the network completion and the text handed back.
+// The rows: one exchanger per workbook row, its inlet and outlet streams on each process side
+// and its property table entries, read in order, made on the builder threads and joined to the
+// case in row order; then the network completion and the text handed back.
 #include <algorithm>
 #include <cstring>
 #include <memory>
