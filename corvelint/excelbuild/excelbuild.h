@@ -25,6 +25,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -177,7 +178,9 @@ class ExcelBuild {
     void ResetTables();
     // The three passes; the plan goes at the end, with the items of rows not reached.
     void ImportRows(Case* pcase, Model* pmodel);
-    void ReadRows(RowPlan& plan);
+    // Reads the rows' cells into the plan (whose rows are made and named), in order, and tells
+    // `rowsRead` how many rows are read as it goes (all of them at the end).
+    void ReadRows(RowPlan& plan, const std::function<void(size_t)>& rowsRead);
     void MakeRowItems(PlannedRow& row, ExchangerRecord& exchanger, const Side* sides, Model* pmodel);
     void AddRowItems(PlannedRow& row, ExchangerRecord& exchanger, const Side* sides, Model* pmodel);
     // The text of a cell (column 'A' to 'Z'), bounded to 255 bytes; false when it cannot be read.

@@ -2,9 +2,14 @@
 // and its property table entries, read in order, made on the builder threads and joined to the
 // case in row order; then the network completion and the text handed back.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <exception>
+#include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <unordered_map>
 
 #include "corvelint/excelbuild/excelbuild.h"
@@ -182,42 +187,91 @@ void ExcelBuild::ResetTables() {
 void ExcelBuild::ImportRows(Case* pcase, Model* pmodel) {
     const Side sides[2] = {ColdSide(), HotSide()};
     RowPlan plan;
-    ReadRows(plan);
-    // One record for each row, and none past them: the tables point at the records.
-    m_exchangers.resize(m_exchangerCount);
-    // Room for the items of a usual row (a row makes two to six of them, a row with mixers more).
-    constexpr size_t kItemsPerRow = 6;
-    m_made.reserve(kItemsPerRow * m_exchangerCount);
-    m_names.Reserve(m_exchangerCount + kItemsPerRow * m_exchangerCount);
-    // The builders make the rows' items a chunk at a time, ahead of this thread, which joins them
-    // in row order as their chunks are ready. A chunk is a few hundred microseconds of work; below
-    // a few chunks the threads would cost more than they save. A clash of two objects' item names
-    // stops the rows: the workbook is refused, and the records of rows not reached go, with the
-    // items made for them.
+    plan.rows.resize(m_exchangerCount);
+    for (size_t i = 0; i < m_exchangerCount; ++i)
+        plan.rows[i].name = m_names.Name(i).data();  // the copy in m_exchangerNames, whole
+    // A chunk of rows is a few hundred microseconds of work; below a few chunks the threads would
+    // cost more than they save.
     constexpr size_t kRowsAChunk = 64, kChunksBeside = 4;
     const size_t chunks = (m_exchangerCount + kRowsAChunk - 1) / kRowsAChunk;
+    const unsigned threads = chunks >= kChunksBeside ? BuilderThreads() : 1;
+
+    // The cells are read in order on a thread of their own, ahead of the builders (the
+    // spreadsheet object and the cells' units are that thread's meanwhile); the count of the rows
+    // read tells the builders how far they may go.
+    constexpr size_t kReadFailed = static_cast<size_t>(-1);
+    std::atomic<size_t> rowsRead{0};
+    std::exception_ptr readFailure;
+    auto readAll = [&] {
+        try {
+            ReadRows(plan, [&](size_t rows) {
+                rowsRead.store(rows, std::memory_order_release);
+                rowsRead.notify_all();
+            });
+        } catch (...) {
+            readFailure = std::current_exception();
+            rowsRead.store(kReadFailed, std::memory_order_release);
+            rowsRead.notify_all();
+        }
+    };
+    std::thread reader;
+    if (threads > 1) {
+        try {
+            reader = std::thread(readAll);
+        } catch (...) {
+            // No thread for the cells: they are read here first.
+        }
+    }
+    if (!reader.joinable()) readAll();
+    auto stopReading = [&] {
+        if (reader.joinable()) reader.join();
+        if (readFailure) std::rethrow_exception(readFailure);
+    };
+
     size_t added = 0;
-    BuildAhead(
-        chunks, chunks >= kChunksBeside ? BuilderThreads() : 1,
-        [&](size_t chunk) {
-            const size_t end = std::min(m_exchangerCount, (chunk + 1) * kRowsAChunk);
-            for (size_t i = chunk * kRowsAChunk; i < end; ++i)
-                MakeRowItems(plan.rows[i], m_exchangers[i], sides, pmodel);
-        },
-        [&](size_t chunk) {
-            const size_t end = std::min(m_exchangerCount, (chunk + 1) * kRowsAChunk);
-            for (; added < end; ++added) {
-                if (Clashed()) return false;
-                AddRowItems(plan.rows[added], m_exchangers[added], sides, pmodel);
-            }
-            // The case gets the chunk's items (a host's progress follows the rows).
-            JoinCase(pcase);
-            return true;
-        });
+    try {
+        // Meanwhile the room for the records and the names (tens of megabytes of fresh memory).
+        // One record for each row, and none past them: the tables point at the records.
+        m_exchangers.resize(m_exchangerCount);
+        // Room for the items of a usual row (a row makes two to six of them, a row with mixers more).
+        constexpr size_t kItemsPerRow = 6;
+        m_made.reserve(kItemsPerRow * m_exchangerCount);
+        m_names.Reserve(m_exchangerCount + kItemsPerRow * m_exchangerCount);
+        // The builders make the rows' items a chunk at a time, ahead of this thread, which joins
+        // them in row order as their chunks are ready. A clash of two objects' item names stops
+        // the rows: the workbook is refused, and the records of rows not reached go, with the
+        // items made for them.
+        BuildAhead(
+            chunks, threads,
+            [&](size_t chunk) {
+                const size_t end = std::min(m_exchangerCount, (chunk + 1) * kRowsAChunk);
+                for (size_t read; (read = rowsRead.load(std::memory_order_acquire)) < end;)
+                    rowsRead.wait(read, std::memory_order_acquire);
+                // The reader's own failure is the one reported (stopReading).
+                if (rowsRead.load(std::memory_order_acquire) == kReadFailed)
+                    throw std::runtime_error("the rows could not be read");
+                for (size_t i = chunk * kRowsAChunk; i < end; ++i)
+                    MakeRowItems(plan.rows[i], m_exchangers[i], sides, pmodel);
+            },
+            [&](size_t chunk) {
+                const size_t end = std::min(m_exchangerCount, (chunk + 1) * kRowsAChunk);
+                for (; added < end; ++added) {
+                    if (Clashed()) return false;
+                    AddRowItems(plan.rows[added], m_exchangers[added], sides, pmodel);
+                }
+                // The case gets the chunk's items (a host's progress follows the rows).
+                JoinCase(pcase);
+                return true;
+            });
+    } catch (...) {
+        stopReading();
+        throw;
+    }
+    stopReading();
     m_exchangers.resize(added);
 }
 
-void ExcelBuild::ReadRows(RowPlan& plan) {
+void ExcelBuild::ReadRows(RowPlan& plan, const std::function<void(size_t)>& rowsRead) {
     // The cells of a side: the process stream, its temperatures in and out, its destination, and
     // the exchanger type that has no process stream there.
     struct SideCells {
@@ -227,12 +281,12 @@ void ExcelBuild::ReadRows(RowPlan& plan) {
     constexpr SideCells kCells[2] = {{'C', 'D', 'F', 'G', "cooler"}, {'H', 'I', 'K', 'L', "heater"}};
     // A number that no row has supplied yet is 0.
     double duty = 0.0, in[2] = {0.0, 0.0}, out[2] = {0.0, 0.0};
-    plan.rows.resize(m_exchangerCount);
+    constexpr size_t kTellEvery = 64;
     for (size_t i = 0; i < m_exchangerCount; ++i) {
+        if (i % kTellEvery == 0 && i > 0) rowsRead(i);
         const long nRow = kFirstExchangerRow + static_cast<long>(i);
         PlannedRow& row = plan.rows[i];
         row.nRow = nRow;
-        row.name = m_names.Name(i).data();  // the copy in m_exchangerNames, whole
         char type[kTextSize], text[kTextSize];
         if (!ReadCellText('B', nRow, type)) type[0] = '\0';  // unreadable: an ordinary exchanger
         row.szClass = ExchangerClass(type);
@@ -260,6 +314,7 @@ void ExcelBuild::ReadRows(RowPlan& plan) {
         const PlannedSide &cold = row.sides[0], &hot = row.sides[1];
         row.hotOutletWaits = cold.destination && !hot.noStream && !hot.destination;
     }
+    rowsRead(m_exchangerCount);
 }
 
 void ExcelBuild::MakeRowItems(PlannedRow& row, ExchangerRecord& exchanger, const Side* sides, Model* pmodel) {
