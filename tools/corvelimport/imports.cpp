@@ -15,6 +15,7 @@
 #include "host.h"
 #include "platform/automation/oledispatchdriver.h"
 #include "platform/extraction/contract.h"
+#include "platform/framework/builders.h"
 #include "platform/framework/ctcollection.h"
 #include "platform/framework/ctitem.h"
 #include "platform/framework/ctref.h"
@@ -151,18 +152,35 @@ ImportResult SimulatorImport(Host& host, const Options& o, const std::string& sh
         int index = VersionIndex(o.version);
         version = index >= 0 ? kSimulatorVersions[index] : o.version;
     }
+    std::unique_ptr<CorvelWrapper, WrapperRelease> wrapper(CreateObjectCorvelWrapper());
+    Selection selection(o.flowsheets);
+    short started = 0;
+    // A refresh of a case file reads the view it refreshes on a thread of its own while the
+    // component loads the file: the reader touches only the case and the component nothing of
+    // it. Alone, the view comes first, and a view that cannot be read stops before the start.
+    const bool beside = o.command == Command::Case && !o.refreshFrom.empty() && BuilderThreads() > 1;
     if (!o.refreshFrom.empty()) {
-        if (!ReadCaseJson(o.refreshFrom, host.TheCase(), &error)) {
+        bool read = true;
+        auto readView = [&] { read = ReadCaseJson(o.refreshFrom, host.TheCase(), &error); };
+        if (beside)
+            BuildBeside(2, 2, [&](std::size_t i) {
+                if (i == 0)
+                    readView();
+                else
+                    started = wrapper->InitiateCorvelExtraction(o.file.c_str(), selection.Get(), false);
+            });
+        else
+            readView();
+        if (!read) {
             ReportError(error);
             return r;
         }
         host.TheCase().SetCaseRefresh(true);
     }
-    std::unique_ptr<CorvelWrapper, WrapperRelease> wrapper(CreateObjectCorvelWrapper());
-    Selection selection(o.flowsheets);
-    short started = 0;
     COleDispatchDriver simulator;
-    if (o.command == Command::Case) {
+    if (beside) {
+        // Started beside the view.
+    } else if (o.command == Command::Case) {
         started = wrapper->InitiateCorvelExtraction(o.file.c_str(), selection.Get(), false);
     } else if (o.command == Command::Attach) {
         HRESULT hr = S_OK;
