@@ -18,12 +18,24 @@ set(CORVELINT_PLATFORM_LIBS corvel_winplat corvel_framework corvel_spreadsheet)
 set(CORVELINT_COMPONENT_DIR ${CMAKE_INSTALL_LIBDIR}/corvelint)
 set(CORVELINT_DATA_DIR ${CMAKE_INSTALL_DATADIR}/corvelint)
 
-set_target_properties(corvelint ${CORVELINT_PLATFORM_LIBS} PROPERTIES INSTALL_RPATH "$ORIGIN")
-set_target_properties(corvelimport PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+# The build tree has the same layout (bin/, lib/), so its programs and libraries carry their
+# installed run paths from the start. Run paths rewritten at install are padded with empty entries
+# in the build tree, and the loader reads an empty entry as the current folder: a program run there
+# would load a library of that name from wherever the user runs it.
+set_target_properties(corvelint ${CORVELINT_PLATFORM_LIBS} PROPERTIES INSTALL_RPATH "$ORIGIN"
+                      BUILD_WITH_INSTALL_RPATH ON)
+set(CORVELINT_PROGRAM_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+if(NOT CMAKE_INSTALL_LIBDIR STREQUAL "lib")
+  list(APPEND CORVELINT_PROGRAM_RPATH "$ORIGIN/../lib")  # the build tree's
+endif()
+set_target_properties(corvelimport PROPERTIES INSTALL_RPATH "${CORVELINT_PROGRAM_RPATH}"
+                      BUILD_WITH_INSTALL_RPATH ON)
 install(TARGETS corvelint ${CORVELINT_PLATFORM_LIBS} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(TARGETS corvelimport RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET extrabridge)
-  set_target_properties(extrabridge PROPERTIES INSTALL_RPATH "$ORIGIN/../..")
+  # Installed in lib/corvelint/xeq, built in xeq/: the one run path names both places of lib/.
+  set_target_properties(extrabridge PROPERTIES INSTALL_RPATH "$ORIGIN/../..;$ORIGIN/../lib"
+                        BUILD_WITH_INSTALL_RPATH ON)
   install(TARGETS extrabridge LIBRARY DESTINATION ${CORVELINT_COMPONENT_DIR}/xeq)
 endif()
 
