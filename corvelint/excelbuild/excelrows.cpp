@@ -21,6 +21,7 @@
 #include "platform/framework/exceptions.h"
 #include "platform/framework/model.h"
 #include "platform/spreadsheet/excelwrapper.h"
+#include "platform/win32/freshmemory.h"
 #include "platform/win32/utf8.h"
 
 using namespace excelbuild;
@@ -187,6 +188,10 @@ void ExcelBuild::ResetTables() {
 void ExcelBuild::ImportRows(Case* pcase, Model* pmodel) {
     const Side sides[2] = {ColdSide(), HotSide()};
     RowPlan plan;
+    // The large tables of the rows are written on this thread: their pages are made ready beside
+    // it first (freshmemory.h).
+    plan.rows.reserve(m_exchangerCount);
+    PrepareRoom(plan.rows);
     plan.rows.resize(m_exchangerCount);
     for (size_t i = 0; i < m_exchangerCount; ++i)
         plan.rows[i].name = m_names.Name(i).data();  // the copy in m_exchangerNames, whole
@@ -232,10 +237,13 @@ void ExcelBuild::ImportRows(Case* pcase, Model* pmodel) {
     try {
         // Meanwhile the room for the records and the names (tens of megabytes of fresh memory).
         // One record for each row, and none past them: the tables point at the records.
+        m_exchangers.reserve(m_exchangerCount);
+        PrepareRoom(m_exchangers);
         m_exchangers.resize(m_exchangerCount);
         // Room for the items of a usual row (a row makes two to six of them, a row with mixers more).
         constexpr size_t kItemsPerRow = 6;
         m_made.reserve(kItemsPerRow * m_exchangerCount);
+        PrepareRoom(m_made);
         m_names.Reserve(m_exchangerCount + kItemsPerRow * m_exchangerCount);
         // The builders make the rows' items a chunk at a time, ahead of this thread, which joins
         // them in row order as their chunks are ready. A clash of two objects' item names stops

@@ -2,6 +2,7 @@
 #include "corvelint/excelbuild/nameindex.h"
 
 #include "platform/framework/texthash.h"
+#include "platform/win32/freshmemory.h"
 
 std::uint64_t NameIndex::Hash(std::string_view name) {
     return TextHash(name);
@@ -45,6 +46,7 @@ std::size_t NameIndex::Probe(std::string_view name, std::uint64_t hash) const {
 
 void NameIndex::Reserve(std::size_t names) {
     names_.reserve(names);
+    PrepareRoom(names_);
     std::size_t size = slots_.empty() ? 1024 : slots_.size();
     while (names * 2 > size) size *= 2;
     if (size > slots_.size()) Grow(size);
@@ -53,7 +55,10 @@ void NameIndex::Reserve(std::size_t names) {
 void NameIndex::Grow(std::size_t size) {
     std::vector<Slot> old;
     old.swap(slots_);
-    slots_.assign(size ? size : old.empty() ? 1024 : old.size() * 2, Slot());
+    const std::size_t slots = size ? size : old.empty() ? 1024 : old.size() * 2;
+    slots_.reserve(slots);
+    PrepareRoom(slots_);
+    slots_.assign(slots, Slot());
     const std::size_t mask = slots_.size() - 1;
     // The names in the table are distinct: each goes to the first free slot from its home.
     for (const Slot& slot : old) {

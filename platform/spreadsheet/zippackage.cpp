@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "platform/win32/freshmemory.h"
+
 namespace {
 
 struct FileCloser {
@@ -74,6 +76,10 @@ bool ZipPackage::InflateWhole(std::int64_t index, std::string& bytes) {
     if (zip_fread(file.get(), raw.data(), raw.size()) != static_cast<zip_int64_t>(raw.size())) return false;
     std::unique_ptr<libdeflate_decompressor, DecompressorFreer> decompressor(libdeflate_alloc_decompressor());
     if (!decompressor) return false;
+    // The text's pages are made ready beside this thread first: the inflation then writes
+    // without a fault.
+    bytes.reserve(static_cast<std::size_t>(stat.size));
+    PrepareRoom(bytes);
     bytes.resize(static_cast<std::size_t>(stat.size));
     std::size_t written = 0;
     if (libdeflate_deflate_decompress(decompressor.get(), raw.data(), raw.size(), bytes.data(), bytes.size(),
