@@ -4,13 +4,15 @@
 // of all parts read through one package are capped by the bytes actually decompressed, not by the
 // sizes the archive claims, so a decompression bomb or a lying header ends in an error, not in
 // exhausted memory. Part names compare case-insensitively, as the package format wants.
+//
+// The archive's directory is read at the open (ZIP64 included) and every part it lists is checked
+// against the part's own header there; a part is stored or deflated, neither encrypted nor split
+// over disks. The archive file stays open, and is read, until the package goes or opens another.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
-
-struct zip;
+#include <vector>
 
 // The reader's limits, which travel together from the workbook to each of its parts.
 struct ZipLimits {
@@ -33,6 +35,9 @@ struct ZipLimits {
 class ZipPackage {
   public:
     explicit ZipPackage(ZipLimits limits = {});
+    ~ZipPackage();
+    ZipPackage(const ZipPackage&) = delete;
+    ZipPackage& operator=(const ZipPackage&) = delete;
 
     // Opens the archive; false with Error() saying why.
     bool Open(const std::string& path);
@@ -45,17 +50,31 @@ class ZipPackage {
     const std::string& Error() const { return error_; }
 
   private:
+    // A part as the archive's central directory lists it, checked against its local header.
+    struct Entry {
+        std::string name;
+        std::uint64_t compressedSize = 0, size = 0;
+        std::uint64_t data = 0;  // where its compressed bytes start in the file
+        std::uint32_t crc = 0;
+        std::uint16_t method = 0, flags = 0;
+    };
+
     bool Fail(std::string message);
+    bool ReadDirectory(const std::string& path);
+    const Entry* Find(const std::string& name) const;
+    bool ReadAt(std::uint64_t offset, std::size_t count, char* into) const;
     // The common case at once: a deflated part whose claimed size is within the limits, inflated
     // whole into that size and checked against its CRC. False, with nothing read or counted, when
     // the part is not such or anything fails; ReadPart then reads it the general way, which says
     // what is wrong.
-    bool InflateWhole(std::int64_t index, std::string& bytes);
+    bool InflateWhole(const Entry& entry, std::string& bytes);
+    // Any other stored or deflated part, with what is wrong when it cannot be read.
+    bool ReadGeneral(const std::string& name, const Entry& entry, std::string& bytes);
+    void Close();
 
-    struct Closer {
-        void operator()(zip* archive) const;
-    };
-    std::unique_ptr<zip, Closer> archive_;
+    int fd_ = -1;
+    std::uint64_t fileSize_ = 0;
+    std::vector<Entry> entries_;
     ZipLimits limits_;
     std::uint64_t totalRead_ = 0;
     std::string error_;

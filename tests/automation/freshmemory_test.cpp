@@ -1,11 +1,11 @@
 // PrepareFresh: the pages of a block made present without a byte of them changed.
+#include "platform/win32/freshmemory.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-#include "platform/win32/freshmemory.h"
 
 namespace {
 
