@@ -42,13 +42,14 @@ struct RecentSlots {
 
 const LayoutSlots& SlotsOf(const VariableLayout* layout) {
     // The import's items are of a few classes, met in turns (an exchanger, its streams, a mixer):
-    // a small table of each thread by the layout's address answers them before the map is asked
-    // (under its lock while builders run, builders.h). It is made before the thread starts, so
-    // that asking it costs no check of whether it is made yet.
+    // a small table of each thread answers them before the map is asked (under its lock while
+    // builders run, builders.h). Every entry is looked at: with a slot by the layout's address,
+    // two of the few layouts would often share one and send every other call to the lock. It is
+    // made before the thread starts, so that asking it costs no check of whether it is made yet.
     static constinit CORVEL_THREAD_LOCAL RecentSlots recentSlots[16];
-    RecentSlots& recent =
-        recentSlots[(reinterpret_cast<std::uintptr_t>(layout) >> 4) % std::size(recentSlots)];
-    if (recent.layout == layout) return *recent.slots;
+    static constinit CORVEL_THREAD_LOCAL unsigned replaced = 0;
+    for (const RecentSlots& recent : recentSlots)
+        if (recent.layout == layout) return *recent.slots;
     static std::mutex lock;
     static std::unordered_map<const VariableLayout*, LayoutSlots> known;
     std::unique_lock<std::mutex> hold(lock, std::defer_lock);
@@ -56,7 +57,7 @@ const LayoutSlots& SlotsOf(const VariableLayout* layout) {
     auto [it, isNew] = known.try_emplace(layout);
     if (isNew)
         for (size_t i = 0; i < kVariableCount; ++i) it->second[i] = layout->Find(kVariableNames[i]);
-    recent = RecentSlots{layout, &it->second};
+    recentSlots[replaced++ % std::size(recentSlots)] = RecentSlots{layout, &it->second};
     return it->second;
 }
 

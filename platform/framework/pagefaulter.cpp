@@ -1,8 +1,5 @@
-// PageFaulter: the thread that maps the block region's next chunk in ahead of its use.
+// PageFaulter: the threads that map the block region's next chunks in ahead of their use.
 #include "platform/framework/pagefaulter.h"
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <condition_variable>
 #include <cstdint>
@@ -11,7 +8,12 @@
 #include <thread>
 #include <utility>
 
+#include "platform/win32/freshmemory.h"
+
 namespace {
+// The threads that map pages in: the builders of an import ask for chunks faster than one thread
+// maps them, and beyond a few the kernel's own locks make them wait on one another.
+constexpr int kFaulters = 3;
 
 struct Requests {
     std::mutex lock;
@@ -22,21 +24,11 @@ struct Requests {
 };
 
 void Map(void* memory, std::size_t bytes, Requests& requests) {
-#ifdef MADV_POPULATE_WRITE
-    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const auto begin = (reinterpret_cast<std::uintptr_t>(memory) + page - 1) & ~(page - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(memory) + bytes) & ~(page - 1);
-    if (end > begin && ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE) != 0) {
+    if (!PopulatePages(memory, bytes)) {
         const std::lock_guard<std::mutex> hold(requests.lock);
         requests.working = false;
         requests.waiting.clear();
     }
-#else
-    (void)memory;
-    (void)bytes;
-    const std::lock_guard<std::mutex> hold(requests.lock);
-    requests.working = false;
-#endif
 }
 
 void Serve(Requests* requests) {
@@ -66,6 +58,13 @@ void MapPagesAhead(void* memory, std::size_t bytes) {
         } catch (...) {
             requests->working = false;
             return;
+        }
+        for (int i = 1; i < kFaulters; ++i) {
+            try {
+                std::thread(Serve, requests).detach();
+            } catch (...) {
+                break;  // the one started serves alone
+            }
         }
     }
     requests->waiting.emplace_back(memory, bytes);

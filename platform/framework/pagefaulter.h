@@ -1,4 +1,4 @@
-// PageFaulter: has the kernel map fresh memory in on a thread of its own, ahead of its use.
+// PageFaulter: has the kernel map fresh memory in on threads of their own, ahead of its use.
 //
 // A large import touches hundreds of megabytes for the first time, and every first touch of a page
 // stops the importing thread while the kernel finds and clears a page. The block region (see
@@ -8,9 +8,9 @@
 // Promises:
 // - Only the kernel maps the pages (madvise MADV_POPULATE_WRITE): nothing is written into the
 //   memory, so a chunk may be handed out and used while its pages are still being mapped.
-// - Where the kernel cannot do so, or the thread cannot be started, nothing happens: the pages are
+// - Where the kernel cannot do so, or no thread can be started, nothing happens: the pages are
 //   mapped at their first touch, as without it.
-// - The thread and its queue live as long as the process; they are never torn down, so that a
+// - The threads and their queue live as long as the process; they are never torn down, so that a
 //   request made while the process exits is harmless.
 #pragma once
 

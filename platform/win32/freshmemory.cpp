@@ -14,16 +14,20 @@ namespace {
 constexpr unsigned kMostThreads = 4;
 constexpr std::size_t kLeast = std::size_t{1} << 20;
 constexpr std::size_t kPerThread = std::size_t{1} << 20;
+}  // namespace
 
-void Populate(char* begin, std::size_t bytes) {
+bool PopulatePages(void* begin, std::size_t bytes) {
 #ifdef MADV_POPULATE_WRITE
-    ::madvise(begin, bytes, MADV_POPULATE_WRITE);  // a kernel without it answers EINVAL: no harm
+    static const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(begin) + page - 1) / page * page;
+    const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(begin) + bytes) / page * page;
+    return to <= from || ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) == 0;
 #else
     (void)begin;
     (void)bytes;
+    return false;
 #endif
 }
-}  // namespace
 
 void PrepareFresh(void* begin, std::size_t bytes) {
     if (!begin || bytes < kLeast) return;
@@ -41,11 +45,11 @@ void PrepareFresh(void* begin, std::size_t bytes) {
     try {
         beside.reserve(parts - 1);
         for (unsigned i = 0; i + 1 < parts; ++i)
-            beside.emplace_back(Populate, reinterpret_cast<char*>(from + i * share), share);
+            beside.emplace_back(PopulatePages, reinterpret_cast<char*>(from + i * share), share);
     } catch (...) {
         // Fewer threads: the caller faults in what they would have.
     }
     const std::size_t started = beside.size() * share;
-    Populate(reinterpret_cast<char*>(from + started), length - started);
+    PopulatePages(reinterpret_cast<char*>(from + started), length - started);
     for (std::thread& thread : beside) thread.join();
 }

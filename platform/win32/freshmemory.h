@@ -16,6 +16,12 @@
 
 void PrepareFresh(void* begin, std::size_t bytes);
 
+// The whole pages inside [begin, begin + bytes) made present and writable on the calling thread,
+// without a byte of them changed; false when the kernel cannot (the pages then fault as they are
+// written). The one way this platform maps memory in ahead of its use (PrepareFresh above, the
+// block region's page faulter).
+bool PopulatePages(void* begin, std::size_t bytes);
+
 // The room of a vector or string past its elements (up to its capacity), made ready as above:
 // `c.reserve(n); PrepareRoom(c);` before the elements are written.
 template <typename Contiguous>
