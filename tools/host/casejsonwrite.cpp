@@ -98,17 +98,18 @@ class CaseWriter {
     template <bool kCompact>
     bool WriteItemsBeside(const Case& c, long count) {
         const unsigned cores = std::thread::hardware_concurrency();
-        const unsigned threads = std::min(8U, cores > 1 ? cores - 1 : 0U);
+        const unsigned threads = std::min(9U, cores);  // eight beside this one at most
         if (threads < 2) return false;
         Batches batches((count + kBatchItems - 1) / kBatchItems);
         std::vector<std::thread> started;
         try {
-            for (unsigned t = 0; t < threads; ++t)
+            for (unsigned t = 1; t < threads; ++t)
                 started.emplace_back([&] { MakeBatches<kCompact>(c, count, batches); });
         } catch (const std::system_error&) {
-            // No more threads: those started do the work.
+            // No more threads: those started do the work, with this one.
             if (started.empty()) return false;
         }
+        MakeBatches<kCompact>(c, count, batches);  // this thread is one of them
         for (std::thread& t : started) t.join();
         if (batches.failure) std::rethrow_exception(batches.failure);
         return true;
