@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -89,18 +90,42 @@ class CaseWriter {
     }
 
     // A large case's items in batches of kBatchItems, each made into text on one of a few threads
-    // by a writer of its own, and put into the text in their order: a thread that has made
-    // batch b waits until batch b - 1 is in, puts its own in and takes the next batch not taken.
-    // So at most one batch a thread is held as text, and the text is the same as one writer's.
+    // and put into the text in their order. A batch is made in one of twice as many slots as
+    // threads, each with a writer of its own; whichever thread finds the batch in turn made puts
+    // it in, and every made batch after it, while the others go on making. A thread waits only
+    // for its slot: batch b takes the slot of batch b - slots once that one is in. So at most
+    // that many batches are held as text, and the text is the same as one writer's.
     // False (nothing written) when no thread could be started.
     static constexpr long kBatchItems = 128;
+
+    struct Slot {
+        explicit Slot(int indent) : text(indent) { writer = std::make_unique<CaseWriter>(text); }
+        JsonOut text;
+        std::unique_ptr<CaseWriter> writer;
+        bool made = false;  // holds its batch's text, not yet put in
+    };
+
+    struct Batches {
+        Batches(long n, int indent, unsigned threads) : count(n) {
+            for (unsigned i = 0; i < 2 * threads; ++i) slots.push_back(std::make_unique<Slot>(indent));
+        }
+        const long count;
+        std::atomic<long> next{0};  // the first batch no thread has taken
+        std::atomic<bool> failed{false};
+        std::mutex lock;               // for everything below
+        std::condition_variable room;  // a slot went free, or a thread failed
+        std::vector<std::unique_ptr<Slot>> slots;
+        long turn = 0;         // the batch whose text goes in next
+        bool putting = false;  // a thread is putting batches in
+        std::exception_ptr failure;
+    };
 
     template <bool kCompact>
     bool WriteItemsBeside(const Case& c, long count) {
         const unsigned cores = std::thread::hardware_concurrency();
         const unsigned threads = std::min(9U, cores);  // eight beside this one at most
         if (threads < 2) return false;
-        Batches batches((count + kBatchItems - 1) / kBatchItems);
+        Batches batches((count + kBatchItems - 1) / kBatchItems, m_out.Indent(), threads);
         std::vector<std::thread> started;
         try {
             for (unsigned t = 1; t < threads; ++t)
@@ -115,38 +140,45 @@ class CaseWriter {
         return true;
     }
 
-    struct Batches {
-        explicit Batches(long n) : count(n) {}
-        const long count;
-        std::atomic<long> next{0};  // the first batch no thread has taken
-        std::atomic<long> turn{0};  // the batch whose text goes in next
-        std::atomic<bool> failed{false};
-        std::mutex lock;  // for `failure`
-        std::exception_ptr failure;
-    };
-
     template <bool kCompact>
     void MakeBatches(const Case& c, long count, Batches& batches) {
         try {
-            JsonOut text(m_out.Indent());
-            CaseWriter writer(text);
+            const long slots = static_cast<long>(batches.slots.size());
             for (long b; (b = batches.next.fetch_add(1)) < batches.count;) {
-                text.Restart();
-                const long from = b * kBatchItems;
-                text.Wrote(
-                    writer.PutItems<kCompact>(text.Room(0), c, from, std::min(count, from + kBatchItems)));
-                // The batches before are being made by the other threads, each about as long.
-                for (unsigned spins = 0; batches.turn.load(std::memory_order_acquire) != b; ++spins) {
-                    if (batches.failed.load(std::memory_order_relaxed)) return;
-                    if (spins > 64) std::this_thread::yield();
+                Slot* slot = nullptr;
+                {
+                    std::unique_lock<std::mutex> hold(batches.lock);
+                    batches.room.wait(hold,
+                                      [&] { return b - batches.turn < slots || batches.failed.load(); });
+                    if (batches.failed.load()) return;
+                    slot = batches.slots[static_cast<size_t>(b % slots)].get();
                 }
-                m_out.PutBlock(text.Written());
-                batches.turn.store(b + 1, std::memory_order_release);
+                slot->text.Restart();
+                const long from = b * kBatchItems;
+                slot->text.Wrote(slot->writer->template PutItems<kCompact>(
+                    slot->text.Room(0), c, from, std::min(count, from + kBatchItems)));
+                std::unique_lock<std::mutex> hold(batches.lock);
+                slot->made = true;
+                if (batches.putting) continue;  // the thread putting batches in takes this one too
+                batches.putting = true;
+                // The slot of the batch in turn holds that batch once it is made (see above).
+                for (Slot* next;
+                     batches.turn < batches.count &&
+                     (next = batches.slots[static_cast<size_t>(batches.turn % slots)].get())->made;) {
+                    hold.unlock();
+                    m_out.PutBlock(next->text.Written());
+                    hold.lock();
+                    next->made = false;
+                    ++batches.turn;
+                    batches.room.notify_all();
+                }
+                batches.putting = false;
             }
         } catch (...) {
             const std::lock_guard<std::mutex> hold(batches.lock);
             if (!batches.failure) batches.failure = std::current_exception();
             batches.failed.store(true);
+            batches.room.notify_all();
         }
     }
 
