@@ -2,6 +2,7 @@
 // import through the library and prints the case as a table or as JSON, or writes it as CSV.
 
 #include <malloc.h>
+#include <pthread.h>
 
 #include <filesystem>
 #include <iostream>
@@ -196,6 +197,17 @@ int main(int argc, char** argv) {
     // address space and so stops the page faults of all the other threads. A thread's heap now
     // starts with, and grows by, 32 MiB of address space (memory only as it is used).
     mallopt(M_TOP_PAD, 32 << 20);
+    // The import's threads come and go by the dozen (builders, the sheet's pieces, the writer),
+    // and the system keeps the stacks of ended threads for the next ones only up to a few tens of
+    // megabytes: with the usual 8 MiB a stack, most are unmapped when their thread ends (a pause
+    // of the whole process each) and mapped anew for the next. Their work nests no deeper than
+    // the files' own limits (64 levels of JSON, 128 of XML), for which 1 MiB is ample.
+    pthread_attr_t threads;
+    if (pthread_attr_init(&threads) == 0) {
+        if (pthread_attr_setstacksize(&threads, std::size_t{1} << 20) == 0)
+            pthread_setattr_default_np(&threads);
+        pthread_attr_destroy(&threads);
+    }
     std::string error;
     Command named = Command::Example;
     std::optional<Options> options = ParseOptions(argc, argv, &error, &named);
