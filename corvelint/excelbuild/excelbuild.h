@@ -325,6 +325,7 @@ class ExcelBuild {
         CTItem* stream = nullptr;
     };
     std::vector<MadeItem> m_made;
+    size_t m_streamsMade = 0;  // of m_made, which goes when the case has the items
     // The items made (the exchangers among them) in the order they were made, each with a
     // reference for the case, which gets them a chunk of rows at a time and once the network is
     // complete (JoinCase): the case takes them without touching them.

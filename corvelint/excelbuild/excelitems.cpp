@@ -209,6 +209,7 @@ void ExcelBuild::JoinStream(CTItem* stream, std::string_view name, std::uint64_t
     if (!m_lastProcessStream || process != m_lastProcessStream)
         m_lastProcessStream = m_processStreams.Keep(process);
     m_made.back().stream = stream;
+    ++m_streamsMade;
 }
 
 CTRef<CTItem> ExcelBuild::CreateBlock(const std::string& base, const char* szClass, const Side& side,

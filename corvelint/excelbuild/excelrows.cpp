@@ -103,6 +103,11 @@ short ExcelBuild::TranslateExcelCaseToTolvan(Case* pcase, Model* pmodel, char* t
     }
 
     JoinCase(pcase);
+    // The case has the items: the tables of the rows are read no more, and the larger ones are
+    // freed beside this thread (tens of megabytes for a large network).
+    ReleaseBeside(m_exchangers);
+    ReleaseBeside(m_made);
+    m_names.ReleaseBeside();
 
     char s2[kTextSize];
     if (ReadCellText('S', 2, s2) && text) CopyBounded(text, kTextSize, CountsAsEmpty(s2) ? "Automatic" : s2);
@@ -174,6 +179,7 @@ void ExcelBuild::ResetTables() {
     m_exchangerNames.Clear();
     m_exchangerCount = 0;
     m_made.clear();
+    m_streamsMade = 0;
     m_processStreams.Clear();
     m_lastProcessStream = nullptr;
     m_clash.clear();
@@ -277,6 +283,12 @@ void ExcelBuild::ImportRows(Case* pcase, Model* pmodel) {
     }
     stopReading();
     m_exchangers.resize(added);
+    if (added == m_exchangerCount) {
+        // Every row's items have been handed to the case: the plan holds no reference any more,
+        // and its rows (a few hundred bytes each) are freed beside this thread.
+        auto* rows = new std::vector<PlannedRow>(std::move(plan.rows));
+        ReleaseLater([rows] { delete rows; });
+    }
 }
 
 void ExcelBuild::ReadRows(RowPlan& plan, const std::function<void(size_t)>& rowsRead) {

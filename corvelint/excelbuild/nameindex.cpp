@@ -16,6 +16,12 @@ void NameIndex::Clear() {
     firstTaken_ = {npos, npos};
 }
 
+void NameIndex::ReleaseBeside() {
+    ::ReleaseBeside(names_);
+    ::ReleaseBeside(slots_);
+    Clear();
+}
+
 void NameIndex::Settle() {
     if (pending_.empty()) return;
     // Room for all of them first, then every home slot read before any is used: the reads do not

@@ -23,6 +23,8 @@ class NameIndex {
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
     void Clear();
+    // Clear, with the larger tables freed beside the caller (freshmemory.h).
+    void ReleaseBeside();
     // Room for `names` names in all, so that neither the list of names nor the table is copied
     // as they grow (room never used in the list costs address space, not memory).
     void Reserve(std::size_t names);

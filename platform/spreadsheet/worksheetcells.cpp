@@ -15,6 +15,7 @@
 #include "platform/spreadsheet/stringitems.h"
 #include "platform/spreadsheet/xmlpart.h"
 #include "platform/spreadsheet/zippackage.h"
+#include "platform/win32/freshmemory.h"
 #include "platform/win32/plaintext.h"
 
 namespace {
@@ -802,6 +803,7 @@ bool ReadWorksheet(ZipPackage& package, const std::string& partName,
     }
     if (ReadInPieces(bytes, partName, sharedStrings, limits, table)) {
         table.Finish();
+        ReleaseBeside(bytes);  // tens of megabytes for a large sheet
         return true;
     }
     {

@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -52,4 +55,49 @@ void PrepareFresh(void* begin, std::size_t bytes) {
     const std::size_t started = beside.size() * share;
     PopulatePages(reinterpret_cast<char*>(from + started), length - started);
     for (std::thread& thread : beside) thread.join();
+}
+
+namespace {
+struct Releases {
+    std::mutex lock;
+    std::condition_variable ready;
+    std::deque<std::function<void()>> waiting;
+    bool started = false;
+    bool working = true;  // false once the thread could not start
+};
+
+void ServeReleases(Releases* releases) {
+    for (;;) {
+        std::function<void()> next;
+        {
+            std::unique_lock<std::mutex> hold(releases->lock);
+            releases->ready.wait(hold, [&] { return !releases->waiting.empty(); });
+            next = std::move(releases->waiting.front());
+            releases->waiting.pop_front();
+        }
+        next();
+    }
+}
+}  // namespace
+
+void ReleaseLater(std::function<void()> release) {
+    // Made on first use and never destroyed: the thread may still wait on it while the process ends.
+    static Releases* const releases = new Releases;
+    std::unique_lock<std::mutex> hold(releases->lock);
+    if (releases->working && !releases->started) {
+        releases->started = true;
+        try {
+            std::thread(ServeReleases, releases).detach();
+        } catch (...) {
+            releases->working = false;
+        }
+    }
+    if (!releases->working) {
+        hold.unlock();
+        release();
+        return;
+    }
+    releases->waiting.push_back(std::move(release));
+    hold.unlock();
+    releases->ready.notify_one();
 }

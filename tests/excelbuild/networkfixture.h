@@ -119,11 +119,7 @@ class ExcelBuildTestAccess {
         delete b.pExcelWrapper;
         b.pExcelWrapper = w;
     }
-    static long StreamCount(const ExcelBuild& b) {
-        long streams = 0;
-        for (const ExcelBuild::MadeItem& made : b.m_made) streams += made.stream ? 1 : 0;
-        return streams;
-    }
+    static long StreamCount(const ExcelBuild& b) { return static_cast<long>(b.m_streamsMade); }
     static int FindsStream(CTItem* item, const char* name) {
         return ExcelBuild::itFindsStreamItem(item, const_cast<char*>(name));
     }
