@@ -16,7 +16,6 @@
 #include "platform/json/jsoncursor.h"
 #include "platform/json/jsondoc.h"
 #include "platform/win32/fileerror.h"
-#include "platform/win32/freshmemory.h"
 #include "platform/win32/utf8.h"
 #include "platform/win32/wholefile.h"
 
@@ -563,13 +562,6 @@ CaseData ReadCase(const json& root, std::vector<StreamData>* fastStreams = nullp
     return c;
 }
 
-// A loaded case, shared by the objects that hand it out; when the last of them lets it go, its
-// many tables (tens of megabytes for a large case) are freed beside the caller (freshmemory.h).
-std::shared_ptr<CaseData> Shared(CaseData&& data) {
-    return std::shared_ptr<CaseData>(new CaseData(std::move(data)),
-                                     [](CaseData* spent) { ReleaseLater([spent] { delete spent; }); });
-}
-
 // The usual case file read quickly: its streams straight from the text, the rest through the
 // document. Null for any fault and for what the fast path does not read; the full reader then
 // reads the file.
@@ -584,7 +576,7 @@ std::shared_ptr<CaseData> ReadCaseFast(std::string_view text) {
     };
     if (!ParseJsonDocWith(text, doc, "streams", read)) return nullptr;
     try {
-        return Shared(ReadCase(doc.Root(), hasStreams ? &streams : nullptr));
+        return std::make_shared<CaseData>(ReadCase(doc.Root(), hasStreams ? &streams : nullptr));
     } catch (const FileError&) {
         return nullptr;
     }
@@ -606,7 +598,7 @@ CaseLoadResult ParseCaseText(std::string_view text, const std::string& fileLabel
         return result;
     }
     try {
-        auto data = Shared(ReadCase(doc.Root()));
+        auto data = std::make_shared<CaseData>(ReadCase(doc.Root()));
         data->fileName = fileLabel;
         result.data = std::move(data);
     } catch (FileError& e) {
@@ -619,9 +611,7 @@ CaseLoadResult ParseCaseText(std::string_view text, const std::string& fileLabel
 CaseLoadResult LoadCaseFile(const std::string& path) {
     std::string text, why;
     if (!ReadWholeFile(path, &text, &why)) return {nullptr, FileError{"", why, path}.Message()};
-    CaseLoadResult result = ParseCaseText(text, path);
-    ReleaseBeside(text);  // the text of a large case is tens of megabytes
-    return result;
+    return ParseCaseText(text, path);
 }
 
 }  // namespace extrabridge

@@ -14,7 +14,7 @@ TEST(WholeFileTest, ReadsEveryByteOrSaysWhy) {
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("corvel-wholefile-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
-    // Larger than the room made ready beside the reader, with NULs and a last odd byte.
+    // Megabytes, with NULs and a last odd byte.
     std::string written(std::size_t{3} << 20, '\0');
     for (std::size_t i = 0; i < written.size(); ++i) written[i] = static_cast<char>(i * 31 % 251);
     written += 'z';
@@ -28,7 +28,7 @@ TEST(WholeFileTest, ReadsEveryByteOrSaysWhy) {
     std::ofstream(empty, std::ios::binary).flush();
     ASSERT_TRUE(ReadWholeFile(empty, &bytes, &why)) << why;
     EXPECT_TRUE(bytes.empty());
-    // Not a plain file: read as a stream.
+    // Not a plain file.
     ASSERT_TRUE(ReadWholeFile("/dev/null", &bytes, &why)) << why;
     EXPECT_TRUE(bytes.empty());
 
