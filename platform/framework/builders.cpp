@@ -137,6 +137,29 @@ void BuildAhead(std::size_t count, unsigned threads, const std::function<void(st
     if (first) std::rethrow_exception(first);
 }
 
+void BuildBesideCaller(const std::function<void()>& beside, const std::function<void()>& here) {
+    std::exception_ptr besideFailure, hereFailure;
+    auto run = [&] {
+        try {
+            beside();
+        } catch (...) {
+            besideFailure = std::current_exception();
+        }
+    };
+    g_buildersRunning.fetch_add(1);
+    std::vector<std::thread> started = StartBeside(1, run);
+    if (started.empty()) run();
+    try {
+        here();
+    } catch (...) {
+        hereFailure = std::current_exception();
+    }
+    for (std::thread& thread : started) thread.join();
+    g_buildersRunning.fetch_sub(1);
+    if (besideFailure) std::rethrow_exception(besideFailure);
+    if (hereFailure) std::rethrow_exception(hereFailure);
+}
+
 void RetireLiveCounts() {
     LiveObjects<CTValue>::Retire();
     LiveObjects<CTItem>::Retire();

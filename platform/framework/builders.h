@@ -38,6 +38,12 @@ void BuildBeside(std::size_t count, unsigned threads, const std::function<void(s
 void BuildAhead(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& work,
                 const std::function<bool(std::size_t)>& take);
 
+// `beside` on a thread of its own while the caller's thread runs `here`; returns when both have
+// returned, the shared tables locked meanwhile as for BuildBeside. An exception of either is thrown
+// again then (`beside`'s first). Without a thread to be had, the caller runs `beside`, then `here`.
+// The caller promises that the two touch no object in common.
+void BuildBesideCaller(const std::function<void()>& beside, const std::function<void()>& here);
+
 // How many threads BuildBeside should use: one fewer than the cores, at most 8 (at least 1, the
 // caller alone), or fewer when LimitBuilderThreads says so.
 unsigned BuilderThreads();

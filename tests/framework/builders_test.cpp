@@ -84,6 +84,41 @@ TEST(Builders, AnExceptionComesBackToTheCallerOnceEveryThreadHasStopped) {
     EXPECT_EQ(CTValue::LiveCount(), before);
 }
 
+// The refresh's two halves: one beside, one on the caller's own thread, values made on both and
+// counted as on one; an exception of either comes back once both have returned.
+TEST(Builders, BesideTheCallerEachHalfOnItsOwnThread) {
+    const long before = CTValue::LiveCount();
+    const std::thread::id caller = std::this_thread::get_id();
+    std::thread::id besideThread, hereThread;
+    std::vector<CTRef<CTValue>> beside(500), here(500);
+    BuildBesideCaller(
+        [&] {
+            besideThread = std::this_thread::get_id();
+            EXPECT_GT(g_buildersRunning.load(), 0);
+            for (size_t i = 0; i < beside.size(); ++i) beside[i] = MakeValue(i);
+        },
+        [&] {
+            hereThread = std::this_thread::get_id();
+            for (size_t i = 0; i < here.size(); ++i) here[i] = MakeValue(i + 1000);
+        });
+    EXPECT_EQ(hereThread, caller);
+    EXPECT_NE(besideThread, caller);
+    EXPECT_EQ(g_buildersRunning.load(), 0);
+    EXPECT_EQ(beside[499]->GetSubvalueByIndex(0)->GetAsDouble(), 499.0);
+    EXPECT_EQ(here[3]->GetSubvalueByIndex(0)->GetAsDouble(), 1003.0);
+    EXPECT_EQ(CTValue::LiveCount(), before + 3000);
+    beside.clear();
+    here.clear();
+    EXPECT_EQ(CTValue::LiveCount(), before);
+
+    bool hereRan = false;
+    EXPECT_THROW(BuildBesideCaller([] { throw std::runtime_error("beside"); }, [&] { hereRan = true; }),
+                 std::runtime_error);
+    EXPECT_TRUE(hereRan);
+    EXPECT_THROW(BuildBesideCaller([] {}, [] { throw std::logic_error("here"); }), std::logic_error);
+    EXPECT_EQ(g_buildersRunning.load(), 0);
+}
+
 TEST(Builders, OneThreadIsTheCallerWorkingInOrder) {
     std::vector<size_t> order;
     const std::thread::id caller = std::this_thread::get_id();

@@ -156,18 +156,16 @@ ImportResult SimulatorImport(Host& host, const Options& o, const std::string& sh
     Selection selection(o.flowsheets);
     short started = 0;
     // A refresh of a case file reads the view it refreshes on a thread of its own while the
-    // component loads the file: the reader touches only the case and the component nothing of
-    // it. Alone, the view comes first, and a view that cannot be read stops before the start.
+    // component loads the file on this one (where its objects belong): the reader touches only
+    // the case and the component nothing of it. Alone, the view comes first, and a view that
+    // cannot be read stops before the start.
     const bool beside = o.command == Command::Case && !o.refreshFrom.empty() && BuilderThreads() > 1;
     if (!o.refreshFrom.empty()) {
         bool read = true;
         auto readView = [&] { read = ReadCaseJson(o.refreshFrom, host.TheCase(), &error); };
         if (beside)
-            BuildBeside(2, 2, [&](std::size_t i) {
-                if (i == 0)
-                    readView();
-                else
-                    started = wrapper->InitiateCorvelExtraction(o.file.c_str(), selection.Get(), false);
+            BuildBesideCaller(readView, [&] {
+                started = wrapper->InitiateCorvelExtraction(o.file.c_str(), selection.Get(), false);
             });
         else
             readView();
