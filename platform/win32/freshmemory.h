@@ -1,9 +1,9 @@
 // Fresh memory made ready before it is written, and spent memory given back beside the caller.
 //
-// Fresh memory made ready: a large block that nothing has touched yet costs
-// one page fault per page on its first write, and on a virtual machine a fault costs more than
-// the write (some 1.5 us a page: 15 ms for the 36 MB of a large sheet's text). Faulted in by a few
-// threads at once, the same pages take a third of that, and the writer then meets none.
+// Fresh memory made ready: a large block that nothing has touched yet costs one page fault per
+// page on its first write, and on a virtual machine a fault costs more than the write (some 1.5 us
+// a page: 15 ms for the 36 MB of a large sheet's text). Faulted in by a few threads at once, the
+// same pages take a third of that, and the writer then meets none.
 //
 // Promises:
 // - PrepareFresh(begin, bytes) makes the whole pages inside [begin, begin + bytes) present and
@@ -39,6 +39,8 @@ void PrepareRoom(Contiguous& c) {
 // table that nothing reads again goes to a thread of its own to be freed.
 //
 // Promises:
+// - ReleaseLater(release) runs `release` soon on the releasing thread, one after the other in the
+//   order they were asked; where that thread cannot be started, at once, here.
 // - ReleaseBeside(c) takes the contents of the vector or string `c` (of elements that need no
 //   destructor), leaves `c` empty and frees the memory soon on the releasing thread. A small
 //   table, and a process that cannot start the thread, free it at once, here.

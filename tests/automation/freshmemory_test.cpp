@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -38,6 +43,36 @@ TEST(FreshMemoryTest, RoomOfAVectorKeepsItsElements) {
     full.shrink_to_fit();
     PrepareRoom(full);
     EXPECT_EQ(full, std::vector<int>(4, 5));
+}
+
+TEST(FreshMemoryTest, SpentTablesAreFreedBesideInTheOrderAsked) {
+    // Shared with the releasing thread, which may outlive a failed test.
+    struct Seen {
+        std::mutex lock;
+        std::condition_variable done;
+        std::vector<int> order;
+        std::thread::id releasing;
+    };
+    auto seen = std::make_shared<Seen>();
+    for (int i = 0; i < 3; ++i)
+        ReleaseLater([seen, i] {
+            const std::lock_guard<std::mutex> hold(seen->lock);
+            seen->releasing = std::this_thread::get_id();
+            seen->order.push_back(i);
+            seen->done.notify_all();
+        });
+    // A table is taken whole, the caller's left empty; a small one is freed at once.
+    std::vector<std::uint64_t> large(std::size_t{1} << 18, 7);
+    std::string small(100, 'x');
+    ReleaseBeside(large);
+    ReleaseBeside(small);
+    EXPECT_TRUE(large.empty());
+    EXPECT_EQ(large.capacity(), 0u);
+    EXPECT_TRUE(small.empty());
+    std::unique_lock<std::mutex> hold(seen->lock);
+    ASSERT_TRUE(seen->done.wait_for(hold, std::chrono::seconds(10), [&] { return seen->order.size() == 3; }));
+    EXPECT_EQ(seen->order, (std::vector<int>{0, 1, 2}));
+    EXPECT_NE(seen->releasing, std::this_thread::get_id());
 }
 
 }  // namespace
